@@ -27,7 +27,6 @@ function(wattmere_add_qml_module target)
         RESOURCE_PREFIX /qt/qml
         PLUGIN_TARGET ${target}plugin
         CLASS_NAME ${class_stem}Plugin
-        NO_GENERATE_QMLLS_INI
         ${extra})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick ${ARG_LIBRARIES})

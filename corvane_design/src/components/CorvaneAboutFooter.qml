@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+
+// The about footer: application and company names, version line, support
+// e-mail link and rights line.
+Item {
+    id: root
+    property alias appName: state.appName
+    property alias supportEmail: state.supportEmail
+    property alias companyName: state.companyName
+    property real bottomInset: 0
+
+    implicitWidth: column.implicitWidth + 40
+    implicitHeight: column.implicitHeight + 12 + bottomInset + 20
+
+    AboutFooterState { id: state }
+
+    Column {
+        id: column
+        x: 20
+        y: 12
+        width: root.width - 40
+
+        Row {
+            spacing: 8
+            Item {
+                width: 28; height: 28
+                Icon { anchors.centerIn: parent; name: "apps"; size: 24; color: CorvaneThemes.dark.primary }
+            }
+            Column {
+                Text {
+                    text: state.appName
+                    font.pixelSize: 13
+                    font.weight: Font.Bold
+                    color: CorvaneThemes.dark.onSurface
+                }
+                Text {
+                    text: state.companyName
+                    font.pixelSize: 11
+                    color: CorvaneThemes.dark.onSurfaceVariant
+                }
+            }
+        }
+        Item { width: 1; height: 8 }
+        Text {
+            visible: state.versionLine.length > 0
+            text: state.versionLine
+            font.pixelSize: 12
+            color: CorvaneThemes.dark.onSurfaceVariant
+        }
+        Item { width: 1; height: state.versionLine.length > 0 ? 6 : 0 }
+        Row {
+            id: emailRow
+            spacing: 6
+            Accessible.role: Accessible.Link
+            Accessible.name: qsTr("E-mail support at %1").arg(state.supportEmail)
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: "mail_outline"; size: 14; color: CorvaneThemes.dark.primary
+            }
+            Text {
+                text: state.supportEmail
+                font.pixelSize: 12
+                font.underline: true
+                color: CorvaneThemes.dark.primary
+            }
+            TapHandler {
+                cursorShape: Qt.PointingHandCursor
+                onTapped: {
+                    if (!state.emailSupport())
+                        snackbar.open()
+                }
+            }
+        }
+        Item { width: 1; height: 4 }
+        Text {
+            text: state.rightsLine
+            font.pixelSize: 11
+            color: CorvaneThemes.dark.onSurfaceVariant
+        }
+    }
+
+    // Transient message at the bottom of the window.
+    Popup {
+        id: snackbar
+        parent: Overlay.overlay
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height - 24 : 0
+        closePolicy: Popup.NoAutoClose
+        padding: 14
+        background: Rectangle { radius: 4; color: CorvaneThemes.dark.inverseSurface }
+        contentItem: Text {
+            text: qsTr("Could not open email client")
+            color: CorvaneThemes.dark.inverseOnSurface
+            font.pixelSize: 14
+        }
+        Timer {
+            running: snackbar.visible
+            interval: 4000
+            onTriggered: snackbar.close()
+        }
+    }
+}

@@ -1,0 +1,65 @@
+#include "app.h"
+
+#include "corvane_fonts.h"
+#include "components/corvane_about_footer.h"
+
+#include <wattmere/settings.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLocale>
+#include <QQuickStyle>
+#include <QStandardPaths>
+
+#include <functional>
+#include <stdexcept>
+
+namespace wattmere {
+
+namespace {
+
+void registerService(const char *name, const std::function<void()> &registration)
+{
+    try {
+        registration();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Could not register" << name << ":" << e.what();
+    }
+}
+
+} // namespace
+
+void registerPlatformServices()
+{
+    registerService("application version information", [] {
+        corvane::AboutFooterState::setVersionSource([] {
+            return corvane::VersionInfo{QString::fromUtf8(settings::kVersion),
+                                        QString::fromUtf8(settings::kBuildNumber)};
+        });
+    });
+    registerService("temporary directory", [] {
+        if (QStandardPaths::writableLocation(QStandardPaths::TempLocation).isEmpty())
+            throw std::runtime_error("no temporary directory");
+    });
+    registerService("icon font", [] {
+        if (corvane::registerIconFont().isEmpty())
+            throw std::runtime_error("the bundled icon font could not be loaded");
+    });
+}
+
+void initialiseApplication()
+{
+    QCoreApplication::setApplicationName(QString::fromUtf8(settings::kAppName));
+    QCoreApplication::setOrganizationName(QString::fromUtf8(settings::kCompanyName));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(settings::kVersion));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    registerPlatformServices();
+}
+
+QUrl rootViewUrl()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/App/BmrsApp.qml"));
+}
+
+} // namespace wattmere

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+
+// Bottom navigation bar: one button per destination, the selected one with
+// its filled icon on an indicator pill.
+Rectangle {
+    id: root
+    property var destinations: []
+    property int selectedIndex: 0
+    signal activated(int index)
+
+    implicitHeight: 80
+    color: CorvaneThemes.dark.surfaceContainer
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        Repeater {
+            model: root.destinations
+            delegate: AbstractButton {
+                id: button
+                required property var modelData
+                required property int index
+                readonly property bool selected: index === root.selectedIndex
+                objectName: "destination_" + modelData.label
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                focusPolicy: Qt.TabFocus
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData.label
+                Accessible.checked: selected
+                onClicked: root.activated(index)
+
+                contentItem: Item {
+                    Column {
+                        anchors.centerIn: parent
+                        spacing: 4
+                        Rectangle {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 64; height: 32; radius: 16
+                            color: button.selected ? CorvaneThemes.dark.secondaryContainer
+                                 : (button.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
+                            border.width: button.visualFocus ? 2 : 0
+                            border.color: CorvaneThemes.dark.primary
+                            Icon {
+                                anchors.centerIn: parent
+                                name: button.selected ? button.modelData.selectedIcon : button.modelData.icon
+                                size: 24
+                                color: button.selected ? CorvaneThemes.dark.onSecondaryContainer
+                                                       : CorvaneThemes.dark.onSurfaceVariant
+                            }
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: button.modelData.label
+                            font.pixelSize: 12
+                            font.weight: button.selected ? Font.Bold : Font.Medium
+                            color: button.selected ? CorvaneThemes.dark.onSurface
+                                                   : CorvaneThemes.dark.onSurfaceVariant
+                        }
+                    }
+                }
+                background: Item {}
+            }
+        }
+    }
+}

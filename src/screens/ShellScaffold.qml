@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Layouts
+import Wattmere.Screens
+
+// The navigation shell: the selected screen above a bottom bar of six
+// destinations. All six screens are built at once and kept alive.
+Item {
+    id: root
+    property alias selectedIndex: shellState.selectedIndex
+    readonly property alias screens: stack.children
+    property Item navigator: null
+
+    ShellScaffoldState { id: shellState }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        StackLayout {
+            id: stack
+            objectName: "screenStack"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: shellState.selectedIndex
+
+            PlaceholderScreen { objectName: "dashboardScreen"; title: "Dashboard" }
+            PlaceholderScreen { objectName: "generationScreen"; title: "Generation" }
+            PlaceholderScreen { objectName: "windScreen"; title: "Wind" }
+            PlaceholderScreen { objectName: "demandScreen"; title: "Demand" }
+            PlaceholderScreen { objectName: "pricesScreen"; title: "Prices" }
+            PlaceholderScreen { objectName: "kestraneScreen"; title: "HALD" }
+        }
+
+        NavigationBar {
+            objectName: "navigationBar"
+            Layout.fillWidth: true
+            destinations: shellState.destinations
+            selectedIndex: shellState.selectedIndex
+            onActivated: index => shellState.select(index)
+        }
+    }
+}

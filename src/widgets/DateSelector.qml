@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+
+// The date bar: previous day, the date (opens the picker), next day.
+// The screen formats the date text; a control whose action is disabled is
+// shown disabled.
+Rectangle {
+    id: root
+    property string dateText
+    property bool previousEnabled: true
+    property bool nextEnabled: true
+    property bool pickEnabled: true
+    signal previous()
+    signal next()
+    signal pick()
+
+    implicitWidth: row.implicitWidth
+    implicitHeight: 52
+    color: "#161B22"
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 4
+
+        ToolButton {
+            enabled: root.previousEnabled
+            Accessible.name: qsTr("Previous day")
+            contentItem: Icon {
+                name: "chevron_left"
+                color: parent.enabled ? "white" : "#555B66"
+            }
+            onClicked: root.previous()
+        }
+        Button {
+            flat: true
+            enabled: root.pickEnabled
+            text: root.dateText
+            font.pixelSize: CorvaneThemes.dark.titleSmall
+            Accessible.name: qsTr("Choose date, %1").arg(root.dateText)
+            onClicked: root.pick()
+        }
+        ToolButton {
+            enabled: root.nextEnabled
+            Accessible.name: qsTr("Next day")
+            contentItem: Icon {
+                name: "chevron_right"
+                color: parent.enabled ? "white" : "#555B66"
+            }
+            onClicked: root.next()
+        }
+    }
+}

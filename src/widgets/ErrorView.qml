@@ -1,0 +1,60 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Corvane.Design
+
+// A failed load: cloud-off icon, the message and a "Retry" button, centred.
+Item {
+    id: root
+    property string message
+    signal retry()
+
+    implicitWidth: column.implicitWidth
+    implicitHeight: column.implicitHeight
+
+    Column {
+        id: column
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, root.width - 32)
+        spacing: 12
+
+        Icon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "cloud_off"
+            size: 48
+            color: "#8B9BB4"
+        }
+        Text {
+            width: parent.width
+            text: root.message
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.pixelSize: CorvaneThemes.dark.bodyMedium
+            color: "#8B9BB4"
+        }
+        Button {
+            anchors.horizontalCenter: parent.horizontalCenter
+            highlighted: true
+            Material.background: CorvaneThemes.dark.primary
+            Material.foreground: CorvaneThemes.dark.onPrimary
+            icon.width: 18
+            text: qsTr("Retry")
+            Accessible.name: qsTr("Retry")
+            contentItem: Row {
+                spacing: 8
+                Icon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "refresh"; size: 18; color: CorvaneThemes.dark.onPrimary
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Retry")
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: CorvaneThemes.dark.onPrimary
+                }
+            }
+            onClicked: root.retry()
+        }
+    }
+}

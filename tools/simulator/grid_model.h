@@ -1,0 +1,109 @@
+#pragma once
+
+// A deterministic model of a GB-like power system. Every value is a pure
+// function of the seed and an instant, so every endpoint tells one story:
+// FUELHH sums to the demand that NDF forecasts, WINDFOR tracks FUELHH WIND,
+// system prices react to the imbalance volume, and the SIP model and market
+// index sit near those prices.
+
+#include "time_util.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wsim {
+
+struct FuelValue
+{
+    const char *fuelType;
+    int generation; // MW, negative for pumping and exports
+};
+
+// The generation mix of one half hour (average MW over the period).
+struct Mix
+{
+    std::vector<FuelValue> fuels; // alphabetical by fuel type, as BMRS lists them
+    int demand = 0;               // sum of all fuels
+    int windPotential = 0;        // wind before curtailment
+    int value(const char *fuelType) const;
+};
+
+struct Prices
+{
+    double systemBuyPrice = 0;
+    double systemSellPrice = 0;
+    double netImbalanceVolume = 0;          // MWh, negative: system short
+    std::optional<double> replacementPrice; // absent on some periods
+    std::optional<std::string> priceDerivationCode;
+    double acceptedOfferVolume = 0;
+    double acceptedBidVolume = 0;
+    bool dualPriced() const { return systemBuyPrice != systemSellPrice; }
+};
+
+struct SipModel
+{
+    double base = 0;
+    double low = 0;
+    double high = 0;
+};
+
+struct BmUnit
+{
+    std::string name;
+    std::string fuelType; // "-" for supplier units
+    int capacity = 0;     // MW
+};
+
+struct BmuState
+{
+    const BmUnit *unit = nullptr;
+    std::string status;
+    double fpn = 0;
+    double mel = 0;
+    double forecastOutput = 0;
+};
+
+class GridModel
+{
+public:
+    explicit GridModel(std::uint64_t seed);
+
+    std::uint64_t seed() const { return m_seed; }
+
+    // Half-hourly values, keyed by the start of the settlement period.
+    Mix mix(Secs periodStart) const;
+    int demandForecast(Secs periodStart, Secs publishTime) const; // NDF
+    int windForecast(Secs periodStart, Secs publishTime) const;   // WINDFOR
+    Prices prices(Secs periodStart) const;
+    double marketIndexPrice(Secs periodStart) const;
+    double marketIndexVolume(Secs periodStart) const;
+    double bsuosTariff(Secs periodStart) const; // £/MWh
+    SipModel sipModel(Secs periodStart) const;
+    double sipActual(Secs periodStart) const;
+
+    // Instantaneous values.
+    Mix instantaneous(Secs t) const; // 5-minute FUELINST reading at t
+    double frequency(Secs t) const;  // Hz, 15-second samples
+
+    const std::vector<BmUnit> &fleet() const { return m_fleet; }
+    std::vector<BmuState> fleetState(Secs periodStart) const;
+
+    // Uniform in [0, 1) and in [-1, 1), from the seed, a channel and an index.
+    double hash01(std::uint64_t channel, std::int64_t index) const;
+    double hashSigned(std::uint64_t channel, std::int64_t index) const;
+    // Smooth value noise in [-1, 1]; x in lattice units.
+    double smooth(std::uint64_t channel, double x) const;
+
+private:
+    double demandPotential(Secs periodStart) const;
+    double windPotential(Secs periodStart) const;
+    double basePrice(Secs periodStart, const Mix &mix) const;
+
+    std::uint64_t m_seed;
+    std::vector<BmUnit> m_fleet;
+};
+
+} // namespace wsim

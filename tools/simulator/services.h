@@ -1,0 +1,87 @@
+#pragma once
+
+// Reply bodies of the simulated services. Each builder is a pure function of
+// the model, the request and the clock, so tests can ask for the same day twice
+// and get the same bytes.
+
+#include "grid_model.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wsim {
+
+struct Reply
+{
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// How a route is asked to shape an otherwise normal reply (fault modes that
+// change content rather than transport).
+enum class Shape { Normal, Empty, Bare, WrongType, Garbage };
+
+// The service family of a path; decides the style of error bodies.
+enum class Family { Bmrs, Neso, Kestrane, Storage, Download, Other };
+Family familyOf(const std::string &path);
+Reply errorReply(Family family, int status, const std::string &detail);
+const char *reasonPhrase(int status);
+
+using Params = std::multimap<std::string, std::string>;
+
+struct ManifestConfig
+{
+    int build = 1;
+    int minBuild = 1;
+    bool installerUrl = true; // false: publish an empty installer address
+};
+
+class Services
+{
+public:
+    Services(std::uint64_t seed, std::string bucket, std::string releaseKey);
+
+    const GridModel &model() const { return m_model; }
+    const std::string &bucket() const { return m_bucket; }
+    const std::string &releaseKey() const { return m_releaseKey; }
+    std::string manifestObject() const { return "releases/" + m_releaseKey + "/version.json"; }
+    std::string installerPath(int build) const;
+
+    // BMRS (paths below /bmrs/api/v1)
+    Reply fuelHh(const Params &q, Secs now, Shape shape) const;
+    Reply fuelInst(Secs now, Shape shape) const;
+    Reply frequency(const Params &q, Secs now, Shape shape) const;
+    Reply ndf(const Params &q, Secs now, Shape shape) const;
+    Reply windForecast(const Params &q, Secs now, Shape shape) const;
+    Reply systemPrices(const std::string &date, Secs now, Shape shape) const;
+    Reply marketIndex(const Params &q, Secs now, Shape shape) const;
+    // NESO portal
+    Reply datastoreSearch(const Params &q, Secs now, Shape shape) const;
+    // Kestrane proxy
+    Reply sipModel(const Params &q, Secs now, Shape shape) const;
+    Reply bmuStatus(Secs now, Shape shape) const;
+    // Storage and downloads
+    Reply storageObject(const std::string &bucket, const std::string &object, const Params &q,
+                        const ManifestConfig &manifest, const std::string &origin, Shape shape) const;
+    Reply installer(int build, Shape shape) const;
+
+    // The installer bytes of a build and their detached Ed25519 signature (base64).
+    static std::string installerBytes(int build);
+    static std::string signatureBase64(const std::string &bytes);
+    static std::string publicKeyBase64();
+
+private:
+    std::string manifestJson(const ManifestConfig &manifest, const std::string &origin) const;
+
+    GridModel m_model;
+    std::string m_bucket;
+    std::string m_releaseKey;
+};
+
+// Puts a value of the wrong JSON type in the first occurrence of "key".
+std::string corruptJsonKey(const std::string &body, const std::string &key);
+
+} // namespace wsim

@@ -1,0 +1,213 @@
+#include "time_util.h"
+
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+
+namespace wsim {
+
+namespace {
+
+constexpr std::array<const char *, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, int &y, int &m, int &d)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
+}
+
+int daysInMonth(int y, int m)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+bool digits(std::string_view s, std::size_t pos, std::size_t n, int &out)
+{
+    if (pos + n > s.size())
+        return false;
+    int v = 0;
+    for (std::size_t i = pos; i < pos + n; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(s[i])))
+            return false;
+        v = v * 10 + (s[i] - '0');
+    }
+    out = v;
+    return true;
+}
+
+bool validDate(int y, int m, int d)
+{
+    return y >= 1900 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= daysInMonth(y, m);
+}
+
+} // namespace
+
+Secs nowUtc()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Civil toCivil(Secs t)
+{
+    Civil c;
+    const Secs day = floorTo(t, kDay) / kDay;
+    const Secs rem = t - day * kDay;
+    civilFromDays(day, c.year, c.month, c.day);
+    c.hour = static_cast<int>(rem / 3600);
+    c.minute = static_cast<int>(rem % 3600 / 60);
+    c.second = static_cast<int>(rem % 60);
+    return c;
+}
+
+Secs fromCivil(int year, int month, int day, int hour, int minute, int second)
+{
+    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay
+        + hour * kHour + minute * kMinute + second;
+}
+
+int settlementPeriod(Secs t)
+{
+    const Civil c = toCivil(t);
+    return (c.hour * 60 + c.minute) / 30 + 1;
+}
+
+int weekday(Secs t)
+{
+    const std::int64_t days = floorTo(t, kDay) / kDay; // 1970-01-01 was a Thursday
+    return static_cast<int>(((days + 3) % 7 + 7) % 7);
+}
+
+int dayOfYear(Secs t)
+{
+    const Civil c = toCivil(t);
+    return static_cast<int>((dayStart(t) - fromCivil(c.year, 1, 1)) / kDay) + 1;
+}
+
+std::string isoZ(Secs t)
+{
+    const Civil c = toCivil(t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", c.year, c.month, c.day, c.hour,
+                  c.minute, c.second);
+    return buf;
+}
+
+std::string dateText(Secs t)
+{
+    const Civil c = toCivil(t);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);
+    return buf;
+}
+
+std::string kestraneDay(Secs t)
+{
+    const Civil c = toCivil(t);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d-%s-%04d", c.day, kMonths[c.month - 1], c.year);
+    return buf;
+}
+
+std::string kestraneDateTime(Secs t)
+{
+    const Civil c = toCivil(t);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", c.day, c.month, c.year, c.hour,
+                  c.minute, c.second);
+    return buf;
+}
+
+std::optional<Secs> parseDate(std::string_view s)
+{
+    int y, m, d;
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !digits(s, 0, 4, y) || !digits(s, 5, 2, m)
+        || !digits(s, 8, 2, d) || !validDate(y, m, d))
+        return std::nullopt;
+    return fromCivil(y, m, d);
+}
+
+std::optional<Secs> parseIsoDateTime(std::string_view s)
+{
+    if (s.size() == 10)
+        return parseDate(s);
+    int y, mo, d, h, mi, sec = 0;
+    if (s.size() < 16 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != ' ')
+        || s[13] != ':' || !digits(s, 0, 4, y) || !digits(s, 5, 2, mo) || !digits(s, 8, 2, d)
+        || !digits(s, 11, 2, h) || !digits(s, 14, 2, mi) || !validDate(y, mo, d) || h > 23
+        || mi > 59)
+        return std::nullopt;
+    std::size_t pos = 16;
+    if (pos < s.size() && s[pos] == ':') {
+        if (!digits(s, pos + 1, 2, sec) || sec > 59)
+            return std::nullopt;
+        pos += 3;
+        if (pos < s.size() && s[pos] == '.') {
+            ++pos;
+            const std::size_t start = pos;
+            while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])))
+                ++pos;
+            if (pos == start)
+                return std::nullopt;
+        }
+    }
+    Secs offset = 0;
+    if (pos < s.size()) {
+        if (s[pos] == 'Z' && pos + 1 == s.size()) {
+            pos += 1;
+        } else if ((s[pos] == '+' || s[pos] == '-') && s.size() == pos + 6 && s[pos + 3] == ':') {
+            int oh, om;
+            if (!digits(s, pos + 1, 2, oh) || !digits(s, pos + 4, 2, om) || oh > 23 || om > 59)
+                return std::nullopt;
+            offset = (s[pos] == '+' ? 1 : -1) * (oh * kHour + om * kMinute);
+            pos = s.size();
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (pos != s.size())
+        return std::nullopt;
+    return fromCivil(y, mo, d, h, mi, sec) - offset;
+}
+
+std::optional<Secs> parseKestraneDay(std::string_view s)
+{
+    int d, y;
+    if (s.size() != 11 || s[2] != '-' || s[6] != '-' || !digits(s, 0, 2, d) || !digits(s, 7, 4, y))
+        return std::nullopt;
+    for (int m = 1; m <= 12; ++m) {
+        const char *name = kMonths[m - 1];
+        bool same = true;
+        for (int i = 0; i < 3; ++i)
+            same = same
+                && std::tolower(static_cast<unsigned char>(s[3 + i]))
+                    == std::tolower(static_cast<unsigned char>(name[i]));
+        if (same)
+            return validDate(y, m, d) ? std::optional<Secs>(fromCivil(y, m, d)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace wsim

@@ -1,0 +1,454 @@
+#include "chart_geometry.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace wattmere::charts::geometry {
+
+namespace {
+
+bool finite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+double sign(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
+
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
+double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+
+// Point at `radius` and `angle` degrees clockwise from twelve o'clock.
+QPointF polar(const QPointF& centre, double radius, double angle)
+{
+    const double a = radians(angle);
+    return {centre.x() + radius * std::sin(a), centre.y() - radius * std::cos(a)};
+}
+
+QRectF circleRect(const QPointF& centre, double radius)
+{
+    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
+}
+
+// QPainterPath::arcTo counts counter-clockwise from three o'clock.
+double qtAngle(double clockwiseFromTop) { return 90.0 - clockwiseFromTop; }
+
+}  // namespace
+
+bool Range::isValid() const { return std::isfinite(min) && std::isfinite(max) && min <= max; }
+
+double AxisMap::toPixel(double value) const
+{
+    const double span = values.span();
+    if (!(span > 0))
+        return (pixelFrom + pixelTo) / 2.0;
+    return pixelFrom + (value - values.min) / span * (pixelTo - pixelFrom);
+}
+
+double AxisMap::toValue(double pixel) const
+{
+    const double length = pixelTo - pixelFrom;
+    if (length == 0)
+        return values.min;
+    return values.min + (pixel - pixelFrom) / length * values.span();
+}
+
+Range finiteRange(const QList<double>& values)
+{
+    Range r{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    for (double v : values) {
+        if (!std::isfinite(v))
+            continue;
+        r.min = std::min(r.min, v);
+        r.max = std::max(r.max, v);
+    }
+    return r;
+}
+
+Range unite(const Range& a, const Range& b)
+{
+    if (!a.isValid())
+        return b;
+    if (!b.isValid())
+        return a;
+    return {std::min(a.min, b.min), std::max(a.max, b.max)};
+}
+
+Range ensureSpan(const Range& r, const Range& fallback)
+{
+    if (!r.isValid())
+        return fallback;
+    if (r.max > r.min)
+        return r;
+    const double pad = r.min == 0 ? 1.0 : std::abs(r.min) * 0.1;
+    return {r.min - pad, r.max + pad};
+}
+
+double niceStep(double span, int maxTicks, bool wholeNumbers)
+{
+    if (!(span > 0) || !std::isfinite(span))
+        return 1.0;
+    const double raw = span / std::max(1, maxTicks);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    if (wholeNumbers && magnitude < 1.0)
+        return 1.0;
+    const double normalised = raw / magnitude;
+    for (double nice : std::array{1.0, 2.0, 2.5, 5.0}) {
+        if (wholeNumbers && nice == 2.5 && magnitude < 10.0)
+            continue;
+        if (nice >= normalised * (1 - 1e-9))
+            return nice * magnitude;
+    }
+    return 10.0 * magnitude;
+}
+
+double chooseInterval(double span, double pixelLength, double minPixelsPerLabel, bool wholeNumbers)
+{
+    const int ticks = minPixelsPerLabel > 0 ? int(std::floor(pixelLength / minPixelsPerLabel)) : 1;
+    return niceStep(span, std::max(1, ticks), wholeNumbers);
+}
+
+Range roundOutwards(const Range& r, double step)
+{
+    if (!r.isValid() || !(step > 0) || !std::isfinite(step))
+        return r;
+    const double eps = 1e-9;
+    return {std::floor(r.min / step + eps) * step, std::ceil(r.max / step - eps) * step};
+}
+
+QList<double> tickValues(const Range& r, double interval, bool includeEnds, int maxCount)
+{
+    QList<double> out;
+    if (!r.isValid())
+        return out;
+    if (interval > 0 && std::isfinite(interval)) {
+        const double eps = 1e-6;
+        const double first = std::ceil(r.min / interval - eps);
+        const double last = std::floor(r.max / interval + eps);
+        const double count = last - first + 1;
+        if (count > 0) {
+            const double stride = std::max(1.0, std::ceil(count / std::max(1, maxCount)));
+            for (double k = std::ceil(first / stride) * stride; k <= last; k += stride) {
+                double v = k * interval;
+                if (std::abs(v) < interval * 1e-9)
+                    v = 0.0;
+                out.append(v);
+            }
+        }
+    }
+    if (includeEnds) {
+        const double tolerance = interval > 0 ? interval * 1e-6 : 0.0;
+        for (double end : {r.min, r.max}) {
+            const bool present = std::any_of(out.cbegin(), out.cend(), [&](double v) {
+                return std::abs(v - end) <= tolerance;
+            });
+            if (!present)
+                out.append(end);
+        }
+        std::sort(out.begin(), out.end());
+    }
+    return out;
+}
+
+QList<int> nonOverlapping(const QList<LabelSpan>& labels, double minGap)
+{
+    QList<int> order;
+    for (int i = 0; i < labels.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (labels[a].keep != labels[b].keep)
+            return labels[a].keep;
+        return labels[a].centre < labels[b].centre;
+    });
+    QList<int> kept;
+    for (int i : order) {
+        const LabelSpan& l = labels[i];
+        const bool clear = std::all_of(kept.cbegin(), kept.cend(), [&](int k) {
+            const LabelSpan& o = labels[k];
+            return std::abs(l.centre - o.centre) >= l.halfExtent + o.halfExtent + minGap;
+        });
+        if (clear)
+            kept.append(i);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+int decimalsForStep(double step)
+{
+    if (!(step > 0) || !std::isfinite(step))
+        return 0;
+    for (int d = 0; d < 6; ++d) {
+        const double scaled = step * std::pow(10.0, d);
+        if (std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled))
+            return d;
+    }
+    return 6;
+}
+
+QList<QList<QPointF>> splitRuns(const QList<QPointF>& points, bool joinGaps)
+{
+    QList<QList<QPointF>> runs;
+    QList<QPointF> current;
+    for (const QPointF& p : points) {
+        if (finite(p)) {
+            current.append(p);
+        } else if (!joinGaps && !current.isEmpty()) {
+            runs.append(current);
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        runs.append(current);
+    return runs;
+}
+
+QList<CubicSegment> monotoneCubic(const QList<QPointF>& points)
+{
+    QList<CubicSegment> out;
+    const qsizetype n = points.size();
+    if (n < 2)
+        return out;
+    QList<double> h(n - 1), d(n - 1);
+    for (qsizetype k = 0; k + 1 < n; ++k) {
+        h[k] = points[k + 1].x() - points[k].x();
+        d[k] = h[k] > 0 ? (points[k + 1].y() - points[k].y()) / h[k] : 0.0;
+    }
+    // Tangents (Steffen): never more than twice the smaller neighbouring
+    // secant and zero at every local extremum, which keeps each piece inside
+    // the range of its two ends.
+    QList<double> m(n);
+    m[0] = d[0];
+    m[n - 1] = d[n - 2];
+    for (qsizetype k = 1; k + 1 < n; ++k) {
+        if (!(h[k - 1] > 0) || !(h[k] > 0)) {
+            m[k] = 0.0;
+            continue;
+        }
+        const double p = (d[k - 1] * h[k] + d[k] * h[k - 1]) / (h[k - 1] + h[k]);
+        m[k] = (sign(d[k - 1]) + sign(d[k]))
+               * std::min({std::abs(d[k - 1]), std::abs(d[k]), 0.5 * std::abs(p)});
+    }
+    for (qsizetype k = 0; k + 1 < n; ++k) {
+        const QPointF& a = points[k];
+        const QPointF& b = points[k + 1];
+        if (!(h[k] > 0)) {
+            out.append({a, a, b, b});
+            continue;
+        }
+        const double third = h[k] / 3.0;
+        out.append({a, QPointF(a.x() + third, a.y() + m[k] * third),
+                    QPointF(b.x() - third, b.y() - m[k + 1] * third), b});
+    }
+    return out;
+}
+
+int nearestByX(const QList<QPointF>& pixelPoints, double x, double threshold)
+{
+    int best = -1;
+    double bestDistance = threshold;
+    for (int i = 0; i < pixelPoints.size(); ++i) {
+        if (!finite(pixelPoints[i]))
+            continue;
+        const double distance = std::abs(pixelPoints[i].x() - x);
+        if (distance <= bestDistance) {
+            if (best >= 0 && distance == bestDistance)
+                continue;  // the first of equally near points wins
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+double touchThreshold(const QList<QPointF>& pixelPoints, double minimum)
+{
+    double first = std::numeric_limits<double>::quiet_NaN();
+    double last = first;
+    int count = 0;
+    for (const QPointF& p : pixelPoints) {
+        if (!finite(p))
+            continue;
+        if (count == 0)
+            first = p.x();
+        last = p.x();
+        ++count;
+    }
+    if (count < 2)
+        return minimum;
+    return std::max(minimum, std::abs(last - first) / (count - 1) / 2.0);
+}
+
+QList<Span> stackSpans(const QList<double>& values)
+{
+    QList<Span> out;
+    out.reserve(values.size());
+    double up = 0.0;
+    double down = 0.0;
+    for (double v : values) {
+        if (!std::isfinite(v) || v == 0.0) {
+            out.append({up, up});
+        } else if (v > 0) {
+            out.append({up, up + v});
+            up += v;
+        } else {
+            out.append({down, down + v});
+            down += v;
+        }
+    }
+    return out;
+}
+
+BarPlace barPlace(int index, int count, double plotLeft, double plotWidth, double barWidth)
+{
+    BarPlace place;
+    if (count <= 0 || plotWidth <= 0)
+        return place;
+    place.slotWidth = plotWidth / count;
+    place.slotLeft = plotLeft + index * place.slotWidth;
+    place.width = std::clamp(barWidth, 0.0, place.slotWidth);
+    place.left = place.slotLeft + (place.slotWidth - place.width) / 2.0;
+    return place;
+}
+
+double barContentWidth(int count, double barWidth, double spacing, double fixedBands)
+{
+    return fixedBands + std::max(0, count) * std::max(0.0, barWidth + spacing);
+}
+
+int barAt(double x, int count, double plotLeft, double plotWidth)
+{
+    if (count <= 0 || plotWidth <= 0 || x < plotLeft || x >= plotLeft + plotWidth)
+        return -1;
+    return std::clamp(int((x - plotLeft) / (plotWidth / count)), 0, count - 1);
+}
+
+QList<Sweep> ringSweeps(const QList<double>& values)
+{
+    double total = 0.0;
+    for (double v : values) {
+        if (std::isfinite(v) && v > 0)
+            total += v;
+    }
+    QList<Sweep> out;
+    if (!(total > 0) || !std::isfinite(total))
+        return out;
+    double start = 0.0;
+    for (int i = 0; i < values.size(); ++i) {
+        const double v = values[i];
+        if (!std::isfinite(v) || v <= 0)
+            continue;
+        const double sweep = v / total * 360.0;
+        out.append({i, start, sweep});
+        start += sweep;
+    }
+    return out;
+}
+
+RingRadii fitRing(double holeRadius, double thickness, const QSizeF& box)
+{
+    const double inner = std::max(0.0, holeRadius);
+    const double outer = inner + std::max(0.0, thickness);
+    const double room = std::min(box.width(), box.height()) / 2.0;
+    if (!(room > 0) || !(outer > 0))
+        return {};
+    if (outer <= room)
+        return {inner, outer};
+    const double scale = room / outer;
+    return {inner * scale, room};
+}
+
+QPainterPath ringSectionPath(const QPointF& centre, const RingRadii& radii, double startDeg,
+                             double sweepDeg, double gap)
+{
+    QPainterPath path;
+    if (!(radii.outer > 0) || !(sweepDeg > 0) || radii.inner >= radii.outer)
+        return path;
+    if (sweepDeg >= 360.0 - 1e-9) {
+        path.setFillRule(Qt::OddEvenFill);
+        path.addEllipse(circleRect(centre, radii.outer));
+        if (radii.inner > 0)
+            path.addEllipse(circleRect(centre, radii.inner));
+        return path;
+    }
+    const double half = std::max(0.0, gap) / 2.0;
+    // The two straight edges, moved inwards by `half`, meet on the bisector at
+    // this distance from the centre.
+    const double apex = half / std::sin(radians(sweepDeg) / 2.0);
+    if (apex >= radii.outer)
+        return path;
+    const double end = startDeg + sweepDeg;
+    const double outerTrim = degrees(std::asin(half / radii.outer));
+    path.moveTo(polar(centre, radii.outer, startDeg + outerTrim));
+    path.arcTo(circleRect(centre, radii.outer), qtAngle(startDeg + outerTrim),
+               -(sweepDeg - 2 * outerTrim));
+    if (apex < radii.inner) {
+        const double innerTrim = degrees(std::asin(half / radii.inner));
+        path.lineTo(polar(centre, radii.inner, end - innerTrim));
+        path.arcTo(circleRect(centre, radii.inner), qtAngle(end - innerTrim),
+                   sweepDeg - 2 * innerTrim);
+    } else {
+        path.lineTo(polar(centre, apex, startDeg + sweepDeg / 2.0));
+    }
+    path.closeSubpath();
+    return path;
+}
+
+QRectF placeTooltip(const QSizeF& size, const QPointF& anchor, const QRectF& bounds, double offset)
+{
+    double x = anchor.x() - size.width() / 2.0;
+    double y = anchor.y() - offset - size.height();
+    if (y < bounds.top())
+        y = anchor.y() + offset;
+    if (y + size.height() > bounds.bottom())
+        y = std::max(bounds.top(), bounds.bottom() - size.height());
+    x = std::min(x, bounds.right() - size.width());
+    x = std::max(x, bounds.left());
+    return {x, y, size.width(), size.height()};
+}
+
+double snapToPixelCentre(double logical, double dpr)
+{
+    if (!(dpr > 0))
+        dpr = 1.0;
+    return (std::floor(logical * dpr) + 0.5) / dpr;
+}
+
+double snapToPixelEdge(double logical, double dpr)
+{
+    if (!(dpr > 0))
+        dpr = 1.0;
+    return std::round(logical * dpr) / dpr;
+}
+
+double lerp(double from, double to, double t) { return from + (to - from) * t; }
+
+QList<QPointF> lerpPoints(const QList<QPointF>& from, const QList<QPointF>& to, double t,
+                          double baseline)
+{
+    QList<QPointF> out;
+    out.reserve(to.size());
+    for (qsizetype i = 0; i < to.size(); ++i) {
+        const QPointF& b = to[i];
+        if (!finite(b)) {
+            out.append(b);
+        } else if (i < from.size() && finite(from[i])) {
+            out.append({lerp(from[i].x(), b.x(), t), lerp(from[i].y(), b.y(), t)});
+        } else {
+            out.append({b.x(), lerp(baseline, b.y(), t)});
+        }
+    }
+    return out;
+}
+
+QList<double> lerpValues(const QList<double>& from, const QList<double>& to, double t)
+{
+    QList<double> out;
+    out.reserve(to.size());
+    for (qsizetype i = 0; i < to.size(); ++i) {
+        const double a = i < from.size() && std::isfinite(from[i]) ? from[i] : 0.0;
+        out.append(std::isfinite(to[i]) ? lerp(a, to[i], t) : to[i]);
+    }
+    return out;
+}
+
+}  // namespace wattmere::charts::geometry

@@ -1,0 +1,426 @@
+#include "chart_item.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHoverEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointingDevice>
+
+#include <cmath>
+
+namespace wattmere::charts {
+
+namespace {
+
+const TooltipBuilder& defaultTooltipBuilder()
+{
+    // Stateless: the base class implementation is the default tooltip.
+    static const struct : TooltipBuilder {
+    } builder;
+    return builder;
+}
+
+constexpr double kLabelGap = 4.0;         // between labels and the plot area
+constexpr double kMinLabelSpacing = 4.0;  // between neighbouring labels
+constexpr double kTooltipPaddingX = 8.0;
+constexpr double kTooltipPaddingY = 6.0;
+constexpr double kTooltipOffset = 8.0;
+constexpr double kTooltipEntrySpacing = 2.0;
+
+// Fills a line `widthLogical` thick along x (vertical == false) or y, snapped
+// to whole device pixels so it is crisp at any ratio.
+void fillGridLine(QPainter* painter, double dpr, bool vertical, double at, double from, double to,
+                  double widthLogical, const QColor& colour)
+{
+    const double devicePixels = std::max(1.0, std::round(widthLogical * dpr));
+    const double start = std::round(at * dpr - devicePixels / 2.0) / dpr;
+    const double thickness = devicePixels / dpr;
+    const QRectF rect = vertical ? QRectF(start, from, thickness, to - from)
+                                 : QRectF(from, start, to - from, thickness);
+    painter->fillRect(rect, colour);
+}
+
+}  // namespace
+
+// ---- ChartItem ------------------------------------------------------------
+
+ChartItem::ChartItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent)
+{
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAntialiasing(true);
+    m_animation.setStartValue(0.0);
+    m_animation.setEndValue(1.0);
+    m_animation.setDuration(150);
+    m_animation.setEasingCurve(QEasingCurve::Linear);
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_progress = value.toDouble();
+        update();
+    });
+    connect(&m_animation, &QVariantAnimation::finished, this, [this] {
+        m_progress = 1.0;
+        transitionFinished();
+        refreshTooltip();
+        update();
+    });
+    connect(&m_animation, &QVariantAnimation::stateChanged, this, &ChartItem::animatingChanged);
+    connect(this, &ChartItem::styleChanged, this, [this] {
+        refreshTooltip();
+        update();
+    });
+}
+
+void ChartItem::setAnimationDuration(int ms)
+{
+    ms = std::max(0, ms);
+    if (ms == m_animation.duration())
+        return;
+    m_animation.setDuration(ms);
+    emit animationDurationChanged();
+}
+
+bool ChartItem::isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+
+void ChartItem::setTooltipBuilder(TooltipBuilder* builder)
+{
+    if (m_tooltipBuilder == builder)
+        return;
+    disconnect(m_builderConnection);
+    m_tooltipBuilder = builder;
+    if (builder)
+        m_builderConnection = connect(builder, &TooltipBuilder::changed, this, &ChartItem::styleChanged);
+    emit styleChanged();
+}
+
+const TooltipBuilder& ChartItem::effectiveTooltipBuilder() const
+{
+    return m_tooltipBuilder ? *m_tooltipBuilder : defaultTooltipBuilder();
+}
+
+void ChartItem::pointAt(const QPointF& position)
+{
+    m_hasPointer = true;
+    m_pointer = position;
+    refreshTooltip();
+    update();
+}
+
+void ChartItem::clearPointer()
+{
+    if (!m_hasPointer)
+        return;
+    m_hasPointer = false;
+    refreshTooltip();
+    update();
+}
+
+QList<TooltipEntry> ChartItem::tooltipEntries() const
+{
+    if (!m_hasPointer || !m_tooltipsEnabled)
+        return {};
+    return hitAt(m_pointer).entries;
+}
+
+void ChartItem::refreshTooltip()
+{
+    const bool visible = !tooltipEntries().isEmpty();
+    if (visible != m_tooltipVisible) {
+        m_tooltipVisible = visible;
+        emit tooltipVisibleChanged();
+    }
+}
+
+void ChartItem::startTransition()
+{
+    m_animation.stop();
+    if (m_animation.duration() <= 0) {
+        m_progress = 1.0;
+        transitionFinished();
+    } else {
+        m_progress = 0.0;
+        m_animation.start();
+    }
+    refreshTooltip();
+    update();
+}
+
+double ChartItem::devicePixelRatio(const QPainter* painter)
+{
+    double dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const double scale = std::abs(painter->worldTransform().m11());
+    if (scale > 0)
+        dpr *= scale;
+    return dpr > 0 ? dpr : 1.0;
+}
+
+QFont ChartItem::labelFont(qreal pixelSize) const
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+    return font;
+}
+
+void ChartItem::paint(QPainter* painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    paintChart(painter, devicePixelRatio(painter));
+    if (m_tooltipsEnabled && m_hasPointer) {
+        const Hit hit = hitAt(m_pointer);
+        if (!hit.entries.isEmpty())
+            paintTooltip(painter, hit);
+    }
+}
+
+void ChartItem::paintTooltip(QPainter* painter, const Hit& hit) const
+{
+    QFont font = labelFont(m_tooltipFontSize);
+    font.setWeight(QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const double maxWidth = std::max(1.0, double(m_tooltipMaxWidth));
+    QList<QSizeF> sizes;
+    double contentWidth = 0.0;
+    double contentHeight = 0.0;
+    for (const TooltipEntry& entry : hit.entries) {
+        const QSizeF size = metrics.boundingRect(QRectF(0, 0, maxWidth, 1e6), flags, entry.text).size();
+        sizes.append(size);
+        contentWidth = std::max(contentWidth, std::min(size.width(), maxWidth));
+        contentHeight += size.height();
+    }
+    contentHeight += kTooltipEntrySpacing * double(hit.entries.size() - 1);
+    const QSizeF boxSize(contentWidth + 2 * kTooltipPaddingX, contentHeight + 2 * kTooltipPaddingY);
+    const QRectF box = geometry::placeTooltip(boxSize, hit.anchor, QRectF(0, 0, width(), height()),
+                                              kTooltipOffset);
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(m_tooltipColour);
+    painter->drawRoundedRect(box, m_tooltipRadius, m_tooltipRadius);
+    painter->setFont(font);
+    double y = box.top() + kTooltipPaddingY;
+    for (qsizetype i = 0; i < hit.entries.size(); ++i) {
+        painter->setPen(hit.entries[i].colour);
+        const QRectF rect(box.left() + kTooltipPaddingX, y, contentWidth, sizes[i].height());
+        painter->drawText(rect, flags, hit.entries[i].text);
+        y += sizes[i].height() + kTooltipEntrySpacing;
+    }
+    painter->restore();
+}
+
+void ChartItem::hoverEnterEvent(QHoverEvent* event) { pointAt(event->position()); }
+
+void ChartItem::hoverMoveEvent(QHoverEvent* event) { pointAt(event->position()); }
+
+void ChartItem::hoverLeaveEvent(QHoverEvent*) { clearPointer(); }
+
+void ChartItem::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_tooltipsEnabled) {
+        event->ignore();
+        return;
+    }
+    pointAt(event->position());
+    event->accept();
+}
+
+void ChartItem::mouseMoveEvent(QMouseEvent* event) { pointAt(event->position()); }
+
+void ChartItem::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A finger lifted leaves nothing to point at; a mouse still hovers.
+    if (event->pointingDevice() && event->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen)
+        clearPointer();
+}
+
+void ChartItem::mouseUngrabEvent()
+{
+    if (!isUnderMouse())
+        clearPointer();
+}
+
+// ---- AxisChartItem --------------------------------------------------------
+
+AxisChartItem::AxisChartItem(qreal rightPadding, QQuickItem* parent)
+    : ChartItem(parent)
+    , m_leftAxis(40.0)
+    , m_bottomAxis(22.0)
+    , m_rightPadding(rightPadding)
+{
+    connect(&m_leftAxis, &ChartAxis::changed, this, &ChartItem::styleChanged);
+    connect(&m_bottomAxis, &ChartAxis::changed, this, &ChartItem::styleChanged);
+}
+
+QRectF AxisChartItem::plotRect() const
+{
+    const double left = m_leftAxis.band();
+    const double top = m_topPadding;
+    const double right = width() - m_rightPadding;
+    const double bottom = height() - m_bottomAxis.band();
+    return QRectF(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
+}
+
+namespace {
+
+geometry::Range resolveRange(const ChartAxis& axis, const geometry::Range& data)
+{
+    const bool fixedMin = std::isfinite(axis.min());
+    const bool fixedMax = std::isfinite(axis.max());
+    geometry::Range r = data;
+    if (!r.isValid()) {
+        r = {0.0, 1.0};
+        if (fixedMin && !fixedMax)
+            r = {axis.min(), axis.min() + 1.0};
+        else if (fixedMax && !fixedMin)
+            r = {axis.max() - 1.0, axis.max()};
+    }
+    if (fixedMin)
+        r.min = axis.min();
+    if (fixedMax)
+        r.max = axis.max();
+    if (r.min > r.max)
+        std::swap(r.min, r.max);
+    return geometry::ensureSpan(r);
+}
+
+AxisChartItem::Scale scaleFor(const ChartAxis& axis, const geometry::Range& data, double pixels,
+                              double minPixelsPerLabel)
+{
+    const geometry::Range r = resolveRange(axis, data);
+    const double interval = axis.interval() > 0
+                                ? axis.interval()
+                                : geometry::chooseInterval(r.span(), pixels, minPixelsPerLabel,
+                                                           axis.wholeNumbers());
+    geometry::Range shown = r;
+    if (axis.niceRange()) {
+        const geometry::Range nice = geometry::roundOutwards(r, interval);
+        if (!std::isfinite(axis.min()))
+            shown.min = nice.min;
+        if (!std::isfinite(axis.max()))
+            shown.max = nice.max;
+    }
+    return {shown, interval};
+}
+
+}  // namespace
+
+AxisChartItem::Scale AxisChartItem::verticalScale(const geometry::Range& data, double pixelHeight) const
+{
+    return scaleFor(m_leftAxis, data, pixelHeight, 36.0);
+}
+
+AxisChartItem::Scale AxisChartItem::horizontalScale(const geometry::Range& data, double pixelWidth) const
+{
+    return scaleFor(m_bottomAxis, data, pixelWidth, 64.0);
+}
+
+void AxisChartItem::paintHorizontalGrid(QPainter* painter, double dpr, const geometry::AxisMap& y,
+                                        const QList<double>& values) const
+{
+    if (!m_horizontalGrid || m_gridWidth <= 0)
+        return;
+    const QRectF plot = plotRect();
+    for (double v : values)
+        fillGridLine(painter, dpr, false, y.toPixel(v), plot.left(), plot.right(), m_gridWidth, m_gridColour);
+}
+
+void AxisChartItem::paintVerticalGrid(QPainter* painter, double dpr, const QList<double>& pixels) const
+{
+    if (!m_verticalGrid || m_gridWidth <= 0)
+        return;
+    const QRectF plot = plotRect();
+    for (double x : pixels)
+        fillGridLine(painter, dpr, true, x, plot.top(), plot.bottom(), m_gridWidth, m_gridColour);
+}
+
+void AxisChartItem::paintLeftLabels(QPainter* painter, const geometry::AxisMap& y,
+                                    const QList<double>& values, int decimals) const
+{
+    if (!m_leftAxis.showLabels() || values.isEmpty())
+        return;
+    const QFont font = labelFont(m_leftAxis.fontSize());
+    const QFontMetricsF metrics(font);
+    const double textHeight = metrics.height();
+    const QRectF plot = plotRect();
+    QList<QString> texts;
+    QList<geometry::LabelSpan> spans;
+    for (double v : values) {
+        texts.append(m_leftAxis.labelFor(v, decimals));
+        const bool end = m_leftAxis.includeEnds() && (v == y.values.min || v == y.values.max);
+        spans.append({y.toPixel(v), texts.back().isEmpty() ? 0.0 : textHeight / 2.0, end});
+    }
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(m_leftAxis.labelColour());
+    const double bandLeft = plot.left() - m_leftAxis.reservedSize();
+    for (int i : geometry::nonOverlapping(spans, 0.0)) {
+        if (texts[i].isEmpty())
+            continue;
+        const double top = std::clamp(spans[i].centre - textHeight / 2.0, 0.0,
+                                      std::max(0.0, height() - textHeight));
+        const QRectF rect(bandLeft, top, m_leftAxis.reservedSize() - kLabelGap, textHeight);
+        painter->drawText(rect, Qt::AlignRight | Qt::AlignVCenter, texts[i]);
+    }
+    painter->restore();
+}
+
+void AxisChartItem::paintBottomLabels(QPainter* painter, const QList<double>& pixels,
+                                      const QList<double>& values, const QList<bool>& ends,
+                                      int decimals) const
+{
+    if (!m_bottomAxis.showLabels() || values.isEmpty())
+        return;
+    const QFont font = labelFont(m_bottomAxis.fontSize());
+    const QFontMetricsF metrics(font);
+    const QRectF plot = plotRect();
+    QList<QString> texts;
+    QList<double> widths;
+    QList<geometry::LabelSpan> spans;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        texts.append(m_bottomAxis.labelFor(values[i], decimals));
+        const double w = texts.back().isEmpty() ? 0.0 : metrics.horizontalAdvance(texts.back());
+        widths.append(w);
+        // Labels are kept inside the item, so the span is where it will land.
+        const double left = std::clamp(pixels[i] - w / 2.0, 0.0, std::max(0.0, width() - w));
+        spans.append({left + w / 2.0, w / 2.0, i < ends.size() && ends[i]});
+    }
+    painter->save();
+    painter->setFont(font);
+    painter->setPen(m_bottomAxis.labelColour());
+    for (int i : geometry::nonOverlapping(spans, kMinLabelSpacing)) {
+        if (texts[i].isEmpty())
+            continue;
+        const QRectF rect(spans[i].centre - widths[i] / 2.0, plot.bottom() + kLabelGap, widths[i],
+                          metrics.height());
+        painter->drawText(rect, Qt::AlignCenter | Qt::TextDontClip, texts[i]);
+    }
+    painter->restore();
+}
+
+void AxisChartItem::paintAxisNames(QPainter* painter) const
+{
+    const QRectF plot = plotRect();
+    painter->save();
+    if (!m_leftAxis.name().isEmpty()) {
+        painter->setFont(labelFont(m_leftAxis.nameFontSize()));
+        painter->setPen(m_leftAxis.labelColour());
+        painter->translate(m_leftAxis.nameSize() / 2.0, plot.center().y());
+        painter->rotate(-90);
+        painter->drawText(QRectF(-plot.height() / 2.0, -m_leftAxis.nameSize() / 2.0, plot.height(),
+                                 m_leftAxis.nameSize()),
+                          Qt::AlignCenter, m_leftAxis.name());
+    }
+    painter->restore();
+    if (!m_bottomAxis.name().isEmpty()) {
+        painter->save();
+        painter->setFont(labelFont(m_bottomAxis.nameFontSize()));
+        painter->setPen(m_bottomAxis.labelColour());
+        painter->drawText(QRectF(plot.left(), height() - m_bottomAxis.nameSize(), plot.width(),
+                                 m_bottomAxis.nameSize()),
+                          Qt::AlignCenter, m_bottomAxis.name());
+        painter->restore();
+    }
+}
+
+}  // namespace wattmere::charts

@@ -1,0 +1,182 @@
+#pragma once
+
+// Common base of the chart items: painting at device resolution, the change
+// animation, the pointer and the tooltip; and of the charts with axes: plot
+// area, grid lines and axis labels.
+
+#include "chart_axis.h"
+#include "chart_callbacks.h"
+#include "chart_geometry.h"
+#include "chart_types.h"
+
+#include <QColor>
+#include <QPointer>
+#include <QQuickPaintedItem>
+#include <QVariantAnimation>
+#include <QtQml/qqmlregistration.h>
+
+namespace wattmere::charts {
+
+class ChartItem : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+    // Length of the animation that follows a change of the data, in ms
+    // (linear); 0 switches it off.
+    Q_PROPERTY(int animationDuration READ animationDuration WRITE setAnimationDuration NOTIFY
+                   animationDurationChanged)
+    Q_PROPERTY(bool animating READ isAnimating NOTIFY animatingChanged)
+    Q_PROPERTY(wattmere::charts::TooltipBuilder* tooltipBuilder READ tooltipBuilder WRITE
+                   setTooltipBuilder NOTIFY styleChanged)
+    Q_PROPERTY(bool tooltipsEnabled MEMBER m_tooltipsEnabled NOTIFY styleChanged)
+    Q_PROPERTY(QColor tooltipColour MEMBER m_tooltipColour NOTIFY styleChanged)
+    Q_PROPERTY(qreal tooltipFontSize MEMBER m_tooltipFontSize NOTIFY styleChanged)
+    Q_PROPERTY(qreal tooltipMaxWidth MEMBER m_tooltipMaxWidth NOTIFY styleChanged)
+    Q_PROPERTY(qreal tooltipRadius MEMBER m_tooltipRadius NOTIFY styleChanged)
+    Q_PROPERTY(bool tooltipVisible READ tooltipVisible NOTIFY tooltipVisibleChanged)
+
+public:
+    explicit ChartItem(QQuickItem* parent = nullptr);
+
+    int animationDuration() const { return m_animation.duration(); }
+    void setAnimationDuration(int ms);
+    bool isAnimating() const;
+
+    TooltipBuilder* tooltipBuilder() const { return m_tooltipBuilder; }
+    void setTooltipBuilder(TooltipBuilder* builder);
+    // The builder in use: the one set, or the default one.
+    const TooltipBuilder& effectiveTooltipBuilder() const;
+
+    // Pointer handling, also used by hover, mouse and touch events.
+    Q_INVOKABLE void pointAt(const QPointF& position);
+    Q_INVOKABLE void clearPointer();
+    bool tooltipVisible() const { return m_tooltipVisible; }
+    bool tooltipsEnabled() const { return m_tooltipsEnabled; }
+    // The tooltip for the current pointer (empty without one).
+    QList<TooltipEntry> tooltipEntries() const;
+
+    void paint(QPainter* painter) final;
+
+    // Device pixels per logical pixel of what `painter` paints on.
+    static double devicePixelRatio(const QPainter* painter);
+
+signals:
+    void animationDurationChanged();
+    void animatingChanged();
+    void styleChanged();
+    void tooltipVisibleChanged();
+
+protected:
+    struct Hit {
+        QList<TooltipEntry> entries;
+        QPointF anchor;  // the tooltip goes above this point
+    };
+
+    virtual void paintChart(QPainter* painter, double dpr) = 0;
+    // What the pointer at `position` touches in the chart as now displayed.
+    virtual Hit hitAt(const QPointF& position) const = 0;
+    // Called when the change animation ends (or is skipped): drop snapshots.
+    virtual void transitionFinished() {}
+
+    // To be called by subclasses after they replaced their data (having kept
+    // a snapshot of what was displayed): runs the animation and repaints.
+    void startTransition();
+    // Progress of the change animation, 0 to 1 (1 when idle).
+    double progress() const { return m_progress; }
+
+    bool hasPointer() const { return m_hasPointer; }
+    QPointF pointer() const { return m_pointer; }
+    void refreshTooltip();
+
+    QFont labelFont(qreal pixelSize) const;
+
+    void hoverEnterEvent(QHoverEvent* event) override;
+    void hoverMoveEvent(QHoverEvent* event) override;
+    void hoverLeaveEvent(QHoverEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseUngrabEvent() override;
+
+private:
+    void paintTooltip(QPainter* painter, const Hit& hit) const;
+
+    QVariantAnimation m_animation;
+    double m_progress = 1.0;
+    QPointer<TooltipBuilder> m_tooltipBuilder;
+    QMetaObject::Connection m_builderConnection;
+    bool m_tooltipsEnabled = true;
+    QColor m_tooltipColour{0xff1c2128};
+    qreal m_tooltipFontSize = 11.0;
+    qreal m_tooltipMaxWidth = 120.0;
+    qreal m_tooltipRadius = 4.0;
+    bool m_hasPointer = false;
+    QPointF m_pointer;
+    bool m_tooltipVisible = false;
+};
+
+// A chart with a plot area, a left (value) axis, a bottom axis and grid lines.
+class AxisChartItem : public ChartItem {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(wattmere::charts::ChartAxis* leftAxis READ leftAxis CONSTANT)
+    Q_PROPERTY(wattmere::charts::ChartAxis* bottomAxis READ bottomAxis CONSTANT)
+    Q_PROPERTY(bool horizontalGridLines MEMBER m_horizontalGrid NOTIFY styleChanged)
+    Q_PROPERTY(bool verticalGridLines MEMBER m_verticalGrid NOTIFY styleChanged)
+    Q_PROPERTY(QColor gridColour MEMBER m_gridColour NOTIFY styleChanged)
+    Q_PROPERTY(qreal gridWidth MEMBER m_gridWidth NOTIFY styleChanged)
+    // Room kept free above and right of the plot area (for end labels).
+    Q_PROPERTY(qreal topPadding MEMBER m_topPadding NOTIFY styleChanged)
+    Q_PROPERTY(qreal rightPadding MEMBER m_rightPadding NOTIFY styleChanged)
+
+public:
+    explicit AxisChartItem(qreal rightPadding, QQuickItem* parent = nullptr);
+
+    ChartAxis* leftAxis() { return &m_leftAxis; }
+    ChartAxis* bottomAxis() { return &m_bottomAxis; }
+    const ChartAxis& left() const { return m_leftAxis; }
+    const ChartAxis& bottom() const { return m_bottomAxis; }
+
+    qreal topPadding() const { return m_topPadding; }
+    qreal rightPadding() const { return m_rightPadding; }
+
+    // The plot area inside the item, after the axis bands and paddings.
+    QRectF plotRect() const;
+
+    // An axis' shown range and label interval.
+    struct Scale {
+        geometry::Range range;
+        double interval = 1.0;
+    };
+
+protected:
+    // The left (vertical) or bottom (horizontal) axis' scale for a plot of
+    // `pixels` when the data spans `data` (an invalid range when there is no
+    // data): the axis' fixed ends or the data's, widened when degenerate,
+    // rounded to whole intervals when the axis asks for a nice range.
+    Scale verticalScale(const geometry::Range& data, double pixels) const;
+    Scale horizontalScale(const geometry::Range& data, double pixels) const;
+
+    void paintHorizontalGrid(QPainter* painter, double dpr, const geometry::AxisMap& y,
+                             const QList<double>& values) const;
+    void paintVerticalGrid(QPainter* painter, double dpr, const QList<double>& pixels) const;
+    void paintLeftLabels(QPainter* painter, const geometry::AxisMap& y, const QList<double>& values,
+                         int decimals) const;
+    // Bottom labels: `values[i]` labelled at pixel `pixels[i]`; `ends` marks
+    // labels kept before others when they would overlap.
+    void paintBottomLabels(QPainter* painter, const QList<double>& pixels,
+                           const QList<double>& values, const QList<bool>& ends,
+                           int decimals) const;
+    void paintAxisNames(QPainter* painter) const;
+
+private:
+    ChartAxis m_leftAxis;
+    ChartAxis m_bottomAxis;
+    bool m_horizontalGrid = true;
+    bool m_verticalGrid = false;
+    QColor m_gridColour{0xff30363d};
+    qreal m_gridWidth = 0.5;
+    qreal m_topPadding = 8.0;
+    qreal m_rightPadding;
+};
+
+}  // namespace wattmere::charts

@@ -1,0 +1,253 @@
+#include "line_chart.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace wattmere::charts {
+
+namespace {
+
+bool hasPoints(const QList<QList<QPointF>>& series)
+{
+    for (const auto& points : series) {
+        for (const QPointF& p : points) {
+            if (std::isfinite(p.x()) && std::isfinite(p.y()))
+                return true;
+        }
+    }
+    return false;
+}
+
+QList<QPointF> toPixels(const QList<QPointF>& points, const geometry::AxisMap& x,
+                        const geometry::AxisMap& y)
+{
+    QList<QPointF> out;
+    out.reserve(points.size());
+    for (const QPointF& p : points)
+        out.append({x.toPixel(p.x()), y.toPixel(p.y())});
+    return out;
+}
+
+QPainterPath linePath(const QList<QPointF>& run, bool curved)
+{
+    QPainterPath path(run.front());
+    if (curved) {
+        for (const geometry::CubicSegment& s : geometry::monotoneCubic(run))
+            path.cubicTo(s.control1, s.control2, s.to);
+    } else {
+        for (qsizetype i = 1; i < run.size(); ++i)
+            path.lineTo(run[i]);
+    }
+    return path;
+}
+
+QPen linePen(const LineSeries& series)
+{
+    const double width = series.width > 0 ? series.width : 1.0;
+    QPen pen(series.colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    if (series.dashed) {
+        QList<qreal> pattern;
+        for (qreal length : series.dashPattern)
+            pattern.append(std::max(0.01, length / width));  // QPen counts in pen widths
+        if (pattern.size() >= 2 && pattern.size() % 2 == 0) {
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setDashPattern(pattern);
+        }
+    }
+    return pen;
+}
+
+}  // namespace
+
+LineChart::LineChart(QQuickItem* parent)
+    : AxisChartItem(12.0, parent)
+{
+}
+
+void LineChart::setSeries(const QList<LineSeries>& series)
+{
+    if (series == m_series)
+        return;
+    Frame from = currentFrame();
+    m_series = series;
+    m_from = std::move(from);
+    emit seriesChanged();
+    startTransition();
+}
+
+void LineChart::transitionFinished() { m_from.reset(); }
+
+LineChart::Frame LineChart::targetFrame() const
+{
+    Frame frame;
+    QList<double> xs;
+    QList<double> ys;
+    for (const LineSeries& s : m_series) {
+        frame.points.append(s.points);
+        for (const QPointF& p : s.points) {
+            if (std::isfinite(p.x()) && std::isfinite(p.y())) {
+                xs.append(p.x());
+                ys.append(p.y());
+            }
+        }
+    }
+    const QRectF plot = plotRect();
+    const Scale x = horizontalScale(geometry::finiteRange(xs), plot.width());
+    const Scale y = verticalScale(geometry::finiteRange(ys), plot.height());
+    frame.x = x.range;
+    frame.y = y.range;
+    frame.xInterval = x.interval;
+    frame.yInterval = y.interval;
+    return frame;
+}
+
+LineChart::Frame LineChart::currentFrame() const
+{
+    Frame target = targetFrame();
+    const double t = progress();
+    if (!m_from || t >= 1.0)
+        return target;
+    const Frame& from = *m_from;
+    Frame frame = target;
+    if (hasPoints(from.points)) {
+        frame.x = {geometry::lerp(from.x.min, target.x.min, t), geometry::lerp(from.x.max, target.x.max, t)};
+        frame.y = {geometry::lerp(from.y.min, target.y.min, t), geometry::lerp(from.y.max, target.y.max, t)};
+    }
+    for (qsizetype i = 0; i < target.points.size(); ++i) {
+        const QList<QPointF> previous = i < from.points.size() ? from.points[i] : QList<QPointF>();
+        frame.points[i] = geometry::lerpPoints(previous, target.points[i], t, target.y.min);
+    }
+    return frame;
+}
+
+QList<TouchedPoint> LineChart::touchedAt(const QPointF& position) const
+{
+    QList<TouchedPoint> touched;
+    const QRectF plot = plotRect();
+    if (plot.isEmpty() || position.y() < 0 || position.y() > height())
+        return touched;
+    const Frame frame = currentFrame();
+    const geometry::AxisMap x{frame.x, plot.left(), plot.right()};
+    const geometry::AxisMap y{frame.y, plot.bottom(), plot.top()};
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        const QList<QPointF> pixels = toPixels(frame.points[i], x, y);
+        const double threshold = geometry::touchThreshold(pixels, m_touchThreshold);
+        const int index = geometry::nearestByX(pixels, position.x(), threshold);
+        if (index < 0)
+            continue;
+        const LineSeries& s = m_series[i];
+        touched.append({int(i), index, s.points[index].x(), s.points[index].y(), s.colour, s.name});
+    }
+    return touched;
+}
+
+ChartItem::Hit LineChart::hitAt(const QPointF& position) const
+{
+    const QList<TouchedPoint> touched = touchedAt(position);
+    if (touched.isEmpty())
+        return {};
+    const QRectF plot = plotRect();
+    const Frame frame = currentFrame();
+    const geometry::AxisMap x{frame.x, plot.left(), plot.right()};
+    const geometry::AxisMap y{frame.y, plot.bottom(), plot.top()};
+    double top = plot.bottom();
+    for (const TouchedPoint& p : touched)
+        top = std::min(top, y.toPixel(frame.points[p.series][p.index].y()));
+    const double anchorX = x.toPixel(frame.points[touched.front().series][touched.front().index].x());
+    return {effectiveTooltipBuilder().lineEntries(touched), QPointF(anchorX, std::max(plot.top(), top))};
+}
+
+void LineChart::paintChart(QPainter* painter, double dpr)
+{
+    const QRectF plot = plotRect();
+    if (plot.width() <= 0 || plot.height() <= 0)
+        return;
+    const Frame frame = currentFrame();
+    const geometry::AxisMap x{frame.x, plot.left(), plot.right()};
+    const geometry::AxisMap y{frame.y, plot.bottom(), plot.top()};
+
+    const QList<double> yGrid = geometry::tickValues(frame.y, frame.yInterval, false);
+    const QList<double> xGrid = geometry::tickValues(frame.x, frame.xInterval, false);
+    QList<double> xGridPixels;
+    for (double v : xGrid)
+        xGridPixels.append(x.toPixel(v));
+    paintHorizontalGrid(painter, dpr, y, yGrid);
+    paintVerticalGrid(painter, dpr, xGridPixels);
+
+    // Runs of each series in pixels.
+    QList<QList<QList<QPointF>>> runs;
+    double widest = 0.0;
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        runs.append(geometry::splitRuns(toPixels(frame.points[i], x, y), m_series[i].joinGaps));
+        widest = std::max(widest, double(m_series[i].width));
+    }
+
+    painter->save();
+    painter->setClipRect(plot.adjusted(-widest, -widest, widest, widest));
+    painter->setPen(Qt::NoPen);
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        const QColor fill = m_series[i].fillColour;
+        if (!fill.isValid() || fill.alpha() == 0)
+            continue;
+        painter->setBrush(fill);
+        for (const QList<QPointF>& run : runs[i]) {
+            if (run.size() < 2)
+                continue;
+            QPainterPath area = linePath(run, m_series[i].curved);
+            area.lineTo(run.back().x(), plot.bottom());
+            area.lineTo(run.front().x(), plot.bottom());
+            area.closeSubpath();
+            painter->drawPath(area);
+        }
+    }
+    painter->setBrush(Qt::NoBrush);
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        const LineSeries& s = m_series[i];
+        const QPen pen = linePen(s);
+        for (const QList<QPointF>& run : runs[i]) {
+            if (run.size() == 1) {
+                // A point alone between gaps is shown as a dot.
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(s.colour);
+                painter->drawEllipse(run.front(), pen.widthF(), pen.widthF());
+                painter->setBrush(Qt::NoBrush);
+                continue;
+            }
+            painter->setPen(pen);
+            painter->drawPath(linePath(run, s.curved));
+        }
+    }
+    painter->restore();
+
+    if (hasPointer() && tooltipsEnabled()) {
+        const QList<TouchedPoint> touched = touchedAt(pointer());
+        if (!touched.isEmpty()) {
+            const QPointF first = frame.points[touched.front().series][touched.front().index];
+            painter->fillRect(QRectF(geometry::snapToPixelEdge(x.toPixel(first.x()), dpr) - 0.5, plot.top(),
+                                     1.0, plot.height()),
+                              m_indicatorColour);
+            for (const TouchedPoint& p : touched) {
+                const QPointF point = frame.points[p.series][p.index];
+                painter->setPen(QPen(QColor(0xff0d1117), 1.5));
+                painter->setBrush(p.colour);
+                painter->drawEllipse(QPointF(x.toPixel(point.x()), y.toPixel(point.y())), 4.0, 4.0);
+            }
+        }
+    }
+
+    const QList<double> yLabels = geometry::tickValues(frame.y, frame.yInterval, left().includeEnds());
+    paintLeftLabels(painter, y, yLabels, geometry::decimalsForStep(frame.yInterval));
+    const QList<double> xLabels = geometry::tickValues(frame.x, frame.xInterval, bottom().includeEnds());
+    QList<double> pixels;
+    QList<bool> ends;
+    for (double v : xLabels) {
+        pixels.append(x.toPixel(v));
+        ends.append(bottom().includeEnds() && (v == frame.x.min || v == frame.x.max));
+    }
+    paintBottomLabels(painter, pixels, xLabels, ends, geometry::decimalsForStep(frame.xInterval));
+    paintAxisNames(painter);
+}
+
+}  // namespace wattmere::charts

@@ -7,17 +7,21 @@
 namespace wattmere {
 
 // Base of the failures the web clients raise for transport and status problems.
-// Each carries one message; its text form is "{type}: {message}".
+// Each carries one message; its text form is "{type}: {message}". When the
+// failure is a reply with an unexpected HTTP status, httpStatus() gives that
+// status (0 otherwise).
 class ServiceException : public std::exception
 {
 public:
-    explicit ServiceException(QString message)
+    explicit ServiceException(QString message, int httpStatus = 0)
         : m_message(std::move(message))
         , m_utf8(m_message.toUtf8())
+        , m_httpStatus(httpStatus)
     {
     }
 
     const QString &message() const noexcept { return m_message; }
+    int httpStatus() const noexcept { return m_httpStatus; }
     virtual QString typeName() const = 0;
     QString toString() const { return typeName() + QStringLiteral(": ") + m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
@@ -25,6 +29,7 @@ public:
 private:
     QString m_message;
     QByteArray m_utf8;
+    int m_httpStatus = 0;
 };
 
 class BmrsException final : public ServiceException

@@ -1,0 +1,37 @@
+#include "models/fuel_hh_record.h"
+
+#include "models/json_document.h"
+#include "models/json_fields.h"
+
+namespace wattmere {
+
+FuelHhRecord::FuelHhRecord(QString settlementDate, qint64 settlementPeriod, QString fuelType, double generation, QDateTime publishTime, QDateTime startTime)
+    : settlementDate(std::move(settlementDate))
+    , settlementPeriod(settlementPeriod)
+    , fuelType(std::move(fuelType))
+    , generation(generation)
+    , publishTime(std::move(publishTime))
+    , startTime(std::move(startTime))
+{
+}
+
+FuelHhRecord FuelHhRecord::fromJson(const simdjson::dom::object &json)
+{
+    const detail::JsonFields f("FuelHhRecord", json, {"settlementDate", "settlementPeriod", "fuelType", "generation", "publishTime", "startTime"});
+    // One statement per key: problems are found in the order of the keys.
+    QString settlementDate = f.string(0);
+    const qint64 settlementPeriod = f.integer(1);
+    QString fuelType = f.string(2);
+    const double generation = f.number(3);
+    QDateTime publishTime = f.instant(4);
+    QDateTime startTime = f.instant(5);
+    return FuelHhRecord(std::move(settlementDate), settlementPeriod, std::move(fuelType), generation,
+                        std::move(publishTime), std::move(startTime));
+}
+
+FuelHhRecord FuelHhRecord::fromJson(QByteArrayView jsonText)
+{
+    return recordFromJsonText<FuelHhRecord>(jsonText);
+}
+
+} // namespace wattmere

@@ -1,0 +1,32 @@
+#include "models/fuel_inst_record.h"
+
+#include "models/json_document.h"
+#include "models/json_fields.h"
+
+namespace wattmere {
+
+FuelInstRecord::FuelInstRecord(qint64 settlementPeriod, QString fuelType, double generation)
+    : settlementPeriod(settlementPeriod)
+    , fuelType(std::move(fuelType))
+    , generation(generation)
+{
+}
+
+FuelInstRecord FuelInstRecord::fromJson(const simdjson::dom::object &json)
+{
+    const detail::JsonFields f("FuelInstRecord", json, {"settlementDate", "settlementPeriod", "fuelType", "generation", "publishTime", "startTime"});
+    f.checkOptionalString(0);
+    const qint64 settlementPeriod = f.integerOr(1, 0);
+    QString fuelType = f.string(2);
+    const double generation = f.number(3);
+    (void)f.instant(4);
+    (void)f.instant(5);
+    return FuelInstRecord(settlementPeriod, std::move(fuelType), generation);
+}
+
+FuelInstRecord FuelInstRecord::fromJson(QByteArrayView jsonText)
+{
+    return recordFromJsonText<FuelInstRecord>(jsonText);
+}
+
+} // namespace wattmere

@@ -1,0 +1,32 @@
+#include "models/market_index_record.h"
+
+#include "models/json_document.h"
+#include "models/json_fields.h"
+
+namespace wattmere {
+
+MarketIndexRecord::MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price)
+    : settlementPeriod(settlementPeriod)
+    , dataProvider(std::move(dataProvider))
+    , price(price)
+{
+}
+
+MarketIndexRecord MarketIndexRecord::fromJson(const simdjson::dom::object &json)
+{
+    const detail::JsonFields f("MarketIndexRecord", json, {"settlementDate", "settlementPeriod", "dataProvider", "price", "volume", "startTime"});
+    (void)f.string(0);
+    const qint64 settlementPeriod = f.integer(1);
+    QString dataProvider = f.string(2);
+    const double price = f.number(3);
+    (void)f.number(4);
+    (void)f.instant(5);
+    return MarketIndexRecord(settlementPeriod, std::move(dataProvider), price);
+}
+
+MarketIndexRecord MarketIndexRecord::fromJson(QByteArrayView jsonText)
+{
+    return recordFromJsonText<MarketIndexRecord>(jsonText);
+}
+
+} // namespace wattmere

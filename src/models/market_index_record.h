@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+namespace simdjson::dom {
+class object;
+}
+
+namespace wattmere {
+
+// One market index data provider's price for one settlement period.
+//
+// JSON rules (keys read in this order; other keys are ignored):
+//   "settlementDate"   string, required; validated, not stored
+//   "settlementPeriod" integer, required               -> settlementPeriod
+//   "dataProvider"     string, required                -> dataProvider
+//   "price"            integer or real, required       -> price (GBP/MWh)
+//   "volume"           integer or real, required; validated, not stored
+//   "startTime"        ISO 8601 text, required; validated, not stored
+//
+// A required key that is missing or null, a value of the wrong JSON type or a
+// date-time text that does not parse makes fromJson throw DataFormatError
+// (services/service_errors.h) naming the key and the rule broken. Values are
+// never range-checked (negative generation, zero prices, periods above 48 pass).
+struct MarketIndexRecord
+{
+    qint64 settlementPeriod = 0;
+    QString dataProvider;
+    double price = 0.0;
+
+    MarketIndexRecord() = default;
+    MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price);
+
+    // Builds the record from one JSON object (one element of a reply's "data").
+    static MarketIndexRecord fromJson(const simdjson::dom::object &json);
+    // The same from the JSON text of one object.
+    static MarketIndexRecord fromJson(QByteArrayView jsonText);
+
+    friend bool operator==(const MarketIndexRecord &, const MarketIndexRecord &) = default;
+};
+
+} // namespace wattmere

@@ -1,0 +1,34 @@
+#include "models/ndf_record.h"
+
+#include "models/json_document.h"
+#include "models/json_fields.h"
+
+namespace wattmere {
+
+NdfRecord::NdfRecord(QString settlementDate, qint64 settlementPeriod, double demand, QDateTime publishTime, QDateTime startTime)
+    : settlementDate(std::move(settlementDate))
+    , settlementPeriod(settlementPeriod)
+    , demand(demand)
+    , publishTime(std::move(publishTime))
+    , startTime(std::move(startTime))
+{
+}
+
+NdfRecord NdfRecord::fromJson(const simdjson::dom::object &json)
+{
+    const detail::JsonFields f("NdfRecord", json, {"settlementDate", "settlementPeriod", "demand", "publishTime", "startTime"});
+    QString settlementDate = f.stringOr(0, QStringLiteral(""));
+    const qint64 settlementPeriod = f.integerOr(1, 0);
+    const double demand = f.number(2);
+    QDateTime publishTime = f.instant(3);
+    QDateTime startTime = f.instant(4);
+    return NdfRecord(std::move(settlementDate), settlementPeriod, demand, std::move(publishTime),
+                     std::move(startTime));
+}
+
+NdfRecord NdfRecord::fromJson(QByteArrayView jsonText)
+{
+    return recordFromJsonText<NdfRecord>(jsonText);
+}
+
+} // namespace wattmere

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+namespace simdjson::dom {
+class object;
+}
+
+namespace wattmere {
+
+// System (imbalance) prices for one settlement period.
+//
+// JSON rules (keys read in this order; other keys are ignored):
+//   "settlementDate"      string, required; validated, not stored
+//   "settlementPeriod"    integer, required                        -> settlementPeriod
+//   "startTime"           ISO 8601 text, required; validated, not stored
+//   "systemSellPrice"     integer or real; null or missing gives 0.0 -> systemSellPrice (GBP/MWh)
+//   "systemBuyPrice"      integer or real; null or missing gives 0.0 -> systemBuyPrice (GBP/MWh)
+//   "netImbalanceVolume"  integer or real; null or missing gives 0.0 -> netImbalanceVolume (MWh;
+//                         negative: system short, positive: long)
+//   "replacementPrice"    integer or real; null or missing gives 0.0 -> replacementPrice (GBP/MWh)
+//   "priceDerivationCode" null, missing or a string; validated, not stored
+//
+// A required key that is missing or null, a value of the wrong JSON type or a
+// date-time text that does not parse makes fromJson throw DataFormatError
+// (services/service_errors.h) naming the key and the rule broken. Values are
+// never range-checked (negative generation, zero prices, periods above 48 pass).
+struct SystemPricesRecord
+{
+    qint64 settlementPeriod = 0;
+    double systemSellPrice = 0.0;
+    double systemBuyPrice = 0.0;
+    double netImbalanceVolume = 0.0;
+    double replacementPrice = 0.0;
+
+    SystemPricesRecord() = default;
+    SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice, double netImbalanceVolume, double replacementPrice);
+
+    // Builds the record from one JSON object (one element of a reply's "data").
+    static SystemPricesRecord fromJson(const simdjson::dom::object &json);
+    // The same from the JSON text of one object.
+    static SystemPricesRecord fromJson(QByteArrayView jsonText);
+
+    friend bool operator==(const SystemPricesRecord &, const SystemPricesRecord &) = default;
+};
+
+} // namespace wattmere

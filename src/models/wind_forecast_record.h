@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+namespace simdjson::dom {
+class object;
+}
+
+namespace wattmere {
+
+// Forecast wind generation for one time point (dataset WINDFOR).
+//
+// JSON rules (keys read in this order; other keys are ignored):
+//   "startTime"   ISO 8601 text, required           -> startTime (UTC)
+//   "generation"  integer or real, required, MW     -> generation (as a real)
+//   "publishTime" ISO 8601 text, required; validated, not stored
+//
+// A required key that is missing or null, a value of the wrong JSON type or a
+// date-time text that does not parse makes fromJson throw DataFormatError
+// (services/service_errors.h) naming the key and the rule broken. Values are
+// never range-checked (negative generation, zero prices, periods above 48 pass).
+struct WindForecastRecord
+{
+    QDateTime startTime;
+    double generation = 0.0;
+
+    WindForecastRecord() = default;
+    WindForecastRecord(QDateTime startTime, double generation);
+
+    // Builds the record from one JSON object (one element of a reply's "data").
+    static WindForecastRecord fromJson(const simdjson::dom::object &json);
+    // The same from the JSON text of one object.
+    static WindForecastRecord fromJson(QByteArrayView jsonText);
+
+    friend bool operator==(const WindForecastRecord &, const WindForecastRecord &) = default;
+};
+
+} // namespace wattmere

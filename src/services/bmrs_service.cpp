@@ -1,0 +1,269 @@
+#include "services/bmrs_service.h"
+
+#include "models/json_document.h"
+#include "services/http_fetch.h"
+
+#include <wattmere/settings.h>
+
+#include <QNetworkAccessManager>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace wattmere {
+namespace {
+
+using Query = QList<std::pair<QString, QString>>;
+
+constexpr qsizetype kFuelHhBatch = 7;
+
+// Query text of an instant: UTC, "yyyy-MM-ddTHH:mm:ssZ", fractions dropped.
+QString formatDt(const QDateTime &t)
+{
+    if (!t.isValid())
+        throw std::invalid_argument("BmrsService: invalid date-time");
+    const QDateTime utc = t.toUTC();
+    const QDate d = utc.date();
+    const QTime time = utc.time();
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", d.year(), d.month(), d.day(),
+                             time.hour(), time.minute(), time.second());
+}
+
+QString dayText(const QDate &d)
+{
+    return QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
+}
+
+// The settlement date before a "yyyy-MM-dd" text: the previous calendar day.
+QString prevDate(const QString &date)
+{
+    const auto bad = [&date] {
+        return DataFormatError(
+            QStringLiteral("settlement date: expected yyyy-MM-dd, got \"%1\"").arg(date.left(40)));
+    };
+    if (date.size() != 10 || date[4] != u'-' || date[7] != u'-')
+        throw bad();
+    bool okYear = false, okMonth = false, okDay = false;
+    const QDate day(date.left(4).toInt(&okYear), date.mid(5, 2).toInt(&okMonth),
+                    date.mid(8, 2).toInt(&okDay));
+    if (!okYear || !okMonth || !okDay || !day.isValid())
+        throw bad();
+    return dayText(day.addDays(-1));
+}
+
+// The request frame: GET {origin}/bmrs/api/v1{path}?{query} with "Accept:
+// application/json", at most `timeout` for the whole response, status 200 only.
+QCoro::Task<JsonDocument> bmrsGet(QNetworkAccessManager *manager, QUrl origin, QString path,
+                                  Query query, std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request(detail::buildUrl(origin, QStringLiteral("/bmrs/api/v1") + path, query));
+    request.setRawHeader("Accept", "application/json");
+    const detail::HttpResult result = co_await detail::httpGet(manager, request, timeout);
+
+    if (!result.timedOut && result.status && *result.status != 200)
+        throw BmrsException(QStringLiteral("HTTP %1 for %2").arg(*result.status).arg(path), *result.status);
+    if (!result.error.isEmpty())
+        throw BmrsException(QStringLiteral("Request failed: %1").arg(result.error));
+    QString error;
+    std::optional<JsonDocument> document = JsonDocument::parse(result.body, &error);
+    if (!document)
+        throw BmrsException(QStringLiteral("Request failed: invalid JSON: %1").arg(error));
+    co_return std::move(*document);
+}
+
+struct DayOutcome
+{
+    QList<FuelHhRecord> records;
+    std::exception_ptr error;
+    quint64 failedAt = 0; // order in which failures happened
+};
+
+QCoro::Task<DayOutcome> fuelHhDay(BmrsService *service, QDateTime day,
+                                  std::shared_ptr<quint64> failureClock)
+{
+    DayOutcome outcome;
+    try {
+        outcome.records = co_await service->getFuelHh(day);
+    } catch (...) {
+        outcome.error = std::current_exception();
+        outcome.failedAt = ++*failureClock;
+    }
+    co_return outcome;
+}
+
+} // namespace
+
+BmrsService::BmrsService()
+    : BmrsService(QString::fromUtf8(settings::kBmrsOrigin))
+{
+}
+
+BmrsService::BmrsService(const QString &origin)
+    : m_manager(std::make_unique<QNetworkAccessManager>())
+    , m_origin(detail::originUrl(origin))
+{
+}
+
+BmrsService::BmrsService(const QUrl &origin)
+    : BmrsService(origin.toString())
+{
+}
+
+BmrsService::~BmrsService() = default;
+
+void BmrsService::setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds frequency)
+{
+    m_timeout = request;
+    m_frequencyTimeout = frequency;
+}
+
+QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHh(QDateTime date)
+{
+    if (!date.isValid())
+        throw std::invalid_argument("BmrsService::getFuelHh: invalid date-time");
+    const QDate day = date.date();
+    const QString settlementDate = dayText(day);
+    const QDateTime windowStart = QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(-2 * 3600);
+    QDateTime windowEnd(day, QTime(23, 59, 59), Qt::UTC);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (windowEnd > now)
+        windowEnd = now;
+
+    const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(windowStart)},
+                      {QStringLiteral("publishDateTimeTo"), formatDt(windowEnd)}};
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
+                                                   QStringLiteral("/datasets/FUELHH"), query, m_timeout);
+    QList<FuelHhRecord> records = recordsFromData<FuelHhRecord>(document.data());
+    records.removeIf([&settlementDate](const FuelHhRecord &r) { return r.settlementDate != settlementDate; });
+    co_return records;
+}
+
+QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHhSp(QDateTime date, qint64 period)
+{
+    QList<FuelHhRecord> records = co_await getFuelHh(date);
+    records.removeIf([period](const FuelHhRecord &r) { return r.settlementPeriod != period; });
+    co_return records;
+}
+
+QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHhRange(QDateTime from, QDateTime to)
+{
+    if (!from.isValid() || !to.isValid())
+        throw std::invalid_argument("BmrsService::getFuelHhRange: invalid date-time");
+    const QDateTime first(from.date(), QTime(0, 0), Qt::UTC);
+    const QDateTime last(to.date(), QTime(0, 0), Qt::UTC);
+    QList<QDateTime> days;
+    for (QDateTime day = first; day <= last; day = day.addSecs(86'400))
+        days.append(day);
+
+    QList<FuelHhRecord> result;
+    for (qsizetype start = 0; start < days.size(); start += kFuelHhBatch) {
+        const qsizetype end = std::min(days.size(), start + kFuelHhBatch);
+        auto failureClock = std::make_shared<quint64>(0);
+        std::vector<QCoro::Task<DayOutcome>> pending;
+        pending.reserve(size_t(end - start));
+        for (qsizetype i = start; i < end; ++i)
+            pending.push_back(fuelHhDay(this, days[i], failureClock)); // starts at once
+        std::vector<DayOutcome> outcomes;
+        outcomes.reserve(pending.size());
+        for (auto &task : pending)
+            outcomes.push_back(co_await task);
+
+        const DayOutcome *firstFailure = nullptr;
+        for (const DayOutcome &outcome : outcomes) {
+            if (outcome.error && (!firstFailure || outcome.failedAt < firstFailure->failedAt))
+                firstFailure = &outcome;
+        }
+        if (firstFailure)
+            std::rethrow_exception(firstFailure->error);
+        for (const DayOutcome &outcome : outcomes)
+            result.append(outcome.records);
+    }
+    co_return result;
+}
+
+QCoro::Task<QList<FuelInstRecord>> BmrsService::getFuelInst()
+{
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
+                                                   QStringLiteral("/datasets/FUELINST"), Query(), m_timeout);
+    co_return recordsFromData<FuelInstRecord>(document.data());
+}
+
+QCoro::Task<QList<SystemPricesRecord>> BmrsService::getSystemPrices(QString settlementDate)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QString date = attempt == 0 ? settlementDate : prevDate(settlementDate);
+        try {
+            const QString path = QStringLiteral("/balancing/settlement/system-prices/") + date;
+            const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, path, Query(),
+                                                           m_timeout);
+            co_return recordsFromData<SystemPricesRecord>(document.data());
+        } catch (const BmrsException &e) {
+            if (e.httpStatus() != 403)
+                throw;
+        }
+    }
+    co_return QList<SystemPricesRecord>();
+}
+
+QCoro::Task<QList<MarketIndexRecord>> BmrsService::getMarketIndex(QDateTime from, QDateTime to)
+{
+    const Query query{{QStringLiteral("from"), formatDt(from)}, {QStringLiteral("to"), formatDt(to)}};
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
+                                                   QStringLiteral("/balancing/pricing/market-index"),
+                                                   query, m_timeout);
+    co_return recordsFromData<MarketIndexRecord>(document.data());
+}
+
+QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QString settlementDate)
+{
+    try {
+        const Query query{{QStringLiteral("settlementDate"), settlementDate}};
+        const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
+                                                       QStringLiteral("/datasets/FREQ"), query,
+                                                       m_frequencyTimeout);
+        const auto data = document.data();
+        simdjson::dom::array array;
+        if (!data || data->get_array().get(array) != simdjson::SUCCESS || array.size() == 0)
+            co_return std::nullopt;
+        simdjson::dom::element lastElement;
+        for (simdjson::dom::element element : array)
+            lastElement = element;
+        simdjson::dom::object object;
+        if (lastElement.get_object().get(object) != simdjson::SUCCESS)
+            co_return std::nullopt;
+        const auto value = jsonMember(object, "systemFrequency");
+        if (!value)
+            co_return std::nullopt;
+        switch (value->type()) {
+        case simdjson::dom::element_type::DOUBLE:
+            co_return value->get_double().value_unsafe();
+        case simdjson::dom::element_type::INT64:
+            co_return double(value->get_int64().value_unsafe());
+        case simdjson::dom::element_type::UINT64:
+            co_return double(value->get_uint64().value_unsafe());
+        default:
+            co_return std::nullopt;
+        }
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QList<NdfRecord>> BmrsService::getNdf(QString settlementDate)
+{
+    const Query query{{QStringLiteral("settlementDate"), settlementDate}};
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
+                                                   QStringLiteral("/datasets/NDF"), query, m_timeout);
+    co_return recordsFromData<NdfRecord>(document.data());
+}
+
+QCoro::Task<QList<WindForecastRecord>> BmrsService::getWindForecast(QString settlementDate)
+{
+    const Query query{{QStringLiteral("settlementDate"), settlementDate}};
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
+                                                   QStringLiteral("/datasets/WINDFOR"), query, m_timeout);
+    co_return recordsFromData<WindForecastRecord>(document.data());
+}
+
+} // namespace wattmere

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "models/fuel_hh_record.h"
+#include "models/fuel_inst_record.h"
+#include "models/market_index_record.h"
+#include "models/ndf_record.h"
+#include "models/system_prices_record.h"
+#include "models/wind_forecast_record.h"
+#include "services/service_errors.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace wattmere {
+
+// Client of the BMRS Insights API (JSON under "{origin}/bmrs/api/v1").
+//
+// Every operation is a coroutine: `auto list = co_await service.getNdf(date);`.
+// Failures are thrown when the task is awaited:
+//   - BmrsException "HTTP {status} for {path}" for any status but 200
+//     (httpStatus() holds the status; {path} is the dataset path alone);
+//   - BmrsException "Request failed: {error}" for connection and TLS failures,
+//     time-outs and bodies that are not JSON;
+//   - DataFormatError (not wrapped) when the reply's "data" is not an array of
+//     objects or an element breaks its record's rules.
+// Settlement dates are texts "yyyy-MM-dd"; date-times may be in any zone (they
+// are sent as UTC). Each request has a 20-second limit on the whole response
+// (8 seconds for frequency). Several operations may run at once.
+//
+// A service owns one QNetworkAccessManager for its whole life and must live on
+// the thread that awaits it (the UI thread). Do not destroy it while an
+// operation is pending: that operation would never complete.
+class BmrsService
+{
+public:
+    // Uses the built-in BMRS origin (wattmere::settings::kBmrsOrigin).
+    BmrsService();
+    // origin: scheme, host and optional port, e.g. "http://127.0.0.1:8765".
+    explicit BmrsService(const QString &origin);
+    explicit BmrsService(const QUrl &origin);
+    ~BmrsService();
+    BmrsService(const BmrsService &) = delete;
+    BmrsService &operator=(const BmrsService &) = delete;
+
+    // FUELHH published from 22:00 UTC of the day before `date`'s calendar date
+    // (as `date` shows it in its own zone) to 23:59:59 UTC of that date, or to
+    // now when that is later than now; only the records of that settlement date.
+    QCoro::Task<QList<FuelHhRecord>> getFuelHh(QDateTime date);
+    // getFuelHh, then only the records of one settlement period.
+    QCoro::Task<QList<FuelHhRecord>> getFuelHhSp(QDateTime date, qint64 period);
+    // One getFuelHh per calendar day from `from` to `to` inclusive (empty when
+    // from's day is after to's), 7 days at a time; records in day order. If a day
+    // fails, the first failure is thrown once its batch of 7 has finished.
+    QCoro::Task<QList<FuelHhRecord>> getFuelHhRange(QDateTime from, QDateTime to);
+    // The latest FUELINST, in reply order.
+    QCoro::Task<QList<FuelInstRecord>> getFuelInst();
+    // System prices for a settlement date; on HTTP 403 those of the previous
+    // date; when both are refused with 403 an empty list.
+    QCoro::Task<QList<SystemPricesRecord>> getSystemPrices(QString settlementDate);
+    // Market index prices of every data provider between two instants.
+    QCoro::Task<QList<MarketIndexRecord>> getMarketIndex(QDateTime from, QDateTime to);
+    // The "systemFrequency" (Hz) of the last FREQ element of a settlement date.
+    // Never fails: any problem gives no value.
+    QCoro::Task<std::optional<double>> getLatestFrequency(QString settlementDate);
+    // National demand forecast of a settlement date.
+    QCoro::Task<QList<NdfRecord>> getNdf(QString settlementDate);
+    // Wind generation forecast of a settlement date.
+    QCoro::Task<QList<WindForecastRecord>> getWindForecast(QString settlementDate);
+
+    // For tests: replace the 20-second and 8-second (frequency) limits.
+    void setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds frequency);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QUrl m_origin;
+    std::chrono::milliseconds m_timeout{20'000};
+    std::chrono::milliseconds m_frequencyTimeout{8'000};
+};
+
+} // namespace wattmere

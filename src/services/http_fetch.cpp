@@ -1,0 +1,153 @@
+#include "services/http_fetch.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace wattmere::detail {
+
+QCoro::Task<HttpResult> httpGet(QNetworkAccessManager *manager, QNetworkRequest request,
+                                std::chrono::milliseconds timeout)
+{
+    HttpResult result;
+    QPointer<QNetworkReply> reply = manager->get(request);
+
+    QTimer timer;
+    timer.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&timer, &QTimer::timeout, reply.data(), [&timedOut, r = reply.data()] {
+        timedOut = true;
+        r->abort(); // emits finished
+    });
+    timer.start(timeout);
+
+    if (!reply->isFinished())
+        co_await qCoro(reply.data()).waitForFinished();
+    timer.stop();
+
+    if (!reply) { // deleted behind our back
+        result.error = QStringLiteral("request cancelled");
+        co_return result;
+    }
+    if (timedOut) {
+        result.timedOut = true;
+        result.error = timeoutText(timeout);
+    } else {
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
+            result.status = status.toInt();
+        result.body = reply->readAll();
+        result.contentType = reply->rawHeader("Content-Type");
+        if (reply->error() != QNetworkReply::NoError)
+            result.error = reply->errorString();
+    }
+    reply->deleteLater();
+    co_return result;
+}
+
+QString timeoutText(std::chrono::milliseconds timeout)
+{
+    const auto ms = timeout.count();
+    if (ms % 1000 == 0)
+        return QStringLiteral("timed out after %1 s").arg(ms / 1000);
+    return QStringLiteral("timed out after %1 ms").arg(ms);
+}
+
+namespace {
+
+struct ContentType
+{
+    QByteArray mimeType;
+    std::optional<QByteArray> charset;
+};
+
+ContentType parseContentType(const QByteArray &header)
+{
+    ContentType type;
+    const QList<QByteArray> parts = header.split(';');
+    if (parts.isEmpty())
+        return type;
+    type.mimeType = parts.first().trimmed().toLower();
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray part = parts[i].trimmed();
+        const qsizetype eq = part.indexOf('=');
+        if (eq < 0 || part.left(eq).trimmed().toLower() != "charset")
+            continue;
+        QByteArray value = part.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        type.charset = value;
+    }
+    return type;
+}
+
+bool isJsonType(const QByteArray &mimeType)
+{
+    return mimeType == "application/json" || mimeType.endsWith("+json");
+}
+
+} // namespace
+
+std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType,
+                                  DefaultCharset fallback, QString *error)
+{
+    const ContentType type = parseContentType(contentType);
+    QByteArray charset;
+    if (type.charset)
+        charset = type.charset->toLower();
+    else if (fallback == DefaultCharset::Utf8ForJson && isJsonType(type.mimeType))
+        charset = "utf-8";
+    else
+        charset = "iso-8859-1";
+    // ASCII is a subset of ISO-8859-1.
+    if (charset == "us-ascii" || charset == "ascii")
+        charset = "iso-8859-1";
+
+    const auto encoding = QStringConverter::encodingForName(charset.constData());
+    if (!encoding) {
+        if (error)
+            *error = QStringLiteral("unsupported character set \"%1\"").arg(QString::fromLatin1(charset));
+        return std::nullopt;
+    }
+    QStringDecoder decoder(*encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (decoder.hasError()) {
+        if (error)
+            *error = QStringLiteral("body is not valid %1").arg(QString::fromLatin1(charset));
+        return std::nullopt;
+    }
+    return text;
+}
+
+QUrl originUrl(const QString &origin)
+{
+    QString text = origin.trimmed();
+    while (text.endsWith(u'/'))
+        text.chop(1);
+    return QUrl(text);
+}
+
+QUrl buildUrl(const QUrl &origin, const QString &path, const QList<std::pair<QString, QString>> &query)
+{
+    QUrl url = origin;
+    url.setPath(origin.path() + path, QUrl::DecodedMode);
+    if (!query.isEmpty()) {
+        QByteArray encoded;
+        for (const auto &[key, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(key);
+            encoded += '=';
+            encoded += QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    return url;
+}
+
+} // namespace wattmere::detail

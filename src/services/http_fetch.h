@@ -1,0 +1,57 @@
+#pragma once
+
+// Internal: the HTTP GET shared by the web clients.
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace wattmere::detail {
+
+struct HttpResult
+{
+    std::optional<int> status; // the HTTP status, when a reply head arrived
+    QByteArray body;
+    QByteArray contentType;    // the raw Content-Type header
+    QString error;             // transport failure (connection, TLS, time-out); empty if none
+    bool timedOut = false;
+};
+
+// Sends a GET and waits at most `timeout` for the complete response: a timer
+// aborts the reply when the whole exchange (not merely a silent spell) takes
+// longer. TLS errors are never ignored. Never throws for network problems.
+//
+// A service destroyed while a request is pending deletes the reply with its
+// network access manager; the pending operation then never completes.
+QCoro::Task<HttpResult> httpGet(QNetworkAccessManager *manager, QNetworkRequest request,
+                                std::chrono::milliseconds timeout);
+
+// "timed out after 20 s" / "timed out after 250 ms".
+QString timeoutText(std::chrono::milliseconds timeout);
+
+enum class DefaultCharset { Latin1, Utf8ForJson };
+
+// Decodes a body by the character set its Content-Type declares. Without one:
+// ISO-8859-1 (Latin1), or for Utf8ForJson UTF-8 when the type is JSON
+// (application/json or */*+json) and ISO-8859-1 otherwise. Returns nothing and
+// sets *error for an unsupported character set or bytes invalid in it.
+std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType,
+                                  DefaultCharset fallback, QString *error);
+
+// The URL of origin + path (path percent-encoded as needed), with the given
+// query items each percent-encoded as a query component, in order, and no "?"
+// when there are none.
+QUrl buildUrl(const QUrl &origin, const QString &path,
+              const QList<std::pair<QString, QString>> &query);
+
+// The origin text as a URL; a trailing "/" is dropped.
+QUrl originUrl(const QString &origin);
+
+} // namespace wattmere::detail

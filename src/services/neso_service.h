@@ -1,0 +1,57 @@
+#pragma once
+
+#include "models/bsuos_record.h"
+#include "services/service_errors.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace wattmere {
+
+// Client of the NESO data portal's BSUoS tariff table
+// ("{origin}/api/3/action/datastore_search").
+//
+// The service owns one QNetworkAccessManager for its whole life and must live on
+// the thread that awaits it. Do not destroy it while an operation is pending.
+class NesoService
+{
+public:
+    static constexpr const char *kResourceId = "0eda5e28-1dc6-48da-8663-c00e12f2a1e2";
+
+    // Uses the built-in portal origin (wattmere::settings::kNesoOrigin).
+    NesoService();
+    explicit NesoService(const QString &origin);
+    explicit NesoService(const QUrl &origin);
+    ~NesoService();
+    NesoService(const NesoService &) = delete;
+    NesoService &operator=(const NesoService &) = delete;
+
+    // The tariff of every settlement day from from's calendar date to to's (each
+    // as the value shows it in its own zone), both included; one request per day,
+    // 7 days at a time. Never fails: a day whose request fails contributes no
+    // records. Records in day order, each day's in reply order (at most 50 a day).
+    QCoro::Task<QList<BsuosRecord>> getBsuos(QDateTime from, QDateTime to);
+
+    // For tests: replace the 20-second limit of each day's request.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+
+private:
+    // One day, "yyyy-MM-dd". Throws NesoException "HTTP {status} for BSUoS {day}"
+    // or "BSUoS request failed for {day}: {error}".
+    QCoro::Task<QList<BsuosRecord>> getBsuosForDay(QString day);
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QUrl m_origin;
+    std::chrono::milliseconds m_timeout{20'000};
+};
+
+} // namespace wattmere

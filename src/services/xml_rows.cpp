@@ -1,0 +1,93 @@
+#include "services/xml_rows.h"
+
+#include <QXmlStreamReader>
+
+#include <vector>
+
+namespace wattmere {
+namespace {
+
+struct OpenRow
+{
+    qsizetype index = 0;     // position in the output
+    qsizetype depth = 0;     // element depth of the ROW element
+    QString childKey;        // the direct child being read, if childOpen
+    QString childText;
+    bool childOpen = false;
+};
+
+QString localName(QStringView qualifiedName)
+{
+    const qsizetype colon = qualifiedName.indexOf(u':');
+    return (colon > 0 ? qualifiedName.mid(colon + 1) : qualifiedName).toString();
+}
+
+} // namespace
+
+QList<XmlRow> parseXmlRows(QStringView document, QString *error)
+{
+    QList<XmlRow> rows;
+    std::vector<OpenRow> open;
+    QXmlStreamReader reader(document.toString());
+    // Names are taken as written; prefixes need no declaration.
+    reader.setNamespaceProcessing(false);
+    qsizetype depth = 0;
+
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            const QStringView name = reader.qualifiedName();
+            if (!open.empty() && !open.back().childOpen && depth == open.back().depth + 1) {
+                OpenRow &row = open.back();
+                row.childOpen = true;
+                row.childKey = localName(name);
+                row.childText.clear();
+            }
+            if (name == u"ROW") {
+                OpenRow row;
+                row.index = rows.size();
+                row.depth = depth;
+                rows.append(XmlRow());
+                open.push_back(std::move(row));
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (!open.empty() && open.back().depth == depth)
+                open.pop_back();
+            // The element may also be a direct child of an enclosing row (a ROW
+            // inside a ROW is both).
+            for (OpenRow &row : open) {
+                if (row.childOpen && depth == row.depth + 1) {
+                    rows[row.index].insert(row.childKey, row.childText.trimmed());
+                    row.childOpen = false;
+                    row.childText.clear();
+                }
+            }
+            --depth;
+            break;
+        case QXmlStreamReader::Characters: {
+            const QStringView text = reader.text();
+            for (OpenRow &row : open) {
+                if (row.childOpen)
+                    row.childText += text;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        if (error)
+            *error = QStringLiteral("XML error at line %1, column %2: %3")
+                         .arg(reader.lineNumber())
+                         .arg(reader.columnNumber())
+                         .arg(reader.errorString());
+        return {};
+    }
+    return rows;
+}
+
+} // namespace wattmere

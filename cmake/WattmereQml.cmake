@@ -11,6 +11,7 @@ function(wattmere_add_qml_module target)
         qt_add_library(${target} STATIC)
     endif()
     string(REPLACE "." "_" class_stem "${ARG_URI}")
+    string(REPLACE "." "/" uri_path "${ARG_URI}")
     set(extra)
     if(ARG_QML_FILES)
         list(APPEND extra QML_FILES ${ARG_QML_FILES})
@@ -25,6 +26,7 @@ function(wattmere_add_qml_module target)
         URI ${ARG_URI}
         VERSION 1.0
         RESOURCE_PREFIX /qt/qml
+        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
         PLUGIN_TARGET ${target}plugin
         CLASS_NAME ${class_stem}Plugin
         ${extra})

@@ -1,0 +1,100 @@
+#include "app/app.h"
+
+#include <wattmere/qml_plugins.h>
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+// Loads the whole scene offscreen and walks the navigation shell.
+class TestAppSmoke : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        wattmere::initialiseApplication();
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine.load(wattmere::rootViewUrl());
+        QCOMPARE(m_engine.rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void titleAndStart()
+    {
+        QCOMPARE(m_window->title(), QStringLiteral("Wattmere"));
+        QCOMPARE(shell()->property("selectedIndex").toInt(), 0);
+        QCOMPARE(stack()->property("currentIndex").toInt(), 0);
+    }
+
+    void sixDestinations()
+    {
+        const QStringList labels = {"Dashboard", "Generation", "Wind", "Demand", "Prices", "HALD"};
+        for (const QString &label : labels)
+            QVERIFY2(findChild("destination_" + label), qPrintable(label));
+        QCOMPARE(stack()->childItems().size(), 6);
+    }
+
+    void switchingKeepsEveryScreen()
+    {
+        const QList<QQuickItem *> before = stack()->childItems();
+        QQuickItem *prices = before.at(4);
+        prices->setProperty("wattmereProbe", 42); // state a recreated screen would lose
+
+        clickDestination("Prices");
+        QCOMPARE(shell()->property("selectedIndex").toInt(), 4);
+        QVERIFY(prices->isVisible());
+        QVERIFY(!before.at(0)->isVisible());
+
+        clickDestination("Dashboard");
+        QCOMPARE(shell()->property("selectedIndex").toInt(), 0);
+        QCOMPARE(stack()->childItems(), before);
+        QCOMPARE(prices->property("wattmereProbe").toInt(), 42);
+
+        clickDestination("Dashboard"); // the shown one: nothing changes
+        QCOMPARE(shell()->property("selectedIndex").toInt(), 0);
+    }
+
+    void bannerStripTakesNoHeightWhenEmpty()
+    {
+        QQuickItem *strip = findChild("bannerStrip");
+        QVERIFY(strip);
+        QCOMPARE(strip->height(), 0.0);
+    }
+
+private:
+    // Walks the visual tree: delegates and stacked pages are not always
+    // object children of the window.
+    static QQuickItem *findItem(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem *findChild(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    QObject *shell() const { return m_window->property("shell").value<QObject *>(); }
+    QQuickItem *stack() const { return findChild("screenStack"); }
+    void clickDestination(const QString &label)
+    {
+        QQuickItem *button = findChild("destination_" + label);
+        QVERIFY(button);
+        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+QTEST_MAIN(TestAppSmoke)
+#include "tst_app_smoke.moc"

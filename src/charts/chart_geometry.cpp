@@ -395,15 +395,20 @@ QPainterPath ringSectionPath(const QPointF& centre, const RingRadii& radii, doub
 
 QRectF placeTooltip(const QSizeF& size, const QPointF& anchor, const QRectF& bounds, double offset)
 {
-    double x = anchor.x() - size.width() / 2.0;
-    double y = anchor.y() - offset - size.height();
-    if (y < bounds.top())
-        y = anchor.y() + offset;
-    if (y + size.height() > bounds.bottom())
-        y = std::max(bounds.top(), bounds.bottom() - size.height());
-    x = std::min(x, bounds.right() - size.width());
-    x = std::max(x, bounds.left());
-    return {x, y, size.width(), size.height()};
+    const double w = size.width();
+    const double h = size.height();
+    const auto clampX = [&](double x) { return std::max(bounds.left(), std::min(x, bounds.right() - w)); };
+    const auto clampY = [&](double y) { return std::max(bounds.top(), std::min(y, bounds.bottom() - h)); };
+    const double above = anchor.y() - offset - h;
+    if (above >= bounds.top())
+        return {clampX(anchor.x() - w / 2.0), above, w, h};
+    // No room above: beside the anchor, right if it fits, else left.
+    const double y = clampY(anchor.y() - h / 2.0);
+    if (anchor.x() + offset + w <= bounds.right())
+        return {anchor.x() + offset, y, w, h};
+    if (anchor.x() - offset - w >= bounds.left())
+        return {anchor.x() - offset - w, y, w, h};
+    return {clampX(anchor.x() - w / 2.0), clampY(anchor.y() + offset), w, h};
 }
 
 double snapToPixelCentre(double logical, double dpr)

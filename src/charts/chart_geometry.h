@@ -171,8 +171,9 @@ QPainterPath ringSectionPath(const QPointF& centre, const RingRadii& radii, doub
 // ---- tooltips and pixels --------------------------------------------------
 
 // Rectangle of `size` centred horizontally on `anchor` and ending `offset`
-// above it; placed below the anchor when there is no room above, and shifted
-// to stay inside `bounds`.
+// above it, shifted sideways to stay inside `bounds`. When there is no room
+// above: `offset` to the right of the anchor (or to the left when the right
+// has no room), vertically centred on it; failing both, below the anchor.
 QRectF placeTooltip(const QSizeF& size, const QPointF& anchor, const QRectF& bounds, double offset);
 
 // Coordinate of the device-pixel centre nearest to `logical` at `dpr` device

@@ -177,7 +177,7 @@ void ChartItem::paint(QPainter* painter)
 void ChartItem::paintTooltip(QPainter* painter, const Hit& hit) const
 {
     QFont font = labelFont(m_tooltipFontSize);
-    font.setWeight(QFont::DemiBold);
+    font.setWeight(QFont::Medium);
     const QFontMetricsF metrics(font);
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     const double maxWidth = std::max(1.0, double(m_tooltipMaxWidth));

@@ -1,0 +1,564 @@
+// BmrsService against a scripted loopback HTTP server: what it sends, how it
+// reads the replies, and how it fails.
+
+#include "services/bmrs_service.h"
+
+#include "coro_wait.h"
+#include "test_describe.h"
+#include "test_http_server.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace wattmere;
+using namespace wattmere::test;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(wattmere::test::ScriptedReply)
+
+namespace {
+
+const QString kBase = QStringLiteral("/bmrs/api/v1");
+
+QByteArray hhRow(const QString &date, int period, const char *fuel = "CCGT", int generation = 100)
+{
+    return QStringLiteral(R"({"settlementDate":"%1","settlementPeriod":%2,"fuelType":"%3","generation":%4,)"
+                          R"("publishTime":"%1T00:00:00Z","startTime":"%1T00:00:00Z"})")
+        .arg(date)
+        .arg(period)
+        .arg(QLatin1String(fuel))
+        .arg(generation)
+        .toUtf8();
+}
+
+QByteArray dataOf(const QList<QByteArray> &rows)
+{
+    QByteArray body = "{\"data\":[";
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        body += (i ? "," : "") + rows[i];
+    return body + "]}";
+}
+
+const QByteArray kWindRow = R"({"startTime":"2025-03-30T02:00:00Z","generation":1,"publishTime":"2025-03-30T01:00:00Z"})";
+
+// The settlement date of a FUELHH request: the day after publishDateTimeFrom.
+QString dayOfFuelHhRequest(const RecordedRequest &request)
+{
+    const QDateTime from = QDateTime::fromString(request.queryValue(u"publishDateTimeFrom"_qs), Qt::ISODate);
+    return from.addSecs(2 * 3600).date().toString(u"yyyy-MM-dd");
+}
+
+QString closedOrigin()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1").arg(port);
+}
+
+} // namespace
+
+class TestBmrsService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requestFrame_data();
+    void requestFrame();
+    void replyShapes_data();
+    void replyShapes();
+    void statusOtherThan200Fails_data();
+    void statusOtherThan200Fails();
+    void transportFailures();
+    void timeOutLimitsTheWholeResponse_data();
+    void timeOutLimitsTheWholeResponse();
+    void fuelHhWindowForAPastDay();
+    void fuelHhWindowForToday();
+    void fuelHhTakesTheDateInItsOwnZone();
+    void fuelHhKeepsOnlyItsSettlementDate();
+    void fuelHhRangeBatchesOfSeven();
+    void fuelHhRangeEdges();
+    void fuelHhRangeReportsTheFirstFailureAfterItsBatch();
+    void systemPricesFallBackOn403_data();
+    void systemPricesFallBackOn403();
+    void frequencyNeverFails_data();
+    void frequencyNeverFails();
+    void frequencyHasItsOwnShorterLimit();
+    void marketIndexWritesInstantsAsUtc();
+    void operationsRunTogether();
+    void realFuelInstReply();
+};
+
+void TestBmrsService::requestFrame_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("query"); // decoded items "k=v&k=v"; "-" for no "?" at all
+
+    QTest::newRow("FUELINST, no query") << "fuelinst" << kBase + "/datasets/FUELINST" << "-";
+    QTest::newRow("system prices, date in the path") << "prices" << kBase + "/balancing/settlement/system-prices/2025-03-30" << "-";
+    QTest::newRow("NDF") << "ndf" << kBase + "/datasets/NDF" << "settlementDate=2025-03-30";
+    QTest::newRow("WINDFOR") << "wind" << kBase + "/datasets/WINDFOR" << "settlementDate=2025-03-30";
+    QTest::newRow("FREQ") << "freq" << kBase + "/datasets/FREQ" << "settlementDate=2025-03-30";
+    QTest::newRow("market index") << "index" << kBase + "/balancing/pricing/market-index"
+                                  << "from=2025-03-30T00:00:00Z&to=2025-03-31T00:00:00Z";
+    QTest::newRow("FUELHH") << "fuelhh" << kBase + "/datasets/FUELHH"
+                            << "publishDateTimeFrom=2025-02-02T22:00:00Z&publishDateTimeTo=2025-02-03T23:59:59Z";
+    QTest::newRow("odd text is encoded, not spliced") << "ndf-odd" << kBase + "/datasets/NDF" << "settlementDate=a&b=c d+e";
+}
+
+void TestBmrsService::requestFrame()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, path);
+    QFETCH(QString, query);
+
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &) { return ScriptedReply::json("{\"data\":[]}"); });
+    BmrsService service(server.origin());
+    const QDateTime midnight(QDate(2025, 3, 30), QTime(0, 0), Qt::UTC);
+    bool finished = false;
+    if (operation == u"fuelinst")
+        finished = awaitTask(service.getFuelInst()).succeeded();
+    else if (operation == u"prices")
+        finished = awaitTask(service.getSystemPrices(u"2025-03-30"_qs)).succeeded();
+    else if (operation == u"ndf")
+        finished = awaitTask(service.getNdf(u"2025-03-30"_qs)).succeeded();
+    else if (operation == u"ndf-odd")
+        finished = awaitTask(service.getNdf(u"a&b=c d+e"_qs)).succeeded();
+    else if (operation == u"wind")
+        finished = awaitTask(service.getWindForecast(u"2025-03-30"_qs)).succeeded();
+    else if (operation == u"freq")
+        finished = awaitTask(service.getLatestFrequency(u"2025-03-30"_qs)).succeeded();
+    else if (operation == u"index")
+        finished = awaitTask(service.getMarketIndex(midnight, midnight.addDays(1))).succeeded();
+    else if (operation == u"fuelhh")
+        finished = awaitTask(service.getFuelHh(QDateTime(QDate(2025, 2, 3), QTime(12, 0), Qt::UTC))).succeeded();
+    QVERIFY(finished);
+
+    QCOMPARE(server.requestCount(), 1);
+    const RecordedRequest &request = server.requests().first();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.path, path);
+    QCOMPARE(request.header("Accept"), QByteArray("application/json"));
+    if (query == u"-") {
+        QVERIFY2(!request.hasQuery, request.target.constData());
+    } else {
+        QStringList items;
+        for (const auto &[k, v] : request.queryItems())
+            items << k + u'=' + v;
+        QCOMPARE(items.join(u'&'), query);
+    }
+    if (operation == u"ndf-odd")
+        QCOMPARE(request.rawQuery, QByteArray("settlementDate=a%26b%3Dc%20d%2Be"));
+}
+
+void TestBmrsService::replyShapes_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("object with data") << dataOf({kWindRow, kWindRow}) << "2025-03-30T02:00:00.000Z 1 | 2025-03-30T02:00:00.000Z 1";
+    QTest::newRow("bare array") << "[" + kWindRow + "]" << "2025-03-30T02:00:00.000Z 1";
+    QTest::newRow("object without data") << QByteArray(R"({"metadata":{"datasets":["WINDFOR"]}})") << "";
+    QTest::newRow("data null") << QByteArray(R"({"data":null})") << "";
+    QTest::newRow("data not an array") << QByteArray(R"({"data":"none"})") << "DataFormatError: data: expected an array, got a string";
+    QTest::newRow("element not an object") << QByteArray(R"([null])") << "DataFormatError: data[0]: expected an object, got null";
+    QTest::newRow("record rule broken") << dataOf({kWindRow, R"({"startTime":"2025-03-30T02:00:00Z","generation":"1","publishTime":"2025-03-30T01:00:00Z"})"})
+                                        << "DataFormatError: data[1]: WindForecastRecord.generation: expected an integer or a real, got a string";
+    QTest::newRow("empty body") << QByteArray() << "BmrsException: Request failed: invalid JSON: Empty: no JSON found";
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>")
+                              << "BmrsException: Request failed: invalid JSON: The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"data\":[],\"x\":\"\xff\"}")
+                                   << "BmrsException: Request failed: invalid JSON: The input is not valid UTF-8";
+}
+
+void TestBmrsService::replyShapes()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/WINDFOR", ScriptedReply::json(body));
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getWindForecast(u"2025-03-30"_qs));
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.succeeded() ? describeAll(*outcome.value) : outcome.failureText(), expected);
+}
+
+void TestBmrsService::statusOtherThan200Fails_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("404") << 404;
+    QTest::newRow("500") << 500;
+    QTest::newRow("201 is not 200") << 201;
+    QTest::newRow("204 is not 200") << 204;
+}
+
+void TestBmrsService::statusOtherThan200Fails()
+{
+    QFETCH(int, status);
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/NDF", ScriptedReply::json(dataOf({}), status));
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getNdf(u"2025-03-30"_qs));
+    const auto error = outcome.errorAs<BmrsException>();
+    QVERIFY(error);
+    QCOMPARE(error->message(), QStringLiteral("HTTP %1 for /datasets/NDF").arg(status));
+    QCOMPARE(error->toString(), QStringLiteral("BmrsException: HTTP %1 for /datasets/NDF").arg(status));
+    QCOMPARE(error->httpStatus(), status);
+    QCOMPARE(server.requestCount(), 1);
+}
+
+void TestBmrsService::transportFailures()
+{
+    BmrsService refused(closedOrigin());
+    const auto outcome = awaitTask(refused.getFuelInst());
+    const auto error = outcome.errorAs<BmrsException>();
+    QVERIFY(error);
+    QCOMPARE(error->message(), u"Request failed: Connection refused"_qs);
+
+    // The origin may carry a path prefix and a trailing "/".
+    TestHttpServer server;
+    server.on(u"/proxy/bmrs/api/v1/datasets/FUELINST"_qs, ScriptedReply::json("[]"));
+    BmrsService prefixed(server.origin() + u"/proxy/");
+    QVERIFY(awaitTask(prefixed.getFuelInst()).succeeded());
+}
+
+void TestBmrsService::timeOutLimitsTheWholeResponse_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::newRow("no answer at all") << ScriptedReply::never();
+    ScriptedReply trickle = ScriptedReply::json(QByteArray(400, ' ') + "[]");
+    trickle.trickle = 10ms; // never silent long enough for an inactivity limit
+    QTest::newRow("answer trickling in") << trickle;
+}
+
+void TestBmrsService::timeOutLimitsTheWholeResponse()
+{
+    QFETCH(ScriptedReply, reply);
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FUELINST", reply);
+    BmrsService service(server.origin());
+    service.setTimeouts(300ms, 300ms);
+    const auto outcome = awaitTask(service.getFuelInst());
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.failureText(), u"BmrsException: Request failed: timed out after 300 ms"_qs);
+    QCOMPARE(server.inFlight(), 0); // the reply was aborted, the connection closed
+}
+
+void TestBmrsService::fuelHhWindowForAPastDay()
+{
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FUELHH", ScriptedReply::json("[]"));
+    BmrsService service(server.origin());
+    QVERIFY(awaitTask(service.getFuelHh(QDateTime(QDate(2025, 3, 1), QTime(23, 59, 59, 999), Qt::UTC))).succeeded());
+    const RecordedRequest &request = server.requests().first();
+    QCOMPARE(request.queryValue(u"publishDateTimeFrom"_qs), u"2025-02-28T22:00:00Z"_qs);
+    QCOMPARE(request.queryValue(u"publishDateTimeTo"_qs), u"2025-03-01T23:59:59Z"_qs);
+}
+
+void TestBmrsService::fuelHhWindowForToday()
+{
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FUELHH", ScriptedReply::json("[]"));
+    BmrsService service(server.origin());
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    QVERIFY(awaitTask(service.getFuelHh(before)).succeeded());
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    const RecordedRequest &request = server.requests().first();
+    const QString to = request.queryValue(u"publishDateTimeTo"_qs);
+    QVERIFY2(to.endsWith(u'Z') && to.size() == 20, qPrintable(to));
+    const QDateTime upper = QDateTime::fromString(to, Qt::ISODate);
+    QCOMPARE(upper.timeSpec(), Qt::UTC);
+    // The current time, to the second (fractions dropped).
+    QVERIFY2(upper >= before.addMSecs(-before.time().msec()) && upper <= after, qPrintable(to));
+    if (before.date() == after.date())
+        QCOMPARE(request.queryValue(u"publishDateTimeFrom"_qs), before.date().addDays(-1).toString(u"yyyy-MM-dd") + u"T22:00:00Z");
+}
+
+void TestBmrsService::fuelHhTakesTheDateInItsOwnZone()
+{
+    // The test runs with TZ=Europe/London. 00:30 on 30 June local time is
+    // 23:30 UTC on 29 June; the day asked for is the local one.
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FUELHH", ScriptedReply::json(dataOf({hhRow(u"2025-06-29"_qs, 48), hhRow(u"2025-06-30"_qs, 1)})));
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getFuelHh(QDateTime(QDate(2025, 6, 30), QTime(0, 30), Qt::LocalTime)));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(server.requests().first().queryValue(u"publishDateTimeFrom"_qs), u"2025-06-29T22:00:00Z"_qs);
+    QCOMPARE(outcome.value->size(), 1);
+    QCOMPARE(outcome.value->first().settlementDate, u"2025-06-30"_qs);
+    // An offset value gives the calendar date it shows.
+    const auto offset = awaitTask(service.getFuelHh(QDateTime(QDate(2025, 6, 29), QTime(23, 0), Qt::OffsetFromUTC, -5 * 3600)));
+    QVERIFY(offset.succeeded());
+    QCOMPARE(server.requests().at(1).queryValue(u"publishDateTimeFrom"_qs), u"2025-06-28T22:00:00Z"_qs);
+}
+
+void TestBmrsService::fuelHhKeepsOnlyItsSettlementDate()
+{
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FUELHH",
+              ScriptedReply::json(dataOf({hhRow(u"2025-03-01"_qs, 2, "WIND"), hhRow(u"2025-02-28"_qs, 48),
+                                          hhRow(u"2025-03-01"_qs, 1, "CCGT"), hhRow(u"2025-3-01"_qs, 1),
+                                          hhRow(u"2025-03-01"_qs, 2, "NUCLEAR")})));
+    BmrsService service(server.origin());
+    const QDateTime day(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);
+    const auto all = awaitTask(service.getFuelHh(day));
+    QVERIFY(all.succeeded());
+    QStringList kept;
+    for (const FuelHhRecord &r : *all.value)
+        kept << QStringLiteral("%1/%2").arg(r.settlementPeriod).arg(r.fuelType);
+    QCOMPARE(kept.join(u' '), u"2/WIND 1/CCGT 2/NUCLEAR"_qs);
+
+    const auto period = awaitTask(service.getFuelHhSp(day, 2));
+    QVERIFY(period.succeeded());
+    QCOMPARE(period.value->size(), 2);
+    QCOMPARE(period.value->at(1).fuelType, u"NUCLEAR"_qs);
+}
+
+void TestBmrsService::fuelHhRangeBatchesOfSeven()
+{
+    // Earlier days answer later, so arrival order and result order differ.
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &request) {
+        const QString day = dayOfFuelHhRequest(request);
+        const int dayNumber = day.right(2).toInt();
+        return ScriptedReply::json(dataOf({hhRow(day, 1), hhRow(day, 2)})).delayed(std::chrono::milliseconds(150 - 10 * dayNumber));
+    });
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getFuelHhRange(QDateTime(QDate(2025, 3, 1), QTime(18, 0), Qt::UTC),
+                                                          QDateTime(QDate(2025, 3, 10), QTime(1, 0), Qt::UTC)));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(server.requestCount(), 10);
+
+    QStringList days;
+    for (int i = 0; i < outcome.value->size(); i += 2)
+        days << outcome.value->at(i).settlementDate.right(2);
+    QCOMPARE(days.join(u' '), u"01 02 03 04 05 06 07 08 09 10"_qs);
+
+    QSet<QString> firstBatch, secondBatch;
+    for (const RecordedRequest &request : server.requests()) {
+        const int day = dayOfFuelHhRequest(request).right(2).toInt();
+        (day <= 7 ? firstBatch : secondBatch) << dayOfFuelHhRequest(request);
+        // Days 8-10 are asked for only when all of days 1-7 have been answered.
+        if (day > 7)
+            QVERIFY2(request.answeredBefore >= 7, qPrintable(dayOfFuelHhRequest(request)));
+        else
+            QCOMPARE(request.index < 7, true);
+    }
+    QCOMPARE(firstBatch.size(), 7);
+    QCOMPARE(secondBatch.size(), 3);
+    // Days of a batch overlap (the client opens at most 6 connections to one host).
+    QVERIFY(server.maxInFlight() > 1);
+    QVERIFY(server.maxInFlight() <= 7);
+}
+
+void TestBmrsService::fuelHhRangeEdges()
+{
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FUELHH", ScriptedReply::json("[]"));
+    BmrsService service(server.origin());
+    const QDateTime day(QDate(2025, 3, 5), QTime(0, 0), Qt::UTC);
+
+    const auto single = awaitTask(service.getFuelHhRange(day.addSecs(3600), day.addSecs(23 * 3600)));
+    QVERIFY(single.succeeded());
+    QCOMPARE(server.requestCount(), 1);
+
+    const auto backwards = awaitTask(service.getFuelHhRange(day, day.addDays(-1)));
+    QVERIFY(backwards.succeeded());
+    QVERIFY(backwards.value->isEmpty());
+    QCOMPARE(server.requestCount(), 1);
+}
+
+void TestBmrsService::fuelHhRangeReportsTheFirstFailureAfterItsBatch()
+{
+    // Day 3 fails at once, day 1 fails later, the others answer slowly.
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &request) {
+        const QString day = dayOfFuelHhRequest(request);
+        if (day == u"2025-03-03")
+            return ScriptedReply::json("{}", 500);
+        if (day == u"2025-03-01")
+            return ScriptedReply::json("{}", 502).delayed(100ms);
+        return ScriptedReply::json(dataOf({hhRow(day, 1)})).delayed(200ms);
+    });
+    BmrsService service(server.origin());
+    const QDateTime from(QDate(2025, 3, 1), QTime(0, 0), Qt::UTC);
+    const auto outcome = awaitTask(service.getFuelHhRange(from, from.addDays(13)));
+    const auto error = outcome.errorAs<BmrsException>();
+    QVERIFY(error);
+    QCOMPARE(error->message(), u"HTTP 500 for /datasets/FUELHH"_qs);
+    QCOMPARE(server.requestCount(), 7); // no second batch
+    QCOMPARE(server.answeredCount(), 7); // reported once the whole batch had finished
+}
+
+void TestBmrsService::systemPricesFallBackOn403_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<int>("firstStatus");
+    QTest::addColumn<int>("secondStatus");
+    QTest::addColumn<QString>("secondPath"); // "" when no second request
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray row = R"({"settlementDate":"2025-02-28","settlementPeriod":3,"startTime":"2025-02-28T01:00:00Z","systemSellPrice":50,"systemBuyPrice":51.5})";
+    const QString prefix = kBase + u"/balancing/settlement/system-prices/";
+    QTest::newRow("403 then empty") << "2025-03-01" << 403 << 200 << prefix + u"2025-02-28" << "";
+    QTest::newRow("403 then data") << "2025-03-01" << 403 << 200 << prefix + u"2025-02-28" << "3 50 51.5 0 0";
+    QTest::newRow("403 twice") << "2025-03-01" << 403 << 403 << prefix + u"2025-02-28" << "";
+    QTest::newRow("403 then 500") << "2025-03-01" << 403 << 500 << prefix + u"2025-02-28"
+                                  << "BmrsException: HTTP 500 for /balancing/settlement/system-prices/2025-02-28";
+    QTest::newRow("500 at once") << "2025-03-01" << 500 << 200 << ""
+                                 << "BmrsException: HTTP 500 for /balancing/settlement/system-prices/2025-03-01";
+    QTest::newRow("404 at once") << "2025-03-01" << 404 << 200 << ""
+                                 << "BmrsException: HTTP 404 for /balancing/settlement/system-prices/2025-03-01";
+    QTest::newRow("year boundary") << "2025-01-01" << 403 << 200 << prefix + u"2024-12-31" << "";
+    QTest::newRow("leap day") << "2024-03-01" << 403 << 200 << prefix + u"2024-02-29" << "";
+    // 31 March 2024 has 23 hours in London: the day before 1 April is still 31 March.
+    QTest::newRow("after the spring change of clocks") << "2024-04-01" << 403 << 200 << prefix + u"2024-03-31" << "";
+    QTest::newRow("after the autumn change of clocks") << "2024-10-28" << 403 << 200 << prefix + u"2024-10-27" << "";
+    QTest::newRow("a date that is not one") << "soon" << 403 << 200 << ""
+                                            << "DataFormatError: settlement date: expected yyyy-MM-dd, got \"soon\"";
+}
+
+void TestBmrsService::systemPricesFallBackOn403()
+{
+    QFETCH(QString, date);
+    QFETCH(int, firstStatus);
+    QFETCH(int, secondStatus);
+    QFETCH(QString, secondPath);
+    QFETCH(QString, expected);
+
+    const QByteArray row = R"({"settlementDate":"2025-02-28","settlementPeriod":3,"startTime":"2025-02-28T01:00:00Z","systemSellPrice":50,"systemBuyPrice":51.5})";
+    const bool withData = QByteArray(QTest::currentDataTag()).contains("then data");
+    TestHttpServer server;
+    server.setHandler([&](const RecordedRequest &request) {
+        const bool first = request.index == 0;
+        return ScriptedReply::json(first ? QByteArray("{}") : (withData ? dataOf({row}) : QByteArray("[]")),
+                                   first ? firstStatus : secondStatus);
+    });
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getSystemPrices(date));
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.succeeded() ? describeAll(*outcome.value) : outcome.failureText(), expected);
+    QCOMPARE(server.requests().first().path, kBase + u"/balancing/settlement/system-prices/" + date);
+    QCOMPARE(server.requestCount(), secondPath.isEmpty() ? 1 : 2);
+    if (!secondPath.isEmpty())
+        QCOMPARE(server.requests().at(1).path, secondPath);
+}
+
+void TestBmrsService::frequencyNeverFails_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("last element's value") << 200 << QByteArray(R"({"data":[{"systemFrequency":49.9},{"systemFrequency":50.02}]})") << "50.02";
+    QTest::newRow("integer as real") << 200 << QByteArray(R"({"data":[{"systemFrequency":50}]})") << "50";
+    QTest::newRow("bare array") << 200 << QByteArray(R"([{"systemFrequency":49.95}])") << "49.95";
+    QTest::newRow("array order, not time order") << 200
+        << QByteArray(R"([{"measurementTime":"2025-03-30T10:00:15Z","systemFrequency":49.8},{"measurementTime":"2025-03-30T10:00:00Z","systemFrequency":50.1}])") << "50.1";
+    QTest::newRow("only the last element is read") << 200 << QByteArray(R"([5,"x",{"systemFrequency":50.2}])") << "50.2";
+    QTest::newRow("500") << 500 << QByteArray(R"({"data":[{"systemFrequency":50}]})") << "none";
+    QTest::newRow("empty data") << 200 << QByteArray(R"({"data":[]})") << "none";
+    QTest::newRow("no data") << 200 << QByteArray(R"({})") << "none";
+    QTest::newRow("data null") << 200 << QByteArray(R"({"data":null})") << "none";
+    QTest::newRow("last lacks the value") << 200 << QByteArray(R"({"data":[{"systemFrequency":50},{"x":1}]})") << "none";
+    QTest::newRow("value null") << 200 << QByteArray(R"({"data":[{"systemFrequency":null}]})") << "none";
+    QTest::newRow("value as text") << 200 << QByteArray(R"({"data":[{"systemFrequency":"50"}]})") << "none";
+    QTest::newRow("last not an object") << 200 << QByteArray(R"({"data":[{"systemFrequency":50},7]})") << "none";
+    QTest::newRow("data an object") << 200 << QByteArray(R"({"data":{"systemFrequency":50}})") << "none";
+    QTest::newRow("not JSON") << 200 << QByteArray("oops") << "none";
+}
+
+void TestBmrsService::frequencyNeverFails()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FREQ", ScriptedReply::json(body, status));
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getLatestFrequency(u"2025-03-30"_qs));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(describe(*outcome.value), expected);
+}
+
+void TestBmrsService::frequencyHasItsOwnShorterLimit()
+{
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FREQ", ScriptedReply::json(R"([{"systemFrequency":50}])").delayed(400ms));
+    server.on(kBase + u"/datasets/FUELINST", ScriptedReply::json("[]").delayed(400ms));
+    server.on(kBase + u"/datasets/NDF", ScriptedReply::never());
+    BmrsService service(server.origin());
+    service.setTimeouts(2000ms, 150ms);
+    const auto frequency = awaitTask(service.getLatestFrequency(u"2025-03-30"_qs));
+    QVERIFY(frequency.succeeded());
+    QCOMPARE(frequency.value->has_value(), false);
+    // The same delay is within the ordinary limit.
+    QVERIFY(awaitTask(service.getFuelInst()).succeeded());
+
+    // No reply at all: none, within the frequency limit.
+    server.on(kBase + u"/datasets/FREQ", ScriptedReply::never());
+    const auto hung = awaitTask(service.getLatestFrequency(u"2025-03-30"_qs), 1500ms);
+    QVERIFY(hung.succeeded());
+    QVERIFY(!hung.value->has_value());
+}
+
+void TestBmrsService::marketIndexWritesInstantsAsUtc()
+{
+    TestHttpServer server;
+    server.on(kBase + u"/balancing/pricing/market-index",
+              ScriptedReply::json(R"({"data":[{"settlementDate":"2025-02-03","settlementPeriod":20,"dataProvider":"APXMIDP","price":81.25,"volume":400,"startTime":"2025-02-03T09:30:00Z"},)"
+                                  R"({"settlementDate":"2025-02-03","settlementPeriod":20,"dataProvider":"N2EXMIDP","price":0,"volume":0,"startTime":"2025-02-03T09:30:00Z"}]})"));
+    BmrsService service(server.origin());
+    // 01:30 local time on 30 June in London (UTC+1) is 00:30 UTC; fractions are dropped.
+    const auto outcome = awaitTask(service.getMarketIndex(QDateTime(QDate(2025, 2, 3), QTime(9, 5, 7, 900), Qt::UTC),
+                                                          QDateTime(QDate(2025, 6, 30), QTime(1, 30), Qt::LocalTime)));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(describeAll(*outcome.value), u"20 APXMIDP 81.25 | 20 N2EXMIDP 0"_qs);
+    const RecordedRequest &request = server.requests().first();
+    QCOMPARE(request.queryValue(u"from"_qs), u"2025-02-03T09:05:07Z"_qs);
+    QCOMPARE(request.queryValue(u"to"_qs), u"2025-06-30T00:30:00Z"_qs);
+}
+
+void TestBmrsService::operationsRunTogether()
+{
+    // The dashboard's four requests at once on one service.
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &request) {
+        if (request.path.endsWith(u"FREQ"))
+            return ScriptedReply::json(R"([{"systemFrequency":49.97}])").delayed(150ms);
+        return ScriptedReply::json("[]").delayed(150ms);
+    });
+    BmrsService service(server.origin());
+    const QDateTime midnight(QDate(2025, 3, 30), QTime(0, 0), Qt::UTC);
+    auto inst = service.getFuelInst();
+    auto prices = service.getSystemPrices(u"2025-03-30"_qs);
+    auto index = service.getMarketIndex(midnight, midnight.addDays(1));
+    auto frequency = service.getLatestFrequency(u"2025-03-30"_qs);
+    QVERIFY(awaitTask(std::move(inst)).succeeded());
+    QVERIFY(awaitTask(std::move(prices)).succeeded());
+    QVERIFY(awaitTask(std::move(index)).succeeded());
+    const auto hz = awaitTask(std::move(frequency));
+    QVERIFY(hz.succeeded());
+    QCOMPARE(hz.value->value_or(0), 49.97);
+    QCOMPARE(server.requestCount(), 4);
+    QCOMPARE(server.maxInFlight(), 4);
+}
+
+void TestBmrsService::realFuelInstReply()
+{
+    QFile file(QStringLiteral(WATTMERE_FIXTURES "/bmrs_fuelinst_stream_reutils.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FUELINST", ScriptedReply::json(file.readAll()));
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getFuelInst());
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(outcome.value->size(), 19);
+    QCOMPARE(describe(outcome.value->at(11)), u"36 INTVKL -790"_qs);
+}
+
+QTEST_GUILESS_MAIN(TestBmrsService)
+#include "tst_bmrs_service.moc"

@@ -1,0 +1,413 @@
+// The JSON rules of the records: types, nulls and missing keys, the order in
+// which problems are found, date-time texts, and the real replies captured from
+// the BMRS service.
+
+#include "models/json_document.h"
+#include "test_describe.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace wattmere;
+using namespace wattmere::test;
+
+namespace {
+
+using Fields = QList<std::pair<QByteArray, QByteArray>>;
+
+const QByteArray kMissing = "<missing>";
+
+Fields baseFields(const QString &kind)
+{
+    if (kind == u"FuelHh" || kind == u"FuelInst")
+        return {{"dataset", "\"FUELHH\""},
+                {"settlementDate", "\"2025-03-30\""},
+                {"settlementPeriod", "5"},
+                {"fuelType", "\"CCGT\""},
+                {"generation", "250"},
+                {"publishTime", "\"2025-03-30T02:05:00Z\""},
+                {"startTime", "\"2025-03-30T02:00:00Z\""}};
+    if (kind == u"SystemPrices")
+        return {{"settlementDate", "\"2025-03-30\""},
+                {"settlementPeriod", "5"},
+                {"startTime", "\"2025-03-30T02:00:00Z\""},
+                {"systemSellPrice", "61.5"},
+                {"systemBuyPrice", "62"},
+                {"netImbalanceVolume", "-120.25"},
+                {"replacementPrice", "70.125"},
+                {"priceDerivationCode", "\"N\""}};
+    if (kind == u"MarketIndex")
+        return {{"settlementDate", "\"2025-03-30\""},
+                {"settlementPeriod", "5"},
+                {"dataProvider", "\"APXMIDP\""},
+                {"price", "80"},
+                {"volume", "1000.5"},
+                {"startTime", "\"2025-03-30T02:00:00Z\""}};
+    if (kind == u"Ndf")
+        return {{"settlementDate", "\"2025-03-30\""},
+                {"settlementPeriod", "5"},
+                {"demand", "22700"},
+                {"publishTime", "\"2025-03-29T10:49:00Z\""},
+                {"startTime", "\"2025-03-30T02:00:00Z\""}};
+    if (kind == u"WindForecast")
+        return {{"startTime", "\"2025-03-30T02:00:00Z\""},
+                {"generation", "9876.5"},
+                {"publishTime", "\"2025-03-29T10:49:00Z\""}};
+    if (kind == u"Bsuos")
+        return {{"Settlement Day", "\"2024-06-10T00:00:00Z\""},
+                {"Settlement Period", "3"},
+                {"BSUoS Tariff (\u00A3/MWh)", "12.5"}};
+    return {};
+}
+
+// The base object of a kind with some members replaced (kMissing removes them;
+// a key not in the base is added at the end).
+QByteArray jsonOf(const QString &kind, const Fields &changes)
+{
+    Fields fields = baseFields(kind);
+    for (const auto &[key, raw] : changes) {
+        const auto it = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return f.first == key; });
+        if (raw == kMissing) {
+            if (it != fields.end())
+                fields.erase(it);
+        } else if (it != fields.end()) {
+            it->second = raw;
+        } else {
+            fields.append({key, raw});
+        }
+    }
+    QByteArray json = "{";
+    for (const auto &[key, raw] : fields) {
+        if (json.size() > 1)
+            json += ',';
+        json += '"' + key + "\":" + raw;
+    }
+    return json + '}';
+}
+
+template<typename Record>
+QString buildOne(QByteArrayView json)
+{
+    try {
+        return describe(Record::fromJson(json));
+    } catch (const DataFormatError &e) {
+        return QStringLiteral("error: ") + e.message();
+    }
+}
+
+QString build(const QString &kind, QByteArrayView json)
+{
+    if (kind == u"FuelHh")
+        return buildOne<FuelHhRecord>(json);
+    if (kind == u"FuelInst")
+        return buildOne<FuelInstRecord>(json);
+    if (kind == u"SystemPrices")
+        return buildOne<SystemPricesRecord>(json);
+    if (kind == u"MarketIndex")
+        return buildOne<MarketIndexRecord>(json);
+    if (kind == u"Ndf")
+        return buildOne<NdfRecord>(json);
+    if (kind == u"WindForecast")
+        return buildOne<WindForecastRecord>(json);
+    if (kind == u"Bsuos")
+        return buildOne<BsuosRecord>(json);
+    return QStringLiteral("unknown kind");
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(WATTMERE_FIXTURES "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+} // namespace
+
+class TestJsonRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordRules_data();
+    void recordRules();
+    void keysAreCheckedInTableOrder();
+    void localTimesBecomeUtcInstants();
+    void bsuosDayWithoutTextIsNow();
+    void plainConstructorsKeepFieldOrder();
+    void listExtraction_data();
+    void listExtraction();
+    void realReplies();
+};
+
+void TestJsonRecords::recordRules_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("expected");
+
+    const QString hh = QStringLiteral("FuelHh");
+    const char *hhBase = "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
+    QTest::newRow("fuelhh: valid, integer generation as real") << hh << jsonOf(hh, {}) << hhBase;
+    QTest::newRow("fuelhh: negative real generation") << hh << jsonOf(hh, {{"generation", "-83.5"}})
+        << "2025-03-30 5 CCGT -83.5 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
+    QTest::newRow("fuelhh: period above 48 kept") << hh << jsonOf(hh, {{"settlementPeriod", "50"}})
+        << "2025-03-30 50 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
+    QTest::newRow("fuelhh: 5.0 is not an integer") << hh << jsonOf(hh, {{"settlementPeriod", "5.0"}})
+        << "error: FuelHhRecord.settlementPeriod: expected an integer, got a real";
+    QTest::newRow("fuelhh: 5e0 is not an integer") << hh << jsonOf(hh, {{"settlementPeriod", "5e0"}})
+        << "error: FuelHhRecord.settlementPeriod: expected an integer, got a real";
+    QTest::newRow("fuelhh: period as text") << hh << jsonOf(hh, {{"settlementPeriod", "\"5\""}})
+        << "error: FuelHhRecord.settlementPeriod: expected an integer, got a string";
+    QTest::newRow("fuelhh: null period") << hh << jsonOf(hh, {{"settlementPeriod", "null"}})
+        << "error: FuelHhRecord.settlementPeriod: required, but null";
+    QTest::newRow("fuelhh: missing period") << hh << jsonOf(hh, {{"settlementPeriod", kMissing}})
+        << "error: FuelHhRecord.settlementPeriod: required, but missing";
+    QTest::newRow("fuelhh: period beyond 64 bits") << hh
+        << jsonOf(hh, {{"settlementPeriod", "9223372036854775808"}})
+        << "error: FuelHhRecord.settlementPeriod: expected an integer, got an integer beyond the 64-bit signed range";
+    QTest::newRow("fuelhh: largest 64-bit period") << hh
+        << jsonOf(hh, {{"settlementPeriod", "9223372036854775807"}})
+        << "2025-03-30 9223372036854775807 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
+    QTest::newRow("fuelhh: settlement date as number") << hh << jsonOf(hh, {{"settlementDate", "20250330"}})
+        << "error: FuelHhRecord.settlementDate: expected a string, got an integer";
+    QTest::newRow("fuelhh: fuel type null") << hh << jsonOf(hh, {{"fuelType", "null"}})
+        << "error: FuelHhRecord.fuelType: required, but null";
+    QTest::newRow("fuelhh: generation as text") << hh << jsonOf(hh, {{"generation", "\"250\""}})
+        << "error: FuelHhRecord.generation: expected an integer or a real, got a string";
+    QTest::newRow("fuelhh: generation boolean") << hh << jsonOf(hh, {{"generation", "true"}})
+        << "error: FuelHhRecord.generation: expected an integer or a real, got a boolean";
+    QTest::newRow("fuelhh: month 13") << hh << jsonOf(hh, {{"publishTime", "\"2025-13-01T00:00:00Z\""}})
+        << "error: FuelHhRecord.publishTime: not an ISO 8601 date-time: \"2025-13-01T00:00:00Z\"";
+    QTest::newRow("fuelhh: 30 February") << hh << jsonOf(hh, {{"startTime", "\"2025-02-30T00:00:00Z\""}})
+        << "error: FuelHhRecord.startTime: not an ISO 8601 date-time: \"2025-02-30T00:00:00Z\"";
+    QTest::newRow("fuelhh: trailing garbage") << hh << jsonOf(hh, {{"startTime", "\"2025-03-30T02:00:00Zx\""}})
+        << "error: FuelHhRecord.startTime: not an ISO 8601 date-time: \"2025-03-30T02:00:00Zx\"";
+    QTest::newRow("fuelhh: start time as number") << hh << jsonOf(hh, {{"startTime", "1743300000"}})
+        << "error: FuelHhRecord.startTime: expected a date-time string, got an integer";
+    QTest::newRow("fuelhh: offset converted to UTC") << hh
+        << jsonOf(hh, {{"startTime", "\"2025-03-30T03:00:00+01:00\""}, {"publishTime", "\"2025-03-30T01:35:00-0030\""}})
+        << "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
+    QTest::newRow("fuelhh: fractions, blank separator, lower-case z") << hh
+        << jsonOf(hh, {{"startTime", "\"2025-03-30 02:00:00.2509z\""}})
+        << "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.250Z";
+    QTest::newRow("fuelhh: date only is local midnight (GMT in January)") << hh
+        << jsonOf(hh, {{"startTime", "\"2025-01-15\""}})
+        << "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-01-15T00:00:00.000Z";
+    QTest::newRow("fuelhh: repeated key, the last counts") << hh
+        << QByteArray(R"({"settlementDate":"2025-03-30","settlementPeriod":5.5,"settlementPeriod":6,"fuelType":"WIND","generation":1,"publishTime":"2025-03-30T02:05:00Z","startTime":"2025-03-30T02:00:00Z"})")
+        << "2025-03-30 6 WIND 1 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
+
+    const QString inst = QStringLiteral("FuelInst");
+    QTest::newRow("fuelinst: valid") << inst << jsonOf(inst, {}) << "5 CCGT 250";
+    QTest::newRow("fuelinst: null period gives 0") << inst << jsonOf(inst, {{"settlementPeriod", "null"}}) << "0 CCGT 250";
+    QTest::newRow("fuelinst: missing period gives 0") << inst << jsonOf(inst, {{"settlementPeriod", kMissing}}) << "0 CCGT 250";
+    QTest::newRow("fuelinst: real period refused") << inst << jsonOf(inst, {{"settlementPeriod", "36.0"}})
+        << "error: FuelInstRecord.settlementPeriod: expected an integer, got a real";
+    QTest::newRow("fuelinst: null settlement date accepted") << inst << jsonOf(inst, {{"settlementDate", "null"}}) << "5 CCGT 250";
+    QTest::newRow("fuelinst: settlement date must be text") << inst << jsonOf(inst, {{"settlementDate", "5"}})
+        << "error: FuelInstRecord.settlementDate: expected a string, got an integer";
+    QTest::newRow("fuelinst: missing publish time") << inst << jsonOf(inst, {{"publishTime", kMissing}})
+        << "error: FuelInstRecord.publishTime: required, but missing";
+    QTest::newRow("fuelinst: start time must parse") << inst << jsonOf(inst, {{"startTime", "\"yesterday\""}})
+        << "error: FuelInstRecord.startTime: not an ISO 8601 date-time: \"yesterday\"";
+    QTest::newRow("fuelinst: missing fuel type") << inst << jsonOf(inst, {{"fuelType", kMissing}})
+        << "error: FuelInstRecord.fuelType: required, but missing";
+
+    const QString sp = QStringLiteral("SystemPrices");
+    QTest::newRow("prices: valid, integer buy price as real") << sp << jsonOf(sp, {}) << "5 61.5 62 -120.25 70.125";
+    QTest::newRow("prices: replacement price missing") << sp << jsonOf(sp, {{"replacementPrice", kMissing}}) << "5 61.5 62 -120.25 0";
+    QTest::newRow("prices: replacement price null") << sp << jsonOf(sp, {{"replacementPrice", "null"}}) << "5 61.5 62 -120.25 0";
+    QTest::newRow("prices: other numbers null or missing") << sp
+        << jsonOf(sp, {{"systemSellPrice", "null"}, {"systemBuyPrice", kMissing}, {"netImbalanceVolume", "null"}})
+        << "5 0 0 0 70.125";
+    QTest::newRow("prices: price as text") << sp << jsonOf(sp, {{"systemBuyPrice", "\"62\""}})
+        << "error: SystemPricesRecord.systemBuyPrice: expected an integer or a real, got a string";
+    QTest::newRow("prices: derivation code a number") << sp << jsonOf(sp, {{"priceDerivationCode", "7"}})
+        << "error: SystemPricesRecord.priceDerivationCode: expected a string, got an integer";
+    QTest::newRow("prices: derivation code null") << sp << jsonOf(sp, {{"priceDerivationCode", "null"}}) << "5 61.5 62 -120.25 70.125";
+    QTest::newRow("prices: derivation code missing") << sp << jsonOf(sp, {{"priceDerivationCode", kMissing}}) << "5 61.5 62 -120.25 70.125";
+    QTest::newRow("prices: settlement date required") << sp << jsonOf(sp, {{"settlementDate", kMissing}})
+        << "error: SystemPricesRecord.settlementDate: required, but missing";
+    QTest::newRow("prices: start time required") << sp << jsonOf(sp, {{"startTime", "null"}})
+        << "error: SystemPricesRecord.startTime: required, but null";
+    QTest::newRow("prices: period 5.0") << sp << jsonOf(sp, {{"settlementPeriod", "5.0"}})
+        << "error: SystemPricesRecord.settlementPeriod: expected an integer, got a real";
+
+    const QString mi = QStringLiteral("MarketIndex");
+    QTest::newRow("index: valid") << mi << jsonOf(mi, {}) << "5 APXMIDP 80";
+    QTest::newRow("index: zero price kept") << mi << jsonOf(mi, {{"price", "0"}, {"volume", "0"}}) << "5 APXMIDP 0";
+    QTest::newRow("index: volume missing") << mi << jsonOf(mi, {{"volume", kMissing}})
+        << "error: MarketIndexRecord.volume: required, but missing";
+    QTest::newRow("index: volume as text") << mi << jsonOf(mi, {{"volume", "\"1\""}})
+        << "error: MarketIndexRecord.volume: expected an integer or a real, got a string";
+    QTest::newRow("index: provider null") << mi << jsonOf(mi, {{"dataProvider", "null"}})
+        << "error: MarketIndexRecord.dataProvider: required, but null";
+    QTest::newRow("index: start time must parse") << mi << jsonOf(mi, {{"startTime", "\"\""}})
+        << "error: MarketIndexRecord.startTime: not an ISO 8601 date-time: \"\"";
+
+    const QString ndf = QStringLiteral("Ndf");
+    QTest::newRow("ndf: valid") << ndf << jsonOf(ndf, {})
+        << "'2025-03-30' 5 22700 2025-03-29T10:49:00.000Z 2025-03-30T02:00:00.000Z";
+    QTest::newRow("ndf: null date and period") << ndf
+        << jsonOf(ndf, {{"settlementDate", "null"}, {"settlementPeriod", "null"}})
+        << "'' 0 22700 2025-03-29T10:49:00.000Z 2025-03-30T02:00:00.000Z";
+    QTest::newRow("ndf: missing date and period") << ndf
+        << jsonOf(ndf, {{"settlementDate", kMissing}, {"settlementPeriod", kMissing}})
+        << "'' 0 22700 2025-03-29T10:49:00.000Z 2025-03-30T02:00:00.000Z";
+    QTest::newRow("ndf: date must be text") << ndf << jsonOf(ndf, {{"settlementDate", "[]"}})
+        << "error: NdfRecord.settlementDate: expected a string, got an array";
+    QTest::newRow("ndf: demand required") << ndf << jsonOf(ndf, {{"demand", kMissing}})
+        << "error: NdfRecord.demand: required, but missing";
+    QTest::newRow("ndf: publish time required") << ndf << jsonOf(ndf, {{"publishTime", "null"}})
+        << "error: NdfRecord.publishTime: required, but null";
+
+    const QString wind = QStringLiteral("WindForecast");
+    QTest::newRow("wind: valid") << wind << jsonOf(wind, {}) << "2025-03-30T02:00:00.000Z 9876.5";
+    QTest::newRow("wind: integer generation") << wind << jsonOf(wind, {{"generation", "250"}}) << "2025-03-30T02:00:00.000Z 250";
+    QTest::newRow("wind: publish time validated") << wind << jsonOf(wind, {{"publishTime", "\"2025-03-29T25:00:00Z\""}})
+        << "error: WindForecastRecord.publishTime: not an ISO 8601 date-time: \"2025-03-29T25:00:00Z\"";
+    QTest::newRow("wind: generation object") << wind << jsonOf(wind, {{"generation", "{}"}})
+        << "error: WindForecastRecord.generation: expected an integer or a real, got an object";
+
+    const QString bsuos = QStringLiteral("Bsuos");
+    const QByteArray tariffKey = "BSUoS Tariff (\u00A3/MWh)";
+    QTest::newRow("bsuos: valid, UTC day") << bsuos << jsonOf(bsuos, {}) << "2024-06-10T00:00:00.000Z 12.5";
+    QTest::newRow("bsuos: zone-less day stays local") << bsuos
+        << jsonOf(bsuos, {{"Settlement Day", "\"2024-06-10T00:00:00\""}}) << "2024-06-10T00:00:00.000 12.5";
+    QTest::newRow("bsuos: date only") << bsuos << jsonOf(bsuos, {{"Settlement Day", "\"2024-06-10\""}})
+        << "2024-06-10T00:00:00.000 12.5";
+    QTest::newRow("bsuos: integer tariff") << bsuos << jsonOf(bsuos, {{tariffKey, "3"}}) << "2024-06-10T00:00:00.000Z 3";
+    QTest::newRow("bsuos: tariff missing") << bsuos << jsonOf(bsuos, {{tariffKey, kMissing}}) << "2024-06-10T00:00:00.000Z 0";
+    QTest::newRow("bsuos: tariff null") << bsuos << jsonOf(bsuos, {{tariffKey, "null"}}) << "2024-06-10T00:00:00.000Z 0";
+    QTest::newRow("bsuos: tariff key compared exactly") << bsuos
+        << jsonOf(bsuos, {{tariffKey, kMissing}, {"BSUoS Tariff (GBP/MWh)", "9"}}) << "2024-06-10T00:00:00.000Z 0";
+    QTest::newRow("bsuos: tariff as text") << bsuos << jsonOf(bsuos, {{tariffKey, "\"3\""}})
+        << "error: BsuosRecord.BSUoS Tariff (\u00A3/MWh): expected an integer or a real, got a string";
+    QTest::newRow("bsuos: day as number") << bsuos << jsonOf(bsuos, {{"Settlement Day", "20240610"}})
+        << "error: BsuosRecord.Settlement Day: expected a date string, got an integer";
+    QTest::newRow("bsuos: day that does not parse") << bsuos << jsonOf(bsuos, {{"Settlement Day", "\"10/06/2024\""}})
+        << "error: BsuosRecord.Settlement Day: not an ISO 8601 date: \"10/06/2024\"";
+
+    QTest::newRow("not an object") << hh << QByteArray("[1]") << "error: expected a JSON object, got an array";
+    QTest::newRow("not JSON") << hh << QByteArray("{\"a\":") << "error: invalid JSON: "
+        "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+}
+
+void TestJsonRecords::recordRules()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, expected);
+    QCOMPARE(build(kind, json), expected);
+}
+
+void TestJsonRecords::keysAreCheckedInTableOrder()
+{
+    // Both settlementPeriod and fuelType are wrong; the key earlier in the
+    // record's table is reported, whatever the order in the object.
+    const QByteArray json = R"({"fuelType":1,"startTime":"x","settlementPeriod":5.0,"settlementDate":"2025-03-30"})";
+    QCOMPARE(build(QStringLiteral("FuelHh"), json),
+             QStringLiteral("error: FuelHhRecord.settlementPeriod: expected an integer, got a real"));
+    // Validated-but-not-stored keys take their place in the order too.
+    const QByteArray prices = R"({"priceDerivationCode":1,"startTime":"bad","settlementPeriod":1,"settlementDate":"d"})";
+    QCOMPARE(build(QStringLiteral("SystemPrices"), prices),
+             QStringLiteral("error: SystemPricesRecord.startTime: not an ISO 8601 date-time: \"bad\""));
+}
+
+void TestJsonRecords::localTimesBecomeUtcInstants()
+{
+    // The test runs with TZ=Europe/London (British Summer Time in June).
+    const QByteArray json = jsonOf(QStringLiteral("FuelHh"), {{"startTime", "\"2025-06-30T01:30:00\""},
+                                                              {"publishTime", "\"2025-01-30T01:30:00\""}});
+    const FuelHhRecord record = FuelHhRecord::fromJson(json);
+    QCOMPARE(record.startTime.timeSpec(), Qt::UTC);
+    QCOMPARE(record.startTime, QDateTime(QDate(2025, 6, 30), QTime(0, 30), Qt::UTC));
+    QCOMPARE(record.publishTime, QDateTime(QDate(2025, 1, 30), QTime(1, 30), Qt::UTC));
+    const BsuosRecord bsuos = BsuosRecord::fromJson(
+        jsonOf(QStringLiteral("Bsuos"), {{"Settlement Day", "\"2024-06-10T00:00:00+02:00\""}}));
+    QCOMPARE(bsuos.day.timeSpec(), Qt::UTC);
+    QCOMPARE(bsuos.day, QDateTime(QDate(2024, 6, 9), QTime(22, 0), Qt::UTC));
+}
+
+void TestJsonRecords::bsuosDayWithoutTextIsNow()
+{
+    for (const QByteArray &raw : {QByteArray("\"\""), QByteArray("null"), kMissing}) {
+        const QDateTime before = QDateTime::currentDateTime();
+        const BsuosRecord record = BsuosRecord::fromJson(jsonOf(QStringLiteral("Bsuos"), {{"Settlement Day", raw}}));
+        const QDateTime after = QDateTime::currentDateTime();
+        QVERIFY2(record.day >= before && record.day <= after, raw.constData());
+        QCOMPARE(record.tariff, 12.5);
+    }
+}
+
+void TestJsonRecords::plainConstructorsKeepFieldOrder()
+{
+    const QDateTime t(QDate(2025, 3, 30), QTime(0, 30), Qt::UTC);
+    QCOMPARE(FuelHhRecord(u"2025-03-30"_qs, 5, u"CCGT"_qs, 250, t, t),
+             FuelHhRecord::fromJson(QByteArray(R"({"settlementDate":"2025-03-30","settlementPeriod":5,"fuelType":"CCGT","generation":250,"publishTime":"2025-03-30T00:30:00Z","startTime":"2025-03-30T00:30:00Z"})")));
+    const SystemPricesRecord prices(5, 1.0, 2.0, 3.0, 4.0);
+    QCOMPARE(prices.systemSellPrice, 1.0);
+    QCOMPARE(prices.systemBuyPrice, 2.0);
+    QCOMPARE(prices.netImbalanceVolume, 3.0);
+    QCOMPARE(prices.replacementPrice, 4.0);
+    const FuelInstRecord inst(7, u"WIND"_qs, 12.0);
+    QCOMPARE(describe(inst), u"7 WIND 12"_qs);
+}
+
+void TestJsonRecords::listExtraction_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+    const QByteArray one = R"({"startTime":"2025-03-30T02:00:00Z","generation":1,"publishTime":"2025-03-30T01:00:00Z"})";
+    QTest::newRow("object with data") << "{\"data\":[" + one + "," + one + "]}"
+                                      << "2025-03-30T02:00:00.000Z 1 | 2025-03-30T02:00:00.000Z 1";
+    QTest::newRow("bare array") << "[" + one + "]" << "2025-03-30T02:00:00.000Z 1";
+    QTest::newRow("object without data") << QByteArray(R"({"metadata":{}})") << "";
+    QTest::newRow("data null") << QByteArray(R"({"data":null})") << "";
+    QTest::newRow("empty array") << QByteArray("[]") << "";
+    QTest::newRow("data not an array") << QByteArray(R"({"data":{"a":1}})") << "error: data: expected an array, got an object";
+    QTest::newRow("bare number") << QByteArray("5") << "error: data: expected an array, got an integer";
+    QTest::newRow("element not an object") << "{\"data\":[" + one + ",3]}" << "error: data[1]: expected an object, got an integer";
+    QTest::newRow("element breaking a rule") << "[" + one + R"(,{"startTime":"2025-03-30T02:00:00Z"}])"
+                                             << "error: data[1]: WindForecastRecord.generation: required, but missing";
+    QTest::newRow("array named data inside an array is not unwrapped") << QByteArray(R"([{"data":[]}])")
+        << "error: data[0]: WindForecastRecord.startTime: required, but missing";
+}
+
+void TestJsonRecords::listExtraction()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    QString actual;
+    try {
+        actual = describeAll(recordsFromJsonText<WindForecastRecord>(body));
+    } catch (const DataFormatError &e) {
+        actual = QStringLiteral("error: ") + e.message();
+    }
+    QCOMPARE(actual, expected);
+}
+
+void TestJsonRecords::realReplies()
+{
+    const auto inst = recordsFromJsonText<FuelInstRecord>(fixture("bmrs_fuelinst_stream_reutils.json"));
+    QCOMPARE(inst.size(), 19);
+    QCOMPARE(describe(inst.first()), u"36 BIOMASS 2249"_qs);
+    QCOMPARE(describe(inst.at(4)), u"36 INTEW -83"_qs);
+    QCOMPARE(describe(inst.last()), u"36 WIND 12829"_qs);
+
+    const auto ndf = recordsFromJsonText<NdfRecord>(fixture("bmrs_ndf_gridskew_excerpt.json"));
+    QCOMPARE(ndf.size(), 6);
+    QCOMPARE(describe(ndf.at(2)), u"'2026-08-20' 1 21930 2026-08-19T10:49:00.000Z 2026-08-19T23:00:00.000Z"_qs);
+
+    const auto prices = recordsFromJsonText<SystemPricesRecord>(fixture("bmrs_system_prices_gridskew.json"));
+    QCOMPARE(prices.size(), 1);
+    QCOMPARE(prices.first().settlementPeriod, 5);
+    QCOMPARE(prices.first().systemSellPrice, 160.0);
+    QCOMPARE(prices.first().systemBuyPrice, 160.0);
+    QCOMPARE(prices.first().netImbalanceVolume, 344.249492314814801830);
+    QCOMPARE(prices.first().replacementPrice, 0.0); // null in the reply
+}
+
+QTEST_GUILESS_MAIN(TestJsonRecords)
+#include "tst_json_records.moc"

@@ -1,0 +1,267 @@
+// NesoService against a scripted loopback HTTP server.
+
+#include "services/neso_service.h"
+
+#include "coro_wait.h"
+#include "test_describe.h"
+#include "test_http_server.h"
+
+#include <QtTest>
+
+using namespace wattmere;
+using namespace wattmere::test;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(wattmere::test::ScriptedReply)
+
+namespace {
+
+const QString kPath = QStringLiteral("/api/3/action/datastore_search");
+
+QString dayOf(const RecordedRequest &request)
+{
+    const QString filters = request.queryValue(u"filters"_qs);
+    return filters.mid(filters.indexOf(u":\"") + 2, 10);
+}
+
+// A reply with one record per tariff, for the day of the request.
+QByteArray replyFor(const QString &day, const QList<double> &tariffs)
+{
+    QByteArray records;
+    for (double tariff : tariffs) {
+        if (!records.isEmpty())
+            records += ',';
+        records += QStringLiteral(R"({"Settlement Day":"%1T00:00:00Z","Settlement Period":1,"BSUoS Tariff (£/MWh)":%2,"Volume (MWh)":1})")
+                       .arg(day)
+                       .arg(tariff)
+                       .toUtf8();
+    }
+    return R"({"success":true,"result":{"records":[)" + records + "]}}";
+}
+
+QStringList requestedDays(const TestHttpServer &server)
+{
+    QStringList days;
+    for (const RecordedRequest &request : server.requests())
+        days << dayOf(request);
+    return days;
+}
+
+} // namespace
+
+class TestNesoService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void request();
+    void dayList_data();
+    void dayList();
+    void batchesOfSevenInDayOrder();
+    void failedDaysAreDropped();
+    void dayReplies_data();
+    void dayReplies();
+    void dayFailureMessages_data();
+    void dayFailureMessages();
+};
+
+void TestNesoService::request()
+{
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &r) { return ScriptedReply::json(replyFor(dayOf(r), {1.5})); });
+    NesoService service(server.origin());
+    const QDateTime day(QDate(2024, 6, 10), QTime(12, 0), Qt::UTC);
+    const auto outcome = awaitTask(service.getBsuos(day, day));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(describeAll(*outcome.value), u"2024-06-10T00:00:00.000Z 1.5"_qs);
+
+    QCOMPARE(server.requestCount(), 1);
+    const RecordedRequest &request = server.requests().first();
+    QCOMPARE(request.path, kPath);
+    const auto items = request.queryItems();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0], std::make_pair(u"resource_id"_qs, u"0eda5e28-1dc6-48da-8663-c00e12f2a1e2"_qs));
+    QCOMPARE(items[1], std::make_pair(u"filters"_qs, u"{\"Settlement Day\":\"2024-06-10\"}"_qs));
+    QCOMPARE(items[2], std::make_pair(u"limit"_qs, u"50"_qs));
+    QCOMPARE(request.rawQuery,
+             QByteArray("resource_id=0eda5e28-1dc6-48da-8663-c00e12f2a1e2"
+                        "&filters=%7B%22Settlement%20Day%22%3A%222024-06-10%22%7D&limit=50"));
+    QVERIFY(!request.hasHeader("Accept"));
+}
+
+void TestNesoService::dayList_data()
+{
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<QString>("days");
+    // The test runs with TZ=Europe/London.
+    QTest::newRow("same date") << QDateTime(QDate(2024, 6, 10), QTime(0, 0), Qt::UTC)
+                               << QDateTime(QDate(2024, 6, 10), QTime(23, 59), Qt::UTC) << "2024-06-10";
+    QTest::newRow("calendar dates, not 24-hour spans")
+        << QDateTime(QDate(2024, 6, 9), QTime(23, 30), Qt::LocalTime)
+        << QDateTime(QDate(2024, 6, 10), QTime(0, 10), Qt::LocalTime) << "2024-06-09 2024-06-10";
+    QTest::newRow("local dates as shown, not their UTC dates")
+        << QDateTime(QDate(2024, 6, 10), QTime(0, 30), Qt::LocalTime) // 23:30 UTC on the 9th
+        << QDateTime(QDate(2024, 6, 10), QTime(0, 45), Qt::LocalTime) << "2024-06-10";
+    QTest::newRow("across the autumn change of clocks")
+        << QDateTime(QDate(2024, 10, 26), QTime(12, 0), Qt::LocalTime)
+        << QDateTime(QDate(2024, 10, 28), QTime(0, 0), Qt::LocalTime) << "2024-10-26 2024-10-27 2024-10-28";
+    QTest::newRow("to before from") << QDateTime(QDate(2024, 6, 10), QTime(0, 0), Qt::UTC)
+                                    << QDateTime(QDate(2024, 6, 9), QTime(23, 0), Qt::UTC) << "";
+}
+
+void TestNesoService::dayList()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(QString, days);
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &r) { return ScriptedReply::json(replyFor(dayOf(r), {1})); });
+    NesoService service(server.origin());
+    const auto outcome = awaitTask(service.getBsuos(from, to));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(requestedDays(server).join(u' '), days);
+    QCOMPARE(outcome.value->size(), server.requestCount());
+}
+
+void TestNesoService::batchesOfSevenInDayOrder()
+{
+    // Earlier days answer later; each day has two records.
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &r) {
+        const QString day = dayOf(r);
+        const int n = day.right(2).toInt();
+        return ScriptedReply::json(replyFor(day, {n + 0.25, n + 0.5})).delayed(std::chrono::milliseconds(120 - 10 * n));
+    });
+    NesoService service(server.origin());
+    const auto outcome = awaitTask(service.getBsuos(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC),
+                                                    QDateTime(QDate(2024, 6, 8), QTime(0, 0), Qt::UTC)));
+    QVERIFY(outcome.succeeded());
+    QStringList tariffs;
+    for (const BsuosRecord &r : *outcome.value)
+        tariffs << describe(r.tariff);
+    QCOMPARE(tariffs.join(u' '), u"1.25 1.5 2.25 2.5 3.25 3.5 4.25 4.5 5.25 5.5 6.25 6.5 7.25 7.5 8.25 8.5"_qs);
+    QCOMPARE(server.requestCount(), 8);
+    for (const RecordedRequest &request : server.requests()) {
+        if (dayOf(request) == u"2024-06-08")
+            QCOMPARE(request.answeredBefore, 7); // the second batch starts after the first ends
+        else
+            QVERIFY(request.index < 7);
+    }
+    QVERIFY(server.maxInFlight() > 1 && server.maxInFlight() <= 7);
+}
+
+void TestNesoService::failedDaysAreDropped()
+{
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &r) {
+        const QString day = dayOf(r);
+        if (day == u"2024-06-02")
+            return ScriptedReply::json("{}", 500);
+        if (day == u"2024-06-03")
+            return ScriptedReply::never();
+        if (day == u"2024-06-04")
+            return ScriptedReply::json(R"({"result":{"records":[{"BSUoS Tariff (£/MWh)":"3"}]}})");
+        return ScriptedReply::json(replyFor(day, {day.right(1).toDouble()}));
+    });
+    NesoService service(server.origin());
+    service.setTimeout(300ms);
+    const auto outcome = awaitTask(service.getBsuos(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC),
+                                                    QDateTime(QDate(2024, 6, 5), QTime(0, 0), Qt::UTC)));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(describeAll(*outcome.value), u"2024-06-01T00:00:00.000Z 1 | 2024-06-05T00:00:00.000Z 5"_qs);
+
+    // Every day failing gives an empty list, not a failure.
+    server.setHandler([](const RecordedRequest &) { return ScriptedReply::json("{}", 503); });
+    const auto none = awaitTask(service.getBsuos(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC),
+                                                 QDateTime(QDate(2024, 6, 2), QTime(0, 0), Qt::UTC)));
+    QVERIFY(none.succeeded());
+    QVERIFY(none.value->isEmpty());
+}
+
+void TestNesoService::dayReplies_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray latin1Body = QByteArray(R"({"result":{"records":[{"Settlement Day":"2024-06-10","BSUoS Tariff ()") + char(0xA3)
+        + QByteArray(R"(/MWh)":4.5}]}})");
+    QTest::newRow("JSON without charset is UTF-8") << QByteArray("application/json") << replyFor(u"2024-06-10"_qs, {3})
+                                                   << "2024-06-10T00:00:00.000Z 3";
+    QTest::newRow("declared ISO-8859-1") << QByteArray("application/json; charset=ISO-8859-1") << latin1Body
+                                         << "2024-06-10T00:00:00.000 4.5";
+    QTest::newRow("quoted charset") << QByteArray("application/json;charset=\"iso-8859-1\"") << latin1Body
+                                    << "2024-06-10T00:00:00.000 4.5";
+    QTest::newRow("text without charset is ISO-8859-1") << QByteArray("text/plain") << latin1Body << "2024-06-10T00:00:00.000 4.5";
+    QTest::newRow("ISO-8859-1 bytes sent as UTF-8") << QByteArray("application/json") << latin1Body
+                                                    << "BSUoS request failed for 2024-06-10: body is not valid utf-8";
+    QTest::newRow("unknown charset") << QByteArray("application/json; charset=x-klingon") << replyFor(u"2024-06-10"_qs, {3})
+                                     << "BSUoS request failed for 2024-06-10: unsupported character set \"x-klingon\"";
+    QTest::newRow("no result") << QByteArray("application/json") << QByteArray(R"({"success":true})") << "";
+    QTest::newRow("result null") << QByteArray("application/json") << QByteArray(R"({"result":null})") << "";
+    QTest::newRow("result without records") << QByteArray("application/json") << QByteArray(R"({"result":{"total":0}})") << "";
+    QTest::newRow("records null") << QByteArray("application/json") << QByteArray(R"({"result":{"records":null}})") << "";
+    QTest::newRow("tariff missing gives 0") << QByteArray("application/json")
+                                            << QByteArray(R"({"result":{"records":[{"Settlement Day":"2024-06-10T00:00:00Z"}]}})")
+                                            << "2024-06-10T00:00:00.000Z 0";
+    QTest::newRow("top level an array") << QByteArray("application/json") << QByteArray("[]")
+                                        << "BSUoS request failed for 2024-06-10: expected a JSON object at the top level, got an array";
+    QTest::newRow("result an array") << QByteArray("application/json") << QByteArray(R"({"result":[]})")
+                                     << "BSUoS request failed for 2024-06-10: result: expected an object, got an array";
+    QTest::newRow("records an object") << QByteArray("application/json") << QByteArray(R"({"result":{"records":{}}})")
+                                       << "BSUoS request failed for 2024-06-10: DataFormatError: result.records: expected an array, got an object";
+    QTest::newRow("record not an object") << QByteArray("application/json") << QByteArray(R"({"result":{"records":[1]}})")
+                                          << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: expected an object, got an integer";
+    QTest::newRow("tariff as text") << QByteArray("application/json")
+                                    << QByteArray(R"({"result":{"records":[{"BSUoS Tariff (£/MWh)":"3"}]}})")
+                                    << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: BsuosRecord.BSUoS Tariff (£/MWh): expected an integer or a real, got a string";
+    QTest::newRow("day that does not parse") << QByteArray("application/json")
+                                             << QByteArray(R"({"result":{"records":[{"Settlement Day":"June"}]}})")
+                                             << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: BsuosRecord.Settlement Day: not an ISO 8601 date: \"June\"";
+    QTest::newRow("not JSON") << QByteArray("application/json") << QByteArray("<html/>")
+                              << "BSUoS request failed for 2024-06-10: invalid JSON: The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+}
+
+void TestNesoService::dayReplies()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    TestHttpServer server;
+    server.on(kPath, ScriptedReply::withType(body, contentType));
+    NesoService service(server.origin());
+    const auto outcome = awaitTask(service.getBsuosForDay(u"2024-06-10"_qs));
+    QVERIFY(outcome.finished);
+    if (outcome.succeeded()) {
+        QCOMPARE(describeAll(*outcome.value), expected);
+    } else {
+        const auto error = outcome.errorAs<NesoException>();
+        QVERIFY2(error, qPrintable(outcome.failureText()));
+        QCOMPARE(error->message(), expected);
+    }
+}
+
+void TestNesoService::dayFailureMessages_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("500") << ScriptedReply::json("{}", 500) << "NesoException: HTTP 500 for BSUoS 2024-06-10";
+    QTest::newRow("204") << ScriptedReply::statusOnly(204) << "NesoException: HTTP 204 for BSUoS 2024-06-10";
+    QTest::newRow("no answer") << ScriptedReply::never() << "NesoException: BSUoS request failed for 2024-06-10: timed out after 250 ms";
+}
+
+void TestNesoService::dayFailureMessages()
+{
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, expected);
+    TestHttpServer server;
+    server.on(kPath, reply);
+    NesoService service(server.origin());
+    service.setTimeout(250ms);
+    const auto outcome = awaitTask(service.getBsuosForDay(u"2024-06-10"_qs));
+    QCOMPARE(outcome.failureText(), expected);
+}
+
+QTEST_GUILESS_MAIN(TestNesoService)
+#include "tst_neso_service.moc"

@@ -122,7 +122,7 @@ std::optional<Secs> instantParam(const Params &q, const std::string &key, Reply 
 
 // A BMRS "data" reply around already written record objects.
 Reply bmrsData(const std::vector<std::string> &records, Shape shape, const char *wrongKey,
-               const std::string &metadata = {})
+               const std::string &metadata = {}, bool wrongInLastRecord = false)
 {
     Reply r;
     std::string list = "[";
@@ -139,7 +139,7 @@ Reply bmrsData(const std::vector<std::string> &records, Shape shape, const char 
     else
         r.body = "{" + (metadata.empty() ? std::string() : "\"metadata\":" + metadata + ",") + "\"data\":" + list + "}";
     if (shape == Shape::WrongType)
-        r.body = corruptJsonKey(r.body, wrongKey);
+        r.body = corruptJsonKey(r.body, wrongKey, wrongInLastRecord);
     return r;
 }
 
@@ -235,10 +235,10 @@ Reply errorReply(Family family, int status, const std::string &detail)
     return r;
 }
 
-std::string corruptJsonKey(const std::string &body, const std::string &key)
+std::string corruptJsonKey(const std::string &body, const std::string &key, bool last)
 {
     const std::string needle = "\"" + key + "\":";
-    const std::size_t at = body.find(needle);
+    const std::size_t at = last ? body.rfind(needle) : body.find(needle);
     if (at == std::string::npos)
         return body;
     const std::size_t v = at + needle.size();
@@ -316,7 +316,7 @@ Reply Services::frequency(const Params &q, Secs now, Shape shape) const
                       isoZ(t).c_str(), m_model.frequency(t));
         records.push_back(buf);
     }
-    return bmrsData(records, shape, "systemFrequency");
+    return bmrsData(records, shape, "systemFrequency", {}, true); // readers take the latest sample
 }
 
 Reply Services::ndf(const Params &q, Secs now, Shape shape) const

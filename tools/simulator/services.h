@@ -81,7 +81,7 @@ private:
     std::string m_releaseKey;
 };
 
-// Puts a value of the wrong JSON type in the first occurrence of "key".
-std::string corruptJsonKey(const std::string &body, const std::string &key);
+// Puts a value of the wrong JSON type in the first (or last) occurrence of "key".
+std::string corruptJsonKey(const std::string &body, const std::string &key, bool last = false);
 
 } // namespace wsim

@@ -1,0 +1,526 @@
+// The real service clients against the simulator: every dataset for today and
+// for past days arrives as plausible records, and each client reports injected
+// faults as its rules say.
+
+#include "simulator_process.h"
+
+#include "services/bmrs_service.h"
+#include "services/kestrane_service.h"
+#include "services/neso_service.h"
+
+#include <QSet>
+#include <QUrlQuery>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <map>
+#include <optional>
+
+using namespace wattmere;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The result of a task, or what it threw.
+template <typename T>
+struct Outcome
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+
+    // The failure's text: "{type}: {message}" for a service exception.
+    QString errorText() const
+    {
+        if (!error)
+            return {};
+        try {
+            std::rethrow_exception(error);
+        } catch (const ServiceException &e) {
+            return e.toString();
+        } catch (const DataFormatError &e) {
+            return e.toString();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        } catch (...) {
+            return QStringLiteral("unknown exception");
+        }
+    }
+};
+
+template <typename T>
+QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
+{
+    Outcome<T> outcome;
+    try {
+        outcome.value = co_await std::move(task);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+// Runs a client operation to its end in a nested event loop.
+template <typename T>
+Outcome<T> run(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(capture(std::move(task)));
+}
+
+QDateTime utcMidnight(QDate day) { return QDateTime(day, QTime(0, 0), Qt::UTC); }
+
+int currentPeriod(const QDateTime &utc) { return (utc.time().hour() * 60 + utc.time().minute()) / 30 + 1; }
+
+// Settlement periods published by `utc`: the simulator publishes a period five minutes after it starts.
+int publishedPeriods(const QDateTime &utc) { return currentPeriod(utc.addSecs(-300)) - (utc.addSecs(-300).date() != utc.date() ? 48 : 0); }
+
+// Checks a day's FUELHH: `periods` complete periods 1..n, every fuel type, plausible totals.
+void checkFuelHh(const QList<FuelHhRecord> &records, const QString &day, int periods)
+{
+    std::map<qint64, std::map<QString, double>> byPeriod;
+    for (const FuelHhRecord &r : records) {
+        QCOMPARE(r.settlementDate, day);
+        QCOMPARE(r.startTime.timeSpec(), Qt::UTC);
+        QCOMPARE(r.startTime.date().toString(Qt::ISODate), day);
+        QCOMPARE(r.startTime.time().hour() * 2 + r.startTime.time().minute() / 30 + 1, r.settlementPeriod);
+        byPeriod[r.settlementPeriod][r.fuelType] += r.generation;
+    }
+    QCOMPARE(static_cast<int>(byPeriod.size()), periods);
+    for (const auto &[period, fuels] : byPeriod) {
+        QVERIFY(period >= 1 && period <= periods);
+        QVERIFY2(fuels.size() >= 20, qPrintable(QStringLiteral("period %1: %2 fuel types").arg(period).arg(fuels.size())));
+        double total = 0;
+        for (const auto &[fuel, mw] : fuels)
+            total += mw;
+        QVERIFY2(total >= 20000 && total <= 45000, qPrintable(QStringLiteral("period %1 sums to %2 MW").arg(period).arg(total)));
+        QVERIFY(fuels.count(QStringLiteral("WIND")) && fuels.count(QStringLiteral("CCGT")) && fuels.count(QStringLiteral("INTFR")));
+    }
+}
+
+// One row per settlement period survives: the newest publish time.
+std::map<qint64, NdfRecord> newestForecasts(const QList<NdfRecord> &records)
+{
+    std::map<qint64, NdfRecord> newest;
+    for (const NdfRecord &r : records) {
+        auto it = newest.find(r.settlementPeriod);
+        if (it == newest.end() || r.publishTime > it->second.publishTime)
+            newest[r.settlementPeriod] = r;
+    }
+    return newest;
+}
+
+} // namespace
+
+class TestServicesEndToEnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_sim = std::make_unique<SimulatorProcess>();
+        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+    }
+    void init() { QVERIFY2(m_sim->reset(), qPrintable(m_sim->errorString())); }
+    void cleanupTestCase() { m_sim.reset(); }
+
+    void bmrsToday();
+    void bmrsPastDay_data();
+    void bmrsPastDay();
+    void bmrsFuelHhRangeInBatches();
+    void bmrsSystemPricesFallBackFromAnUnpublishedDay();
+    void nesoTariffsForAWeek();
+    void kestraneSipModelAndFleet();
+    void bmrsFaults_data();
+    void bmrsFaults();
+    void bmrsFrequencyNeverFails_data();
+    void bmrsFrequencyNeverFails();
+    void nesoDropsAFailingDay_data();
+    void nesoDropsAFailingDay();
+    void kestraneFaults_data();
+    void kestraneFaults();
+
+private:
+    std::unique_ptr<SimulatorProcess> m_sim;
+};
+
+void TestServicesEndToEnd::bmrsToday()
+{
+    BmrsService bmrs(m_sim->origin());
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const QString today = before.date().toString(Qt::ISODate);
+
+    const auto inst = run(bmrs.getFuelInst());
+    QVERIFY2(inst.value, qPrintable(inst.errorText()));
+    QVERIFY(inst.value->size() >= 20);
+    double instTotal = 0;
+    for (const FuelInstRecord &r : *inst.value)
+        instTotal += r.generation;
+    QVERIFY2(instTotal >= 20000 && instTotal <= 45000, qPrintable(QString::number(instTotal)));
+
+    const auto hh = run(bmrs.getFuelHh(before));
+    QVERIFY2(hh.value, qPrintable(hh.errorText()));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    const int published = publishedPeriods(before);
+    if (publishedPeriods(after) == published) // not across a publication
+        checkFuelHh(*hh.value, today, qMax(0, published));
+    for (const FuelHhRecord &r : *hh.value)
+        QVERIFY(r.startTime <= after);
+
+    const auto prices = run(bmrs.getSystemPrices(today));
+    QVERIFY2(prices.value, qPrintable(prices.errorText()));
+    QVERIFY2(!prices.value->isEmpty(), "today's prices, or yesterday's in the first minutes of the day");
+    for (const SystemPricesRecord &r : *prices.value) {
+        QVERIFY(r.systemBuyPrice >= r.systemSellPrice);
+        QVERIFY(r.settlementPeriod >= 1 && r.settlementPeriod <= 48);
+    }
+
+    const auto index = run(bmrs.getMarketIndex(utcMidnight(before.date()), utcMidnight(before.date()).addDays(1)));
+    QVERIFY2(index.value, qPrintable(index.errorText()));
+    QCOMPARE(index.value->size() >= 2 * published, true);
+    QSet<QString> providers;
+    for (const MarketIndexRecord &r : *index.value)
+        providers.insert(r.dataProvider);
+    if (published > 0)
+        QCOMPARE(providers, (QSet<QString>{QStringLiteral("APXMIDP"), QStringLiteral("N2EXMIDP")}));
+
+    const auto frequency = run(bmrs.getLatestFrequency(today));
+    QVERIFY(frequency.value && frequency.value->has_value());
+    QVERIFY(qAbs(**frequency.value - 50.0) < 0.5);
+
+    const auto ndf = run(bmrs.getNdf(today));
+    QVERIFY2(ndf.value, qPrintable(ndf.errorText()));
+    QCOMPARE(newestForecasts(*ndf.value).size(), std::size_t(48));
+
+    const auto wind = run(bmrs.getWindForecast(today));
+    QVERIFY2(wind.value, qPrintable(wind.errorText()));
+    QCOMPARE(wind.value->size(), 48);
+    for (const WindForecastRecord &r : *wind.value)
+        QVERIFY(r.generation >= 0 && r.generation < 16000);
+}
+
+void TestServicesEndToEnd::bmrsPastDay_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::newRow("yesterday") << QDateTime::currentDateTimeUtc().date().addDays(-1);
+    QTest::newRow("a winter day") << QDate(2025, 1, 15);
+    QTest::newRow("a summer day") << QDate(2025, 6, 10);
+}
+
+void TestServicesEndToEnd::bmrsPastDay()
+{
+    QFETCH(QDate, day);
+    const QString text = day.toString(Qt::ISODate);
+    BmrsService bmrs(m_sim->origin());
+
+    const auto hh = run(bmrs.getFuelHh(utcMidnight(day).addSecs(12 * 3600)));
+    QVERIFY2(hh.value, qPrintable(hh.errorText()));
+    checkFuelHh(*hh.value, text, 48);
+    const QUrl sent(m_sim->lastRequest(QStringLiteral("/bmrs/api/v1/datasets/FUELHH")));
+    const QUrlQuery window(sent);
+    QCOMPARE(window.queryItemValue(QStringLiteral("publishDateTimeFrom"), QUrl::FullyDecoded),
+             day.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T22:00:00Z"));
+    QCOMPARE(window.queryItemValue(QStringLiteral("publishDateTimeTo"), QUrl::FullyDecoded), text + QStringLiteral("T23:59:59Z"));
+
+    const auto sp = run(bmrs.getFuelHhSp(utcMidnight(day), 36));
+    QVERIFY2(sp.value, qPrintable(sp.errorText()));
+    QVERIFY(sp.value->size() >= 20);
+    for (const FuelHhRecord &r : *sp.value)
+        QCOMPARE(r.settlementPeriod, 36);
+
+    const auto prices = run(bmrs.getSystemPrices(text));
+    QVERIFY2(prices.value, qPrintable(prices.errorText()));
+    QCOMPARE(prices.value->size(), 48);
+    QCOMPARE(m_sim->requestCount(QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices")), 1);
+    double nivMin = 1e9, nivMax = -1e9;
+    for (int i = 0; i < 48; ++i) {
+        const SystemPricesRecord &r = prices.value->at(i);
+        QCOMPARE(r.settlementPeriod, i + 1);
+        QVERIFY(r.systemBuyPrice > -50 && r.systemBuyPrice < 300);
+        nivMin = qMin(nivMin, r.netImbalanceVolume);
+        nivMax = qMax(nivMax, r.netImbalanceVolume);
+    }
+    QVERIFY(nivMin < nivMax);
+
+    const auto index = run(bmrs.getMarketIndex(utcMidnight(day), utcMidnight(day).addDays(1)));
+    QVERIFY2(index.value, qPrintable(index.errorText()));
+    QCOMPARE(index.value->size(), 96);
+
+    const auto ndf = run(bmrs.getNdf(text));
+    QVERIFY2(ndf.value, qPrintable(ndf.errorText()));
+    const auto newest = newestForecasts(*ndf.value);
+    QCOMPARE(newest.size(), std::size_t(48));
+    QVERIFY(ndf.value->size() > 48); // earlier issues revised by later ones
+    for (const auto &[period, r] : newest) {
+        QCOMPARE(r.settlementDate, text);
+        QVERIFY(r.demand >= 19000 && r.demand <= 40000);
+    }
+
+    const auto wind = run(bmrs.getWindForecast(text));
+    QVERIFY2(wind.value, qPrintable(wind.errorText()));
+    QCOMPARE(wind.value->size(), 48);
+    double windActual = 0, windForecast = 0;
+    for (const FuelHhRecord &r : *hh.value)
+        if (r.fuelType == QStringLiteral("WIND"))
+            windActual += r.generation;
+    for (const WindForecastRecord &r : *wind.value)
+        windForecast += r.generation;
+    QVERIFY2(qAbs(windForecast - windActual) < 0.1 * windActual, "the wind forecast follows the actuals");
+
+    const auto frequency = run(bmrs.getLatestFrequency(text));
+    QVERIFY(frequency.value && frequency.value->has_value());
+}
+
+void TestServicesEndToEnd::bmrsFuelHhRangeInBatches()
+{
+    BmrsService bmrs(m_sim->origin());
+    const QDate last(2025, 6, 10);
+    const auto range = run(bmrs.getFuelHhRange(utcMidnight(last.addDays(-9)), utcMidnight(last)));
+    QVERIFY2(range.value, qPrintable(range.errorText()));
+    QCOMPARE(m_sim->requestCount(QStringLiteral("/bmrs/api/v1/datasets/FUELHH")), 10);
+    QCOMPARE(range.value->size() % (10 * 48), 0);
+    QString previous;
+    QSet<QString> days;
+    for (const FuelHhRecord &r : *range.value) {
+        QVERIFY(r.settlementDate >= previous); // day order
+        previous = r.settlementDate;
+        days.insert(r.settlementDate);
+    }
+    QCOMPARE(days.size(), 10);
+}
+
+void TestServicesEndToEnd::bmrsSystemPricesFallBackFromAnUnpublishedDay()
+{
+    // The simulator refuses a day with nothing published yet with 403, as the real service does.
+    BmrsService bmrs(m_sim->origin());
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const auto prices = run(bmrs.getSystemPrices(today.addDays(1).toString(Qt::ISODate)));
+    QVERIFY2(prices.value, qPrintable(prices.errorText()));
+    QCOMPARE(m_sim->requestCount(QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices")), 2);
+    QCOMPARE(m_sim->lastRequest(QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices")),
+             QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices/") + today.toString(Qt::ISODate));
+    QCOMPARE(prices.value->size(), qMax(0, publishedPeriods(QDateTime::currentDateTimeUtc())));
+}
+
+void TestServicesEndToEnd::nesoTariffsForAWeek()
+{
+    NesoService neso(m_sim->origin());
+    const QDate last(2025, 6, 10);
+    const auto tariffs = run(neso.getBsuos(utcMidnight(last.addDays(-7)), utcMidnight(last)));
+    QVERIFY2(tariffs.value, qPrintable(tariffs.errorText()));
+    QCOMPARE(m_sim->requestCount(QStringLiteral("/api/3/action/datastore_search")), 8);
+    QCOMPARE(tariffs.value->size(), 8 * 48);
+    for (int i = 0; i < tariffs.value->size(); ++i) {
+        const BsuosRecord &r = tariffs.value->at(i);
+        QCOMPARE(r.day.date(), last.addDays(-7 + i / 48));
+        QVERIFY2(r.tariff > 0.5 && r.tariff < 15, qPrintable(QString::number(r.tariff)));
+    }
+    // Today: up to the present period only.
+    const auto today = run(neso.getBsuos(QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc()));
+    QVERIFY(today.value);
+    QVERIFY(today.value->size() <= currentPeriod(QDateTime::currentDateTimeUtc()));
+}
+
+void TestServicesEndToEnd::kestraneSipModelAndFleet()
+{
+    KestraneService kestrane(m_sim->origin());
+    const auto day = run(kestrane.getSipModel(QStringLiteral("10-Jun-2025")));
+    QVERIFY2(day.value, qPrintable(day.errorText()));
+    QCOMPARE(m_sim->lastRequest(QStringLiteral("/sip-model")), QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025"));
+    QCOMPARE(day.value->size(), 48);
+    for (int i = 0; i < 48; ++i) {
+        const SipModelRecord &r = day.value->at(i);
+        QCOMPARE(r.settlementPeriod, i + 1);
+        QCOMPARE(r.settlementDate, QDateTime(QDate(2025, 6, 10), QTime(0, 0)));
+        QVERIFY(r.sipBase && r.sipLow && r.sipHigh && r.sipActual);
+        QVERIFY(*r.sipLow < *r.sipBase && *r.sipBase < *r.sipHigh);
+    }
+
+    // A fortnight up to today: the actual is known up to the present period only.
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const auto run14 = run(kestrane.getSipModel(today.addDays(-13).toString(QStringLiteral("dd-MMM-yyyy")),
+                                                today.toString(QStringLiteral("dd-MMM-yyyy"))));
+    QVERIFY2(run14.value, qPrintable(run14.errorText()));
+    QCOMPARE(run14.value->size(), 14 * 48);
+    int todayActuals = 0;
+    for (const SipModelRecord &r : *run14.value)
+        if (r.settlementDate.date() == today && r.sipActual)
+            ++todayActuals;
+    QVERIFY(todayActuals <= currentPeriod(QDateTime::currentDateTimeUtc()));
+    QVERIFY(!run14.value->last().sipActual); // period 48 of today lies ahead
+
+    const auto fleet = run(kestrane.getBmuStatus());
+    QVERIFY2(fleet.value, qPrintable(fleet.errorText()));
+    QVERIFY(fleet.value->size() >= 140);
+    QVERIFY(fleet.value->first().isAggregate());
+    QSet<QString> statuses, fuels;
+    int units = 0;
+    for (const BmuStatusRecord &r : *fleet.value) {
+        QVERIFY(!r.bmuName.isEmpty() && r.bmuName == r.bmuName.trimmed());
+        QVERIFY(r.settlementPeriod >= 1 && r.settlementPeriod <= 48);
+        if (r.isAggregate())
+            continue;
+        ++units;
+        statuses.insert(r.status.section(QLatin1Char(' '), 0, 0));
+        fuels.insert(r.fuelType);
+        QVERIFY(r.mel >= 0);
+    }
+    QVERIFY(units >= 140);
+    QVERIFY(statuses.contains(QStringLiteral("Generating")) && statuses.contains(QStringLiteral("Margin"))
+            && statuses.contains(QStringLiteral("Demand")));
+    for (const char *fuel : {"CCGT", "WIND", "NUCLEAR", "PS", "BIOMASS", "-"})
+        QVERIFY2(fuels.contains(QLatin1String(fuel)), fuel);
+}
+
+void TestServicesEndToEnd::bmrsFaults_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("expected"); // error text prefix, or "" for success
+
+    const QString inst = QStringLiteral("/bmrs/api/v1/datasets/FUELINST");
+    QTest::newRow("status") << inst << 500 << QString() << QStringLiteral("BmrsException: HTTP 500 for /datasets/FUELINST");
+    QTest::newRow("not json") << inst << 0 << QStringLiteral("garbage") << QStringLiteral("BmrsException: Request failed: ");
+    QTest::newRow("cut short") << inst << 0 << QStringLiteral("truncate") << QStringLiteral("BmrsException: Request failed: ");
+    QTest::newRow("no answer") << inst << 0 << QStringLiteral("hang") << QStringLiteral("BmrsException: Request failed: ");
+    QTest::newRow("wrong type") << inst << 0 << QStringLiteral("wrongtype") << QStringLiteral("DataFormatError: ");
+    QTest::newRow("empty") << inst << 0 << QStringLiteral("empty") << QString();
+    QTest::newRow("bare array") << inst << 0 << QStringLiteral("bare") << QString();
+}
+
+void TestServicesEndToEnd::bmrsFaults()
+{
+    QFETCH(QString, route);
+    QFETCH(int, status);
+    QFETCH(QString, mode);
+    QFETCH(QString, expected);
+    SimulatorFault fault;
+    fault.status = status;
+    fault.mode = mode;
+    QVERIFY2(m_sim->setFault(route, fault), qPrintable(m_sim->errorString()));
+
+    BmrsService bmrs(m_sim->origin());
+    bmrs.setTimeouts(1500ms, 1500ms);
+    const auto result = run(bmrs.getFuelInst());
+    if (expected.isEmpty()) {
+        QVERIFY2(result.value, qPrintable(result.errorText()));
+        QCOMPARE(result.value->isEmpty(), mode == QStringLiteral("empty"));
+    } else {
+        QVERIFY(!result.value);
+        QVERIFY2(result.errorText().startsWith(expected), qPrintable(result.errorText()));
+    }
+    QCOMPARE(m_sim->requestCount(route), 1);
+}
+
+void TestServicesEndToEnd::bmrsFrequencyNeverFails_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("status") << 500 << QString();
+    QTest::newRow("not json") << 0 << QStringLiteral("garbage");
+    QTest::newRow("wrong type") << 0 << QStringLiteral("wrongtype");
+    QTest::newRow("empty") << 0 << QStringLiteral("empty");
+    QTest::newRow("no answer") << 0 << QStringLiteral("hang");
+}
+
+void TestServicesEndToEnd::bmrsFrequencyNeverFails()
+{
+    QFETCH(int, status);
+    QFETCH(QString, mode);
+    SimulatorFault fault;
+    fault.status = status;
+    fault.mode = mode;
+    QVERIFY(m_sim->setFault(QStringLiteral("/bmrs/api/v1/datasets/FREQ"), fault));
+    BmrsService bmrs(m_sim->origin());
+    bmrs.setTimeouts(1500ms, 1500ms);
+    const auto result = run(bmrs.getLatestFrequency(QStringLiteral("2025-06-10")));
+    QVERIFY2(result.value, qPrintable(result.errorText()));
+    QVERIFY(!result.value->has_value());
+}
+
+void TestServicesEndToEnd::nesoDropsAFailingDay_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("status") << 503 << QString();
+    QTest::newRow("not json") << 0 << QStringLiteral("garbage");
+    QTest::newRow("tariff of the wrong type") << 0 << QStringLiteral("wrongtype");
+}
+
+void TestServicesEndToEnd::nesoDropsAFailingDay()
+{
+    QFETCH(int, status);
+    QFETCH(QString, mode);
+    // The fault hits one request of three; whichever day it is, that day contributes nothing.
+    SimulatorFault fault;
+    fault.status = status;
+    fault.mode = mode;
+    fault.times = 1;
+    QVERIFY(m_sim->setFault(QStringLiteral("/api/3/action/datastore_search"), fault));
+    NesoService neso(m_sim->origin());
+    const QDate last(2025, 6, 10);
+    const auto tariffs = run(neso.getBsuos(utcMidnight(last.addDays(-2)), utcMidnight(last)));
+    QVERIFY2(tariffs.value, qPrintable(tariffs.errorText()));
+    QCOMPARE(m_sim->requestCount(QStringLiteral("/api/3/action/datastore_search")), 3);
+    QCOMPARE(tariffs.value->size(), 2 * 48);
+    QDate previous;
+    for (const BsuosRecord &r : *tariffs.value) {
+        QVERIFY(!previous.isValid() || r.day.date() >= previous);
+        previous = r.day.date();
+    }
+}
+
+void TestServicesEndToEnd::kestraneFaults_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("status") << QStringLiteral("/bmu-status") << 502 << QString() << QStringLiteral("KestraneException: HTTP 502");
+    QTest::newRow("no content") << QStringLiteral("/bmu-status") << 204 << QString() << QStringLiteral("KestraneException: HTTP 204");
+    QTest::newRow("malformed xml") << QStringLiteral("/bmu-status") << 0 << QStringLiteral("garbage")
+                                   << QStringLiteral("KestraneException: Request failed: ");
+    QTest::newRow("cut short") << QStringLiteral("/sip-model") << 0 << QStringLiteral("truncate")
+                               << QStringLiteral("KestraneException: Request failed: ");
+    QTest::newRow("bad date") << QStringLiteral("/sip-model") << 0 << QStringLiteral("wrongtype") << QStringLiteral("DataFormatError: ");
+    QTest::newRow("no rows") << QStringLiteral("/sip-model") << 0 << QStringLiteral("empty") << QString();
+}
+
+void TestServicesEndToEnd::kestraneFaults()
+{
+    QFETCH(QString, route);
+    QFETCH(int, status);
+    QFETCH(QString, mode);
+    QFETCH(QString, expected);
+    SimulatorFault fault;
+    fault.status = status;
+    fault.mode = mode;
+    QVERIFY(m_sim->setFault(route, fault));
+    KestraneService kestrane(m_sim->origin());
+    kestrane.setTimeout(5s);
+    QString error;
+    bool empty = false;
+    if (route == QStringLiteral("/bmu-status")) {
+        const auto r = run(kestrane.getBmuStatus());
+        error = r.errorText();
+        empty = r.value && r.value->isEmpty();
+    } else {
+        const auto r = run(kestrane.getSipModel(QStringLiteral("10-Jun-2025")));
+        error = r.errorText();
+        empty = r.value && r.value->isEmpty();
+    }
+    if (expected.isEmpty()) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(empty);
+    } else {
+        QVERIFY2(error.startsWith(expected), qPrintable(error));
+        if (status != 0)
+            QCOMPARE(error, expected);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestServicesEndToEnd)
+#include "tst_services_e2e.moc"

@@ -29,13 +29,15 @@ constexpr double kTooltipOffset = 8.0;
 constexpr double kTooltipEntrySpacing = 2.0;
 
 // Fills a line `widthLogical` thick along x (vertical == false) or y, snapped
-// to whole device pixels so it is crisp at any ratio.
+// to whole device pixels so it is crisp at any ratio, and kept inside 0 to
+// `limit` across its direction so lines on the item's edge stay visible.
 void fillGridLine(QPainter* painter, double dpr, bool vertical, double at, double from, double to,
-                  double widthLogical, const QColor& colour)
+                  double widthLogical, const QColor& colour, double limit)
 {
     const double devicePixels = std::max(1.0, std::round(widthLogical * dpr));
-    const double start = std::round(at * dpr - devicePixels / 2.0) / dpr;
     const double thickness = devicePixels / dpr;
+    double start = std::round(at * dpr - devicePixels / 2.0) / dpr;
+    start = std::max(0.0, std::min(start, std::floor(limit * dpr - devicePixels) / dpr));
     const QRectF rect = vertical ? QRectF(start, from, thickness, to - from)
                                  : QRectF(from, start, to - from, thickness);
     painter->fillRect(rect, colour);
@@ -322,7 +324,8 @@ void AxisChartItem::paintHorizontalGrid(QPainter* painter, double dpr, const geo
         return;
     const QRectF plot = plotRect();
     for (double v : values)
-        fillGridLine(painter, dpr, false, y.toPixel(v), plot.left(), plot.right(), m_gridWidth, m_gridColour);
+        fillGridLine(painter, dpr, false, y.toPixel(v), plot.left(), plot.right(), m_gridWidth, m_gridColour,
+                     height());
 }
 
 void AxisChartItem::paintVerticalGrid(QPainter* painter, double dpr, const QList<double>& pixels) const
@@ -331,7 +334,7 @@ void AxisChartItem::paintVerticalGrid(QPainter* painter, double dpr, const QList
         return;
     const QRectF plot = plotRect();
     for (double x : pixels)
-        fillGridLine(painter, dpr, true, x, plot.top(), plot.bottom(), m_gridWidth, m_gridColour);
+        fillGridLine(painter, dpr, true, x, plot.top(), plot.bottom(), m_gridWidth, m_gridColour, width());
 }
 
 void AxisChartItem::paintLeftLabels(QPainter* painter, const geometry::AxisMap& y,

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class TestNesoService;
 
 namespace wattmere {
 
@@ -45,6 +46,8 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 private:
+    friend class ::TestNesoService;
+
     // One day, "yyyy-MM-dd". Throws NesoException "HTTP {status} for BSUoS {day}"
     // or "BSUoS request failed for {day}: {error}".
     QCoro::Task<QList<BsuosRecord>> getBsuosForDay(QString day);

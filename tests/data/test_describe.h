@@ -13,6 +13,7 @@
 #include "models/system_prices_record.h"
 #include "models/wind_forecast_record.h"
 
+#include <QLocale>
 #include <QStringList>
 
 namespace wattmere::test {
@@ -25,7 +26,7 @@ inline QString describe(const QDateTime &t)
 
 inline QString describe(double v)
 {
-    return QString::number(v, 'g', 17);
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
 
 inline QString describe(const std::optional<double> &v)

@@ -17,6 +17,12 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(wattmere::test::ScriptedReply)
 
+// Qt 6.4 has no QString + u"...".
+inline QString operator+(const QString &a, const char16_t *b)
+{
+    return a + QString::fromUtf16(b);
+}
+
 namespace {
 
 const QString kBase = QStringLiteral("/bmrs/api/v1");
@@ -245,7 +251,7 @@ void TestBmrsService::timeOutLimitsTheWholeResponse()
     const auto outcome = awaitTask(service.getFuelInst());
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.failureText(), u"BmrsException: Request failed: timed out after 300 ms"_qs);
-    QCOMPARE(server.inFlight(), 0); // the reply was aborted, the connection closed
+    QTRY_COMPARE(server.inFlight(), 0); // the reply was aborted, the connection closed
 }
 
 void TestBmrsService::fuelHhWindowForAPastDay()
@@ -301,7 +307,8 @@ void TestBmrsService::fuelHhKeepsOnlyItsSettlementDate()
     TestHttpServer server;
     server.on(kBase + u"/datasets/FUELHH",
               ScriptedReply::json(dataOf({hhRow(u"2025-03-01"_qs, 2, "WIND"), hhRow(u"2025-02-28"_qs, 48),
-                                          hhRow(u"2025-03-01"_qs, 1, "CCGT"), hhRow(u"2025-3-01"_qs, 1),
+                                          hhRow(u"2025-03-01"_qs, 1, "CCGT"),
+                                          hhRow(u"2025-03-01"_qs, 1).replace("\"2025-03-01\"", "\"2025-3-01\""),
                                           hhRow(u"2025-03-01"_qs, 2, "NUCLEAR")})));
     BmrsService service(server.origin());
     const QDateTime day(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC);

@@ -14,6 +14,12 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(wattmere::test::ScriptedReply)
 
+// Qt 6.4 has no QString + u"...".
+inline QString operator+(const QString &a, const char16_t *b)
+{
+    return a + QString::fromUtf16(b);
+}
+
 namespace {
 
 const QByteArray kSipDocument = R"(<?xml version="1.0"?>
@@ -128,7 +134,7 @@ void TestKestraneService::failures_data()
     QTest::newRow("malformed XML") << ScriptedReply::withType("<D><ROW></D>", "text/xml")
                                    << "KestraneException: Request failed: XML error at line 1, column 12: Opening and ending tag mismatch.";
     QTest::newRow("empty body") << ScriptedReply::withType("", "text/xml")
-                                << "KestraneException: Request failed: XML error at line 1, column 1: Premature end of document.";
+                                << "KestraneException: Request failed: XML error at line 1, column 0: Premature end of document.";
     QTest::newRow("unsupported charset") << ScriptedReply::withType("<D/>", "text/xml; charset=ebcdic")
                                          << "KestraneException: Request failed: unsupported character set \"ebcdic\"";
     QTest::newRow("no answer") << ScriptedReply::never() << "KestraneException: Request failed: timed out after 250 ms";

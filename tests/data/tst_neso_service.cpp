@@ -14,6 +14,12 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(wattmere::test::ScriptedReply)
 
+// Qt 6.4 has no QString + u"...".
+inline QString operator+(const QString &a, const char16_t *b)
+{
+    return a + QString::fromUtf16(b);
+}
+
 namespace {
 
 const QString kPath = QStringLiteral("/api/3/action/datastore_search");
@@ -31,7 +37,7 @@ QByteArray replyFor(const QString &day, const QList<double> &tariffs)
     for (double tariff : tariffs) {
         if (!records.isEmpty())
             records += ',';
-        records += QStringLiteral(R"({"Settlement Day":"%1T00:00:00Z","Settlement Period":1,"BSUoS Tariff (£/MWh)":%2,"Volume (MWh)":1})")
+        records += QStringLiteral(R"j({"Settlement Day":"%1T00:00:00Z","Settlement Period":1,"BSUoS Tariff (£/MWh)":%2,"Volume (MWh)":1})j")
                        .arg(day)
                        .arg(tariff)
                        .toUtf8();
@@ -161,7 +167,7 @@ void TestNesoService::failedDaysAreDropped()
         if (day == u"2024-06-03")
             return ScriptedReply::never();
         if (day == u"2024-06-04")
-            return ScriptedReply::json(R"({"result":{"records":[{"BSUoS Tariff (£/MWh)":"3"}]}})");
+            return ScriptedReply::json(R"j({"result":{"records":[{"BSUoS Tariff (£/MWh)":"3"}]}})j");
         return ScriptedReply::json(replyFor(day, {day.right(1).toDouble()}));
     });
     NesoService service(server.origin());
@@ -185,8 +191,8 @@ void TestNesoService::dayReplies_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
 
-    const QByteArray latin1Body = QByteArray(R"({"result":{"records":[{"Settlement Day":"2024-06-10","BSUoS Tariff ()") + char(0xA3)
-        + QByteArray(R"(/MWh)":4.5}]}})");
+    const QByteArray latin1Body = QByteArray(R"j({"result":{"records":[{"Settlement Day":"2024-06-10","BSUoS Tariff ()j") + char(0xA3)
+        + QByteArray(R"j(/MWh)":4.5}]}})j");
     QTest::newRow("JSON without charset is UTF-8") << QByteArray("application/json") << replyFor(u"2024-06-10"_qs, {3})
                                                    << "2024-06-10T00:00:00.000Z 3";
     QTest::newRow("declared ISO-8859-1") << QByteArray("application/json; charset=ISO-8859-1") << latin1Body
@@ -214,7 +220,7 @@ void TestNesoService::dayReplies_data()
     QTest::newRow("record not an object") << QByteArray("application/json") << QByteArray(R"({"result":{"records":[1]}})")
                                           << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: expected an object, got an integer";
     QTest::newRow("tariff as text") << QByteArray("application/json")
-                                    << QByteArray(R"({"result":{"records":[{"BSUoS Tariff (£/MWh)":"3"}]}})")
+                                    << QByteArray(R"j({"result":{"records":[{"BSUoS Tariff (£/MWh)":"3"}]}})j")
                                     << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: BsuosRecord.BSUoS Tariff (£/MWh): expected an integer or a real, got a string";
     QTest::newRow("day that does not parse") << QByteArray("application/json")
                                              << QByteArray(R"({"result":{"records":[{"Settlement Day":"June"}]}})")

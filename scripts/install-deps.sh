@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Wattmere needs to build, test and run.
+# Only what is missing is installed (through sudo when not root).
+set -euo pipefail
+
+packages=(
+    # toolchain
+    g++ cmake ninja-build ccache pkg-config make
+    # Qt 6 with Quick, Controls (Material) and Network
+    qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
+    qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+    qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-shapes
+    qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-workerscript
+    qml6-module-qttest libgl-dev libvulkan-dev libxkbcommon-dev
+    # libraries
+    qcoro-qt6-dev libsimdjson-dev libsodium-dev libcpp-httplib-dev libbenchmark-dev
+    # icons
+    fonts-material-design-icons-iconfont
+    # virtual display for screenshots without a desktop
+    xvfb xauth
+)
+
+missing=()
+for pkg in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || { echo "error: need root or sudo to install packages" >&2; exit 1; }
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

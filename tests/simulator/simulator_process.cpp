@@ -6,6 +6,11 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace wattmere {
 
 namespace {
@@ -20,6 +25,10 @@ QString SimulatorProcess::executablePath() { return QStringLiteral(WATTMERE_SIMU
 SimulatorProcess::SimulatorProcess(const QStringList &extraArguments)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // Should the test process die without running destructors, the simulator goes too.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
     m_process.start(executablePath(), QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extraArguments);
     if (!m_process.waitForStarted(kStartTimeoutMs)) {
         m_error = QStringLiteral("cannot start %1: %2").arg(executablePath(), m_process.errorString());

@@ -124,6 +124,7 @@ private slots:
     void adminRejectsBadRequests();
     void badFlagsExitWithCode2_data();
     void badFlagsExitWithCode2();
+    void portInUseIsRefused();
 
 private:
     HttpResult get(const QString &pathAndQuery) { return httpGet(m_nam, m_sim->url(pathAndQuery)); }
@@ -576,6 +577,16 @@ void TestSimulator::badFlagsExitWithCode2()
     QCOMPARE(process.exitCode(), 2);
     QVERIFY(process.readAllStandardOutput().isEmpty());
     QVERIFY(process.readAllStandardError().startsWith("wattmere-simulator: "));
+}
+
+void TestSimulator::portInUseIsRefused()
+{
+    // A second simulator must not share the port with the first.
+    QProcess process;
+    process.start(SimulatorProcess::executablePath(), {QStringLiteral("--port"), QString::number(m_sim->port())});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY(process.readAllStandardError().contains("cannot listen on 127.0.0.1:" + QByteArray::number(m_sim->port())));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <string>
 #include <thread>
 
@@ -209,6 +210,12 @@ public:
     {
         m_server.new_task_queue = [] { return new httplib::ThreadPool(48); };
         m_server.set_keep_alive_timeout(5);
+        // Address reuse for quick restarts, but no port sharing: a second simulator on
+        // a port in use must fail to bind rather than split the traffic with the first.
+        m_server.set_socket_options([](int sock) {
+            int yes = 1;
+            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         m_server.set_payload_max_length(1 << 20);
         if (m_options.verbose) {
             m_server.set_logger([](const httplib::Request &req, const httplib::Response &res) {

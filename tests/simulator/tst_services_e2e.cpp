@@ -294,13 +294,16 @@ void TestServicesEndToEnd::bmrsSystemPricesFallBackFromAnUnpublishedDay()
 {
     // The simulator refuses a day with nothing published yet with 403, as the real service does.
     BmrsService bmrs(m_sim->origin());
-    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const QDate today = before.date();
     const auto prices = run(bmrs.getSystemPrices(today.addDays(1).toString(Qt::ISODate)));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
     QVERIFY2(prices.value, qPrintable(prices.errorText()));
     QCOMPARE(m_sim->requestCount(QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices")), 2);
     QCOMPARE(m_sim->lastRequest(QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices")),
              QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices/") + today.toString(Qt::ISODate));
-    QCOMPARE(prices.value->size(), qMax(0, publishedPeriods(QDateTime::currentDateTimeUtc())));
+    QVERIFY(after.date() != today || prices.value->size() == qMax(0, publishedPeriods(before))
+            || prices.value->size() == qMax(0, publishedPeriods(after)));
 }
 
 void TestServicesEndToEnd::nesoTariffsForAWeek()
@@ -348,7 +351,8 @@ void TestServicesEndToEnd::kestraneSipModelAndFleet()
         if (r.settlementDate.date() == today && r.sipActual)
             ++todayActuals;
     QVERIFY(todayActuals <= currentPeriod(QDateTime::currentDateTimeUtc()));
-    QVERIFY(!run14.value->last().sipActual); // period 48 of today lies ahead
+    if (currentPeriod(QDateTime::currentDateTimeUtc()) < 48)
+        QVERIFY(!run14.value->last().sipActual); // period 48 of today lies ahead
 
     const auto fleet = run(kestrane.getBmuStatus());
     QVERIFY2(fleet.value, qPrintable(fleet.errorText()));

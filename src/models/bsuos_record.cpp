@@ -14,7 +14,8 @@ BsuosRecord::BsuosRecord(QDateTime day, double tariff)
 
 BsuosRecord BsuosRecord::fromJson(const simdjson::dom::object &json)
 {
-    const detail::JsonFields f("BsuosRecord", json, {"Settlement Day", "BSUoS Tariff (\u00A3/MWh)"});
+    static constexpr std::string_view kKeys[] = {"Settlement Day", "BSUoS Tariff (\u00A3/MWh)"};
+    const detail::JsonFields f("BsuosRecord", json, kKeys);
     QDateTime day;
     if (f.isMissingOrNull(0)) {
         day = QDateTime::currentDateTime();

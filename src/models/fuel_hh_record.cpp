@@ -17,7 +17,8 @@ FuelHhRecord::FuelHhRecord(QString settlementDate, qint64 settlementPeriod, QStr
 
 FuelHhRecord FuelHhRecord::fromJson(const simdjson::dom::object &json)
 {
-    const detail::JsonFields f("FuelHhRecord", json, {"settlementDate", "settlementPeriod", "fuelType", "generation", "publishTime", "startTime"});
+    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "fuelType", "generation", "publishTime", "startTime"};
+    const detail::JsonFields f("FuelHhRecord", json, kKeys);
     // One statement per key: problems are found in the order of the keys.
     QString settlementDate = f.string(0);
     const qint64 settlementPeriod = f.integer(1);

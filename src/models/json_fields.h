@@ -9,7 +9,6 @@
 #include <simdjson.h>
 
 #include <array>
-#include <initializer_list>
 #include <string_view>
 
 namespace wattmere::detail {
@@ -20,9 +19,14 @@ public:
     static constexpr int kMaxKeys = 8;
 
     // Collects, in one pass over the object, the members named by keys (the last
-    // one wins when a key is repeated). Other members are ignored.
-    JsonFields(const char *record, const simdjson::dom::object &object,
-               std::initializer_list<std::string_view> keys);
+    // one wins when a key is repeated). Other members are ignored. keys must
+    // outlive the JsonFields (a static array of the record).
+    template<size_t N>
+    JsonFields(const char *record, const simdjson::dom::object &object, const std::string_view (&keys)[N])
+        : JsonFields(record, object, keys, int(N))
+    {
+        static_assert(N <= kMaxKeys);
+    }
 
     // Required values: missing, null or of the wrong type fail.
     QString string(int key) const;
@@ -39,18 +43,26 @@ public:
     void checkOptionalString(int key) const { (void)stringOr(key, QString()); }
 
     bool isMissingOrNull(int key) const;
-    simdjson::dom::element value(int key) const { return m_values[size_t(key)]; }
+    simdjson::dom::element value(int key) const { return m_values[key].element; }
 
     [[noreturn]] void fail(int key, const QString &rule) const;
 
 private:
+    JsonFields(const char *record, const simdjson::dom::object &object, const std::string_view *keys, int count);
     void requirePresent(int key) const;
+    const simdjson::dom::element &at(int key) const { return m_values[key].element; }
+
+    // Left uninitialised: only the slots of members found are ever read.
+    union Slot {
+        Slot() {}
+        simdjson::dom::element element;
+    };
 
     const char *m_record;
-    std::array<std::string_view, kMaxKeys> m_keys{};
-    std::array<simdjson::dom::element, kMaxKeys> m_values{};
-    std::array<bool, kMaxKeys> m_present{};
-    int m_count = 0;
+    const std::string_view *m_keys;
+    int m_count;
+    quint32 m_present = 0;
+    Slot m_values[kMaxKeys];
 };
 
 // A QString for UTF-8 text; short texts that repeat (fuel types, settlement

@@ -14,7 +14,8 @@ MarketIndexRecord::MarketIndexRecord(qint64 settlementPeriod, QString dataProvid
 
 MarketIndexRecord MarketIndexRecord::fromJson(const simdjson::dom::object &json)
 {
-    const detail::JsonFields f("MarketIndexRecord", json, {"settlementDate", "settlementPeriod", "dataProvider", "price", "volume", "startTime"});
+    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "dataProvider", "price", "volume", "startTime"};
+    const detail::JsonFields f("MarketIndexRecord", json, kKeys);
     (void)f.string(0);
     const qint64 settlementPeriod = f.integer(1);
     QString dataProvider = f.string(2);

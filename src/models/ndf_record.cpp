@@ -16,7 +16,8 @@ NdfRecord::NdfRecord(QString settlementDate, qint64 settlementPeriod, double dem
 
 NdfRecord NdfRecord::fromJson(const simdjson::dom::object &json)
 {
-    const detail::JsonFields f("NdfRecord", json, {"settlementDate", "settlementPeriod", "demand", "publishTime", "startTime"});
+    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "demand", "publishTime", "startTime"};
+    const detail::JsonFields f("NdfRecord", json, kKeys);
     QString settlementDate = f.stringOr(0, QStringLiteral(""));
     const qint64 settlementPeriod = f.integerOr(1, 0);
     const double demand = f.number(2);

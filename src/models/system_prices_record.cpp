@@ -16,7 +16,8 @@ SystemPricesRecord::SystemPricesRecord(qint64 settlementPeriod, double systemSel
 
 SystemPricesRecord SystemPricesRecord::fromJson(const simdjson::dom::object &json)
 {
-    const detail::JsonFields f("SystemPricesRecord", json, {"settlementDate", "settlementPeriod", "startTime", "systemSellPrice", "systemBuyPrice", "netImbalanceVolume", "replacementPrice", "priceDerivationCode"});
+    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "startTime", "systemSellPrice", "systemBuyPrice", "netImbalanceVolume", "replacementPrice", "priceDerivationCode"};
+    const detail::JsonFields f("SystemPricesRecord", json, kKeys);
     (void)f.string(0);
     const qint64 settlementPeriod = f.integer(1);
     (void)f.instant(2);

@@ -13,7 +13,8 @@ WindForecastRecord::WindForecastRecord(QDateTime startTime, double generation)
 
 WindForecastRecord WindForecastRecord::fromJson(const simdjson::dom::object &json)
 {
-    const detail::JsonFields f("WindForecastRecord", json, {"startTime", "generation", "publishTime"});
+    static constexpr std::string_view kKeys[] = {"startTime", "generation", "publishTime"};
+    const detail::JsonFields f("WindForecastRecord", json, kKeys);
     QDateTime startTime = f.instant(0);
     const double generation = f.number(1);
     (void)f.instant(2);

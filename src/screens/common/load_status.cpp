@@ -1,0 +1,40 @@
+#include "load_status.h"
+
+#include "widgets/error_view.h"
+
+namespace wattmere {
+
+LoadStatus::LoadStatus(QObject *parent)
+    : QObject(parent)
+{
+}
+
+int LoadStatus::begin()
+{
+    ++m_ticket;
+    m_state = State::Loading;
+    m_error = nullptr;
+    m_errorMessage.clear();
+    Q_EMIT changed();
+    return m_ticket;
+}
+
+void LoadStatus::succeed(int ticket)
+{
+    if (!isCurrent(ticket))
+        return;
+    m_state = State::Ready;
+    Q_EMIT changed();
+}
+
+void LoadStatus::fail(int ticket, std::exception_ptr error)
+{
+    if (!isCurrent(ticket))
+        return;
+    m_state = State::Failed;
+    m_error = error;
+    m_errorMessage = errorMessageFor(error);
+    Q_EMIT changed();
+}
+
+} // namespace wattmere

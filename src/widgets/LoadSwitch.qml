@@ -1,0 +1,32 @@
+import QtQuick
+import Wattmere.Widgets
+
+// Shows LoadingView while a load is pending, ErrorView when it failed and the
+// content (this item's children) once it succeeded. Bind `status` to a
+// screen state's LoadStatus.
+Item {
+    id: root
+    property QtObject status: null
+    default property alias content: contentArea.data
+    signal retry()
+
+    readonly property bool loading: status !== null && status.loading
+    readonly property bool failed: status !== null && status.failed
+
+    LoadingView {
+        anchors.fill: parent
+        visible: root.loading
+    }
+    ErrorView {
+        objectName: "errorView"
+        anchors.fill: parent
+        visible: root.failed
+        message: root.status ? root.status.errorMessage : ""
+        onRetry: root.retry()
+    }
+    Item {
+        id: contentArea
+        anchors.fill: parent
+        visible: root.status !== null && root.status.ready
+    }
+}

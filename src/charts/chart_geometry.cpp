@@ -242,6 +242,65 @@ QList<CubicSegment> monotoneCubic(const QList<QPointF>& points)
     return out;
 }
 
+QList<QPointF> flattenRun(const QList<QPointF>& run, bool curved, double maxPieceLength)
+{
+    if (!curved || run.size() < 2)
+        return run;
+    QList<QPointF> out;
+    out.reserve(run.size() * 4);
+    out.append(run.front());
+    const double piece = maxPieceLength > 0 ? maxPieceLength : 4.0;
+    for (const CubicSegment& s : monotoneCubic(run)) {
+        const QPointF chord = s.to - s.from;
+        const double length = std::hypot(chord.x(), chord.y());
+        const int pieces = std::clamp(int(std::ceil(length / piece)), 1, 64);
+        for (int i = 1; i < pieces; ++i) {
+            const double t = double(i) / pieces;
+            const double u = 1 - t;
+            out.append(u * u * u * s.from + 3 * u * u * t * s.control1 + 3 * u * t * t * s.control2
+                       + t * t * t * s.to);
+        }
+        out.append(s.to);
+    }
+    return out;
+}
+
+QList<QLineF> dashPieces(const QList<QPointF>& polyline, const QList<double>& pattern)
+{
+    QList<QLineF> out;
+    double period = 0.0;
+    for (double length : pattern)
+        period += std::max(0.0, length);
+    const bool dashed = !pattern.isEmpty() && pattern.size() % 2 == 0 && period > 0;
+    int index = 0;                                              // current pattern entry
+    double left = dashed ? std::max(0.0, pattern[0]) : 0.0;     // of the current entry
+    for (qsizetype i = 1; i < polyline.size(); ++i) {
+        const QPointF a = polyline[i - 1];
+        const QPointF b = polyline[i];
+        if (!dashed) {
+            out.append(QLineF(a, b));
+            continue;
+        }
+        const double length = QLineF(a, b).length();
+        double done = 0.0;
+        while (done < length) {
+            const double step = std::min(left, length - done);
+            if (index % 2 == 0 && step > 0) {
+                const QPointF from = a + (b - a) * (done / length);
+                const QPointF to = a + (b - a) * ((done + step) / length);
+                out.append(QLineF(from, to));
+            }
+            done += step;
+            left -= step;
+            if (left <= 0) {
+                index = (index + 1) % int(pattern.size());
+                left = std::max(0.0, pattern[index]);
+            }
+        }
+    }
+    return out;
+}
+
 int nearestByX(const QList<QPointF>& pixelPoints, double x, double threshold)
 {
     int best = -1;

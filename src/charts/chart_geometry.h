@@ -5,6 +5,7 @@
 // hit-testing, smoothing and interpolation. The chart items only paint what
 // these functions compute.
 
+#include <QLineF>
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
@@ -98,6 +99,17 @@ struct CubicSegment {
 // range of the two points it joins, so it does not overshoot. A pair whose x
 // does not increase is joined by a straight segment.
 QList<CubicSegment> monotoneCubic(const QList<QPointF>& points);
+
+// Points along a run as drawn: the run itself when straight, else its
+// monotone cubic curve flattened into straight pieces of at most
+// `maxPieceLength` (measured along the chord of each segment).
+QList<QPointF> flattenRun(const QList<QPointF>& run, bool curved, double maxPieceLength);
+
+// The drawn pieces of a polyline under a dash pattern (lengths drawn, blank,
+// drawn, ... in pixels), the pattern running on across the polyline's
+// corners. The whole polyline, piece by piece, when the pattern is empty,
+// odd-sized or has no positive length.
+QList<QLineF> dashPieces(const QList<QPointF>& polyline, const QList<double>& pattern);
 
 // Index of the finite point of `pixelPoints` nearest to `x` horizontally, or
 // -1 when none is within `threshold` pixels.

@@ -1,7 +1,6 @@
 #include "line_chart.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -30,33 +29,23 @@ QList<QPointF> toPixels(const QList<QPointF>& points, const geometry::AxisMap& x
     return out;
 }
 
-QPainterPath linePath(const QList<QPointF>& run, bool curved)
-{
-    QPainterPath path(run.front());
-    if (curved) {
-        for (const geometry::CubicSegment& s : geometry::monotoneCubic(run))
-            path.cubicTo(s.control1, s.control2, s.to);
-    } else {
-        for (qsizetype i = 1; i < run.size(); ++i)
-            path.lineTo(run[i]);
-    }
-    return path;
-}
+constexpr double kCurvePiece = 3.0;  // pixels per straight piece of a curve
 
+// Lines are drawn as straight pieces, dashes cut out beforehand: the raster
+// engine's fast line rasteriser takes those, and not a path of the same
+// shape. Square caps close the joints between the pieces of a solid line.
 QPen linePen(const LineSeries& series)
 {
     const double width = series.width > 0 ? series.width : 1.0;
-    QPen pen(series.colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    if (series.dashed) {
-        QList<qreal> pattern;
-        for (qreal length : series.dashPattern)
-            pattern.append(std::max(0.01, length / width));  // QPen counts in pen widths
-        if (pattern.size() >= 2 && pattern.size() % 2 == 0) {
-            pen.setCapStyle(Qt::FlatCap);
-            pen.setDashPattern(pattern);
-        }
-    }
-    return pen;
+    return QPen(series.colour, width, Qt::SolidLine, series.dashed ? Qt::FlatCap : Qt::SquareCap,
+                Qt::MiterJoin);
+}
+
+QList<double> dashPattern(const LineSeries& series)
+{
+    if (!series.dashed)
+        return {};
+    return QList<double>(series.dashPattern.cbegin(), series.dashPattern.cend());
 }
 
 }  // namespace
@@ -187,6 +176,9 @@ void LineChart::paintChart(QPainter* painter, double dpr)
     painter->save();
     painter->setClipRect(plot.adjusted(-widest, -widest, widest, widest));
     painter->setPen(Qt::NoPen);
+    // The fills' top edges lie under their lines, so they need no smoothing,
+    // which saves a good part of their cost.
+    painter->setRenderHint(QPainter::Antialiasing, false);
     for (qsizetype i = 0; i < m_series.size(); ++i) {
         const QColor fill = m_series[i].fillColour;
         if (!fill.isValid() || fill.alpha() == 0)
@@ -195,13 +187,13 @@ void LineChart::paintChart(QPainter* painter, double dpr)
         for (const QList<QPointF>& run : runs[i]) {
             if (run.size() < 2)
                 continue;
-            QPainterPath area = linePath(run, m_series[i].curved);
-            area.lineTo(run.back().x(), plot.bottom());
-            area.lineTo(run.front().x(), plot.bottom());
-            area.closeSubpath();
-            painter->drawPath(area);
+            QPolygonF area(geometry::flattenRun(run, m_series[i].curved, kCurvePiece));
+            area.append(QPointF(run.back().x(), plot.bottom()));
+            area.append(QPointF(run.front().x(), plot.bottom()));
+            painter->drawPolygon(area);
         }
     }
+    painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);
     for (qsizetype i = 0; i < m_series.size(); ++i) {
         const LineSeries& s = m_series[i];
@@ -216,7 +208,7 @@ void LineChart::paintChart(QPainter* painter, double dpr)
                 continue;
             }
             painter->setPen(pen);
-            painter->drawPath(linePath(run, s.curved));
+            painter->drawLines(geometry::dashPieces(geometry::flattenRun(run, s.curved, kCurvePiece), dashPattern(s)));
         }
     }
     painter->restore();

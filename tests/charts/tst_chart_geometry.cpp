@@ -47,6 +47,9 @@ private slots:
     void monotoneCubicDoesNotOvershoot_data();
     void monotoneCubicDoesNotOvershoot();
     void monotoneCubicKeepsStraightLinesStraight();
+    void flattenRun();
+    void dashPieces_data();
+    void dashPieces();
     void nearestByX_data();
     void nearestByX();
     void stackSpans_data();
@@ -284,6 +287,54 @@ void TestChartGeometry::monotoneCubicKeepsStraightLinesStraight()
         QCOMPARE(s.control2.y(), 2 * s.control2.x());
     }
     QVERIFY(monotoneCubic({{1, 1}}).isEmpty());
+}
+
+void TestChartGeometry::flattenRun()
+{
+    const QList<QPointF> run{{0, 0}, {30, 60}, {60, 0}, {90, 10}};
+    // Straight runs are drawn as given.
+    QCOMPARE(wattmere::charts::geometry::flattenRun(run, false, 3), run);
+    // Curves pass through every data point, in short pieces that stay on the curve.
+    const QList<QPointF> drawn = wattmere::charts::geometry::flattenRun(run, true, 3);
+    for (const QPointF& p : run)
+        QVERIFY(drawn.contains(p));
+    const QList<CubicSegment> segments = monotoneCubic(run);
+    for (qsizetype i = 1; i < drawn.size(); ++i) {
+        QVERIFY(QLineF(drawn[i - 1], drawn[i]).length() <= 3.0 * 1.5);
+        QVERIFY(drawn[i].x() > drawn[i - 1].x());
+    }
+    QCOMPARE(drawn[1], bezier(segments[0], 1.0 / std::ceil(QLineF(run[0], run[1]).length() / 3)));
+}
+
+void TestChartGeometry::dashPieces_data()
+{
+    QTest::addColumn<QList<QPointF>>("polyline");
+    QTest::addColumn<QList<double>>("pattern");
+    QTest::addColumn<QList<QLineF>>("pieces");
+    const QList<QPointF> corner{{0, 0}, {10, 0}, {10, 10}};
+    // The pattern runs on around the corner: 6 drawn, 3 blank, 1 + 5 drawn, 3 blank, 1 drawn.
+    QTest::newRow("6/3 around a corner")
+        << corner << QList<double>{6, 3}
+        << QList<QLineF>{{0, 0, 6, 0}, {9, 0, 10, 0}, {10, 0, 10, 5}, {10, 8, 10, 10}};
+    // Many short pieces, as a flattened curve gives: still dashed.
+    QList<QPointF> fine;
+    for (int x = 0; x <= 18; x += 2)
+        fine.append({double(x), 0});
+    QTest::newRow("short pieces")
+        << fine << QList<double>{6, 3}
+        << QList<QLineF>{{0, 0, 2, 0}, {2, 0, 4, 0}, {4, 0, 6, 0}, {9, 0, 10, 0}, {10, 0, 12, 0},
+                         {12, 0, 14, 0}, {14, 0, 15, 0}};
+    QTest::newRow("no pattern: solid") << corner << QList<double>{} << QList<QLineF>{{0, 0, 10, 0}, {10, 0, 10, 10}};
+    QTest::newRow("odd pattern: solid") << corner << QList<double>{4} << QList<QLineF>{{0, 0, 10, 0}, {10, 0, 10, 10}};
+    QTest::newRow("zero pattern: solid") << corner << QList<double>{0, 0} << QList<QLineF>{{0, 0, 10, 0}, {10, 0, 10, 10}};
+}
+
+void TestChartGeometry::dashPieces()
+{
+    QFETCH(QList<QPointF>, polyline);
+    QFETCH(QList<double>, pattern);
+    QFETCH(QList<QLineF>, pieces);
+    QCOMPARE(wattmere::charts::geometry::dashPieces(polyline, pattern), pieces);
 }
 
 void TestChartGeometry::nearestByX_data()

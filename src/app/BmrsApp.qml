@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Corvane.Design
+import Corvane.UpdateChecker
 import Wattmere.Screens
 
 // The root view: the update banner strip above the root navigator, whose
@@ -35,6 +36,8 @@ ApplicationWindow {
             objectName: "bannerStrip"
             Layout.fillWidth: true
             Layout.preferredHeight: childrenRect.height
+
+            UpdateBanner {}
         }
 
         StackView {

@@ -2,6 +2,7 @@
 
 #include "corvane_fonts.h"
 #include "components/corvane_about_footer.h"
+#include "update_service.h"
 
 #include <wattmere/settings.h>
 
@@ -55,6 +56,9 @@ void initialiseApplication()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerPlatformServices();
+    // The update check runs in the background; its result is not awaited and
+    // its failures are ignored (the service swallows them).
+    corvane::UpdateService::init();
 }
 
 QUrl rootViewUrl()

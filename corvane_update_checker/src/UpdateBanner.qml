@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+
+// The update banner: nothing while up to date; a blue strip offering "Update"
+// when a newer build is published (red with "Retry" after a failed attempt,
+// a spinner and percentage while downloading); when the update is forced, no
+// strip but one modal dialog that nothing can dismiss.
+Item {
+    id: root
+
+    // The service watched; the process-wide one unless a test sets another.
+    property alias service: bannerState.service
+
+    width: parent ? parent.width : implicitWidth
+    implicitHeight: bannerState.stripVisible ? strip.implicitHeight : 0
+    height: implicitHeight
+
+    function maybeShowForcedDialog() {
+        if (!root.visible || root.Window.window === null)
+            return; // no longer on screen
+        if (bannerState.beginForcedDialog())
+            forcedDialog.open();
+    }
+
+    UpdateBannerState {
+        id: bannerState
+        objectName: "updateBannerState"
+        onChanged: if (dialogWanted) Qt.callLater(root.maybeShowForcedDialog)
+    }
+
+    Component.onCompleted: if (bannerState.dialogWanted) Qt.callLater(root.maybeShowForcedDialog)
+
+    Rectangle {
+        id: strip
+        objectName: "updateStrip"
+        visible: bannerState.stripVisible
+        width: root.width
+        height: root.height
+        implicitHeight: stripRow.implicitHeight + 20
+        color: bannerState.stripColor
+
+        RowLayout {
+            id: stripRow
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.topMargin: 10
+            anchors.bottomMargin: 10
+            spacing: 12
+
+            Icon {
+                name: bannerState.stripIcon
+                size: 18
+                color: "white"
+            }
+
+            Text {
+                objectName: "updateStripMessage"
+                Layout.fillWidth: true
+                text: bannerState.message
+                color: "white"
+                font.pixelSize: 14
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
+            }
+
+            Button {
+                id: action
+                objectName: "updateStripAction"
+                visible: !bannerState.downloading
+                flat: true
+                text: bannerState.actionLabel
+                Accessible.name: text
+                topInset: 0
+                bottomInset: 0
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 0
+                bottomPadding: 0
+                implicitHeight: 32
+                contentItem: Text {
+                    text: action.text
+                    color: "white"
+                    font.pixelSize: 14
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: bannerState.update()
+            }
+
+            Item {
+                objectName: "updateStripSpinner"
+                visible: bannerState.downloading
+                implicitWidth: 14
+                implicitHeight: 14
+
+                Canvas {
+                    anchors.fill: parent
+                    onPaint: {
+                        const ctx = getContext("2d");
+                        ctx.reset();
+                        ctx.strokeStyle = "white";
+                        ctx.lineWidth = 2;
+                        ctx.lineCap = "round";
+                        ctx.beginPath();
+                        ctx.arc(width / 2, height / 2, width / 2 - 1, 0, Math.PI * 1.5);
+                        ctx.stroke();
+                    }
+                }
+
+                NumberAnimation on rotation {
+                    from: 0
+                    to: 360
+                    duration: 900
+                    loops: Animation.Infinite
+                    running: bannerState.downloading
+                }
+            }
+
+            Text {
+                objectName: "updateStripPercent"
+                visible: bannerState.downloading
+                text: bannerState.percent
+                color: "white"
+                font.pixelSize: 13
+            }
+        }
+    }
+
+    Dialog {
+        id: forcedDialog
+        objectName: "forcedUpdateDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(440, (parent ? parent.width : 440) - 48)
+        modal: true
+        focus: true
+        // Neither a click outside, Escape nor the back action closes it.
+        closePolicy: Popup.NoAutoClose
+        title: bannerState.dialogTitle
+
+        onClosed: bannerState.forcedDialogClosed()
+
+        Label {
+            objectName: "forcedUpdateDialogText"
+            width: parent.width
+            text: bannerState.dialogText
+            wrapMode: Text.WordWrap
+        }
+
+        footer: Item {
+            implicitHeight: 68
+            implicitWidth: 200
+
+            Button {
+                objectName: "forcedUpdateDialogAction"
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                anchors.verticalCenter: parent.verticalCenter
+                visible: !bannerState.downloading
+                highlighted: true
+                text: bannerState.dialogActionLabel
+                Accessible.name: text
+                onClicked: bannerState.update()
+            }
+
+            Label {
+                objectName: "forcedUpdateDialogProgress"
+                anchors.right: parent.right
+                anchors.rightMargin: 24
+                anchors.verticalCenter: parent.verticalCenter
+                visible: bannerState.downloading
+                text: bannerState.dialogProgressText
+            }
+        }
+    }
+}

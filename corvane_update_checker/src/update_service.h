@@ -1,0 +1,146 @@
+#pragma once
+
+#include "native_updater.h"
+#include "update_config.h"
+#include "update_status.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QJSEngine;
+class QNetworkAccessManager;
+class QQmlEngine;
+
+namespace corvane {
+
+// Tells the running application whether a newer Windows build is published
+// (and whether updating is mandatory), and carries out the update.
+//
+// One instance serves the whole process (`instance()`, also the QML singleton
+// `UpdateService`); it lives until the process ends. The application starts it
+// with `UpdateService::init()` and does not wait for it: one check at once,
+// then one every 4 hours. Everything runs on the UI thread.
+//
+// Observable values (Qt properties with change signals):
+//   status    UpdateStatus, upToDate until a check reports a newer build
+//   forced    a newer build exists and the running one is below the minimum
+//   progress  fraction of the installer downloaded, absent (undefined in QML)
+//             when no download runs
+//   error     text of the last failed update attempt, absent when none
+class UpdateService : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(corvane::UpdateStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool forced READ forced NOTIFY forcedChanged)
+    Q_PROPERTY(QVariant progress READ progressValue NOTIFY progressChanged)
+    Q_PROPERTY(QVariant error READ errorValue NOTIFY errorChanged)
+
+public:
+    // What a service works with. The process-wide instance uses builtIn();
+    // tests build their own.
+    struct Environment
+    {
+        UpdateConfig config;                         // used by init
+        QString runningBuild;                        // the running build number, as text
+        std::chrono::milliseconds checkPeriod{std::chrono::hours(4)};
+        std::chrono::milliseconds fetchTimeout{std::chrono::seconds(10)};
+        NativeUpdater::Options updater;              // signing key, opener, exit
+
+        // Settings of <wattmere/settings.h>: storage origin, bucket, release
+        // key, build number and signing public key; the platform's opener,
+        // temporary directory and exit.
+        static Environment builtIn();
+    };
+
+    explicit UpdateService(Environment environment, QObject *parent = nullptr);
+    ~UpdateService() override;
+
+    // The process-wide instance, created on first use from Environment::builtIn().
+    static UpdateService *instance();
+    // QML singleton factory: the process-wide instance (owned by C++).
+    static UpdateService *create(QQmlEngine *, QJSEngine *);
+
+    // Starts the process-wide instance: see initialise().
+    static QCoro::Task<> init();
+    // The first call sets the configuration, runs one check and then starts the
+    // periodic check (never stopped); later calls do nothing.
+    QCoro::Task<> initialise();
+
+    // Downloads the published installer, checks it, hands it to the operating
+    // system and ends the process one second later. Never throws: failures
+    // set `error`. Does nothing while up to date.
+    QCoro::Task<> performUpdate();
+    // performUpdate() without waiting, for the views.
+    Q_INVOKABLE void startUpdate();
+
+    UpdateStatus status() const { return m_status; }
+    bool forced() const { return m_forced; }
+    std::optional<double> progress() const { return m_progress; }
+    std::optional<QString> error() const { return m_error; }
+    QVariant progressValue() const { return m_progress ? QVariant(*m_progress) : QVariant(); }
+    QVariant errorValue() const { return m_error ? QVariant(*m_error) : QVariant(); }
+
+    // The manifest of the last successful read, if any.
+    const std::optional<RemoteVersionInfo> &remote() const { return m_remote; }
+    bool isInitialised() const { return m_config.has_value(); }
+    // The installer's local path for the configured release key.
+    QString installerPath() const;
+
+    // The observable values are written by the service's own steps; views'
+    // tests set them directly.
+    void setStatus(UpdateStatus status);
+    void setForced(bool forced);
+    void setProgress(std::optional<double> progress);
+    void setError(std::optional<QString> error);
+
+    // "No release information is loaded yet — please try again in a moment."
+    static QString noReleaseMessage();
+    // "This release has no Windows installer URL set."
+    static QString noInstallerUrlMessage();
+
+    // The running build number: the text as a decimal integer, 0 when it does
+    // not parse.
+    static qint64 parseBuildNumber(const QString &text);
+    // (status, forced) of a manifest for a running build.
+    static std::pair<UpdateStatus, bool> compareBuilds(qint64 runningBuild, const RemoteVersionInfo &info);
+
+Q_SIGNALS:
+    void statusChanged();
+    void forcedChanged();
+    void progressChanged();
+    void errorChanged();
+    // Emitted after every check, successful or not (for tests and tools).
+    void checkFinished(bool succeeded);
+
+private:
+    QCoro::Task<> check();
+    QCoro::Task<RemoteVersionInfo> fetchRemote(QString url);
+    QCoro::Task<std::pair<UpdateStatus, bool>> compare(RemoteVersionInfo info);
+    QCoro::Task<> download(QString url, QString fileName, QString signature, bool launchAndExit);
+
+    Environment m_environment;
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<NativeUpdater> m_updater;
+    QTimer m_timer;
+
+    UpdateStatus m_status = UpdateStatus::upToDate;
+    bool m_forced = false;
+    std::optional<double> m_progress;
+    std::optional<QString> m_error;
+    std::optional<UpdateConfig> m_config;
+    std::optional<RemoteVersionInfo> m_remote;
+};
+
+} // namespace corvane

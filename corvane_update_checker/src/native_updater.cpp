@@ -127,24 +127,34 @@ QString NativeUpdater::targetPath(const QString &fileName) const
 QCoro::Task<> NativeUpdater::download(QUrl url, QString path, ProgressCallback onProgress)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw UpdateError(QStringLiteral("Could not write the installer to %1: %2").arg(path, file.errorString()));
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // The bytes as sent, so that they match the announced length (and the signature).
+    request.setRawHeader("Accept-Encoding", "identity");
     QPointer<QNetworkReply> reply = m_manager->get(request);
     QString writeError;
-    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), [&file, &writeError, r = reply.data()] {
-        const QByteArray chunk = r->readAll();
-        if (writeError.isEmpty() && file.write(chunk) != chunk.size()) {
-            writeError = file.errorString();
-            r->abort();
-        }
-    });
-    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(),
-                     [onProgress](qint64 received, qint64 total) {
-                         if (total > 0 && onProgress)
-                             onProgress(double(received) / double(total));
+    qint64 written = 0;
+    // Progress is reported as the bytes written so far over the length the
+    // server announced; without a Content-Length nothing is reported.
+    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(),
+                     [&file, &writeError, &written, onProgress, r = reply.data()] {
+                         const QByteArray chunk = r->readAll();
+                         if (!writeError.isEmpty())
+                             return;
+                         if (file.write(chunk) != chunk.size()) {
+                             writeError = file.errorString();
+                             r->abort();
+                             return;
+                         }
+                         written += chunk.size();
+                         bool known = false;
+                         const qint64 total = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+                         const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                         if (known && total > 0 && status == 200 && onProgress)
+                             onProgress(double(written) / double(total));
                      });
 
     if (!reply->isFinished())

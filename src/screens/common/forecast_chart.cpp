@@ -1,0 +1,141 @@
+#include "forecast_chart.h"
+
+#include "format.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+
+namespace wattmere {
+
+namespace forecast {
+
+std::optional<ForecastStats> stats(const QList<QPointF> &points)
+{
+    if (points.isEmpty())
+        return std::nullopt;
+    ForecastStats s;
+    s.max = points.first().y();
+    s.min = points.first().y();
+    for (const QPointF &p : points) {
+        s.max = std::max(s.max, p.y());
+        s.min = std::min(s.min, p.y());
+        s.sum += p.y();
+        ++s.count;
+    }
+    return s;
+}
+
+double axisTop(const QList<QPointF> &forecast, const QList<QPointF> &actual)
+{
+    bool any = false;
+    double top = 0;
+    for (const QList<QPointF> *list : {&forecast, &actual}) {
+        for (const QPointF &p : *list) {
+            top = any ? std::max(top, p.y()) : p.y();
+            any = true;
+        }
+    }
+    return any ? 1.1 * top : 0.0;
+}
+
+QString gigawatts(double mw, int decimals)
+{
+    return format::fixed(mw / 1000.0, decimals) + QStringLiteral(" GW");
+}
+
+QString axisGigawatts(double mw, int decimals)
+{
+    return format::fixed(mw / 1000.0, decimals) + QStringLiteral("GW");
+}
+
+QString labelAt(const QStringList &labels, double value)
+{
+    if (!(value >= 0) || value >= double(labels.size()))
+        return {};
+    return labels.at(qsizetype(value));
+}
+
+namespace {
+
+charts::LineSeries line(const QColor &colour, bool dashed, QString name)
+{
+    charts::LineSeries s;
+    s.colour = colour;
+    s.width = 2.0;
+    s.dashed = dashed;
+    s.dashPattern = {6.0, 3.0};
+    s.curved = true;
+    QColor fill = colour;
+    fill.setAlpha(25);
+    s.fillColour = fill;
+    s.name = std::move(name);
+    return s;
+}
+
+} // namespace
+
+QList<charts::LineSeries> series(const ForecastChartData &data, const ForecastChartStyle &style)
+{
+    charts::LineSeries forecastLine = line(style.forecastColour, true, QStringLiteral("Forecast"));
+    forecastLine.points = data.forecast;
+    QList<charts::LineSeries> out{forecastLine};
+    if (!data.actual.isEmpty()) {
+        charts::LineSeries actualLine = line(style.actualColour, false, QStringLiteral("Actual"));
+        actualLine.points = data.actual;
+        out.append(actualLine);
+    }
+    return out;
+}
+
+QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, const QStringList &labels,
+                                    const ForecastChartStyle &style)
+{
+    QList<charts::TooltipEntry> out;
+    for (const charts::TouchedPoint &p : touched) {
+        const bool forecastLine = p.series == 0;
+        QString text = (forecastLine ? QStringLiteral("Forecast: ") : QStringLiteral("Actual: "))
+                       + gigawatts(p.y, 2);
+        if (style.tooltipLabelLine)
+            text = labelAt(labels, p.x) + QLatin1Char('\n') + text;
+        out.append({text, forecastLine ? style.forecastColour : style.actualColour});
+    }
+    return out;
+}
+
+} // namespace forecast
+
+ForecastChart::ForecastChart(ForecastChartStyle style, QObject *parent)
+    : QObject(parent)
+    , m_style(std::move(style))
+{
+    setData({});
+}
+
+void ForecastChart::setData(ForecastChartData data)
+{
+    m_data = std::move(data);
+    m_series = forecast::series(m_data, m_style);
+    m_yMax = forecast::axisTop(m_data.forecast, m_data.actual);
+    const int decimals = m_style.axisDecimals;
+    m_leftLabeler.setFunction([decimals](double v) { return forecast::axisGigawatts(v, decimals); });
+    m_bottomLabeler.setFunction([this](double v) { return forecast::labelAt(m_data.labels, v); });
+    m_tooltips.setLineFunction([this](const QList<charts::TouchedPoint> &touched) {
+        return forecast::tooltip(touched, m_data.labels, m_style);
+    });
+    Q_EMIT changed();
+}
+
+QVariantList ForecastChart::cardList() const
+{
+    QVariantList out;
+    for (const ForecastCard &card : m_data.cards) {
+        out.append(QVariantMap{{QStringLiteral("label"), card.label},
+                               {QStringLiteral("value"), card.value},
+                               {QStringLiteral("icon"), card.icon},
+                               {QStringLiteral("colour"), card.colour}});
+    }
+    return out;
+}
+
+} // namespace wattmere

@@ -1,0 +1,154 @@
+#pragma once
+
+// The forecast-against-actual view shared by the demand and wind screens: a
+// dashed forecast line and a solid actual line over positions 0, 1, 2, …, a
+// left axis in gigawatts, position labels along the bottom, tooltips in
+// gigawatts, a legend shown only with actual data, and a row of value cards.
+//
+// A screen computes a ForecastChartData from its records and hands it to its
+// ForecastChart (owned by the screen's state and exposed as a property); the
+// screen's QML binds a LineChart, the legend and the cards to that object
+// (see ForecastContent.qml in the Wattmere.Screens.Demand module).
+
+#include "charts/chart_callbacks.h"
+#include "charts/chart_types.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace wattmere {
+
+// One value card under the chart.
+struct ForecastCard
+{
+    QString label;
+    QString value;
+    QString icon;   // Material icon ligature name
+    QColor colour;  // the icon's colour
+
+    bool operator==(const ForecastCard &) const = default;
+};
+
+// What one successful load shows.
+struct ForecastChartData
+{
+    QList<QPointF> forecast;   // (position, MW), ascending position
+    QList<QPointF> actual;     // (position, MW), ascending position; may be empty
+    // Bottom-axis text per position ("" for none); also the first tooltip
+    // line when the chart's style asks for one.
+    QStringList labels;
+    double bottomInterval = 1; // positions between bottom labels
+    QList<ForecastCard> cards;
+};
+
+// The settings in which the two screens differ.
+struct ForecastChartStyle
+{
+    QColor forecastColour;
+    QColor actualColour;
+    int axisDecimals = 0;         // decimals of the left labels "{GW}GW"
+    qreal leftReservedSize = 54;  // width of the left label band
+    bool verticalGridLines = false;
+    bool labelEnds = false;       // bottom labels also at both ends
+    bool tooltipLabelLine = false; // tooltips start with the position's label
+};
+
+// Statistics of the forecast values.
+struct ForecastStats
+{
+    double max = 0;
+    double min = 0;
+    double sum = 0;
+    int count = 0;
+    double average() const { return count > 0 ? sum / count : 0.0; }
+};
+
+namespace forecast {
+
+// The colour of a card given no colour of its own.
+inline constexpr QRgb kDefaultCardColour = 0xFF53B1F2;
+
+// max, min, sum and count of the y values; nothing for no points.
+std::optional<ForecastStats> stats(const QList<QPointF> &points);
+// Top of the value axis: 1.1 × the largest y of both lists (0 without points).
+double axisTop(const QList<QPointF> &forecast, const QList<QPointF> &actual);
+// "{mw ÷ 1000 with `decimals` decimals} GW", as on the cards and tooltips.
+QString gigawatts(double mw, int decimals);
+// The left axis label "{mw ÷ 1000 with `decimals` decimals}GW" (no space).
+QString axisGigawatts(double mw, int decimals);
+// The label at position `value` (truncated to a whole number); "" outside.
+QString labelAt(const QStringList &labels, double value);
+// The line series drawn for `data`: the forecast, then the actual when it
+// has points.
+QList<charts::LineSeries> series(const ForecastChartData &data, const ForecastChartStyle &style);
+// The tooltip of the touched points: one entry per point,
+// "[{label}\n]{Forecast|Actual}: {GW with 2 decimals} GW" in the line's colour.
+QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, const QStringList &labels,
+                                    const ForecastChartStyle &style);
+
+} // namespace forecast
+
+// The bindable form of one screen's chart, legend and cards.
+class ForecastChart : public QObject
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QList<wattmere::charts::LineSeries> series READ series NOTIFY changed)
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(bool hasActual READ hasActual NOTIFY changed)
+    Q_PROPERTY(qreal yMax READ yMax NOTIFY changed)
+    Q_PROPERTY(qreal bottomInterval READ bottomInterval NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cardList NOTIFY changed)
+    Q_PROPERTY(wattmere::charts::AxisLabeler *leftLabeler READ leftLabeler CONSTANT)
+    Q_PROPERTY(wattmere::charts::AxisLabeler *bottomLabeler READ bottomLabeler CONSTANT)
+    Q_PROPERTY(wattmere::charts::TooltipBuilder *tooltipBuilder READ tooltipBuilder CONSTANT)
+    Q_PROPERTY(QColor forecastColour READ forecastColour CONSTANT)
+    Q_PROPERTY(QColor actualColour READ actualColour CONSTANT)
+    Q_PROPERTY(qreal leftReservedSize READ leftReservedSize CONSTANT)
+    Q_PROPERTY(bool verticalGridLines READ verticalGridLines CONSTANT)
+    Q_PROPERTY(bool labelEnds READ labelEnds CONSTANT)
+
+public:
+    explicit ForecastChart(ForecastChartStyle style, QObject *parent = nullptr);
+
+    void setData(ForecastChartData data);
+    const ForecastChartData &data() const { return m_data; }
+    const ForecastChartStyle &style() const { return m_style; }
+
+    const QList<charts::LineSeries> &series() const { return m_series; }
+    bool empty() const { return m_data.forecast.isEmpty(); }
+    bool hasActual() const { return !m_data.actual.isEmpty(); }
+    qreal yMax() const { return m_yMax; }
+    qreal bottomInterval() const { return m_data.bottomInterval; }
+    QVariantList cardList() const;
+    charts::AxisLabeler *leftLabeler() { return &m_leftLabeler; }
+    charts::AxisLabeler *bottomLabeler() { return &m_bottomLabeler; }
+    charts::TooltipBuilder *tooltipBuilder() { return &m_tooltips; }
+    QColor forecastColour() const { return m_style.forecastColour; }
+    QColor actualColour() const { return m_style.actualColour; }
+    qreal leftReservedSize() const { return m_style.leftReservedSize; }
+    bool verticalGridLines() const { return m_style.verticalGridLines; }
+    bool labelEnds() const { return m_style.labelEnds; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ForecastChartStyle m_style;
+    ForecastChartData m_data;
+    QList<charts::LineSeries> m_series;
+    qreal m_yMax = 0;
+    charts::FunctionAxisLabeler m_leftLabeler;
+    charts::FunctionAxisLabeler m_bottomLabeler;
+    charts::FunctionTooltipBuilder m_tooltips;
+};
+
+} // namespace wattmere

@@ -1,0 +1,141 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Widgets
+import Wattmere.Screens.Demand
+
+// Demand: the national demand forecast against actual demand, for today or
+// from 24 hours back to 48 hours ahead.
+Item {
+    id: root
+    // The screen makes its own state unless one is given at creation (tests).
+    property DemandScreenState state: null
+    readonly property bool loading: root.state === null || root.state.status.loading
+
+    Component { id: stateMaker; DemandScreenState {} }
+    Component.onCompleted: if (root.state === null) root.state = stateMaker.createObject(root)
+
+    Loader {
+        anchors.fill: parent
+        active: root.state !== null
+        sourceComponent: body
+    }
+
+    Component {
+        id: body
+        ColumnLayout {
+            spacing: 0
+
+            CorvaneAppHeader {
+                Layout.fillWidth: true
+                title: "Wattmere"
+                logo: AppInfo.logo
+                ToolButton {
+                    objectName: "refreshButton"
+                    Accessible.name: qsTr("Refresh")
+                    contentItem: Icon { name: "refresh"; color: "white" }
+                    onClicked: root.state.refresh()
+                }
+            }
+
+            // The look-ahead: one segment selected at a time.
+            Rectangle {
+                id: segments
+                objectName: "lookaheadSegments"
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 12
+                Layout.bottomMargin: 4
+                implicitWidth: segmentRow.implicitWidth
+                implicitHeight: 40
+                radius: height / 2
+                color: "transparent"
+                border.color: CorvaneThemes.dark.outline
+                border.width: 1
+                clip: true
+
+                Row {
+                    id: segmentRow
+                    anchors.fill: parent
+                    Repeater {
+                        model: root.state.lookaheadOptions
+                        AbstractButton {
+                            id: segment
+                            required property var modelData
+                            required property int index
+                            readonly property bool selected: root.state.lookahead === index
+                            objectName: "segment_" + modelData.label
+                            height: segments.height
+                            implicitWidth: content.implicitWidth + 40
+                            checkable: false
+                            checked: selected
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData.label
+                            Accessible.checkable: true
+                            Accessible.checked: selected
+                            background: Rectangle {
+                                color: segment.selected ? CorvaneThemes.dark.secondaryContainer
+                                                        : (segment.hovered ? "#1AFFFFFF" : "transparent")
+                                Rectangle {
+                                    visible: segment.index > 0
+                                    width: 1; height: parent.height
+                                    color: CorvaneThemes.dark.outline
+                                }
+                            }
+                            contentItem: Item {
+                                implicitWidth: content.implicitWidth
+                                implicitHeight: content.implicitHeight
+                                Row {
+                                    id: content
+                                    anchors.centerIn: parent
+                                    spacing: 8
+                                    Icon {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: segment.selected ? "check" : segment.modelData.icon
+                                        size: 14
+                                        color: segment.selected ? CorvaneThemes.dark.onSecondaryContainer
+                                                                : CorvaneThemes.dark.onSurface
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: segment.modelData.label
+                                        font.pixelSize: CorvaneThemes.dark.labelLarge
+                                        font.weight: Font.Medium
+                                        color: segment.selected ? CorvaneThemes.dark.onSecondaryContainer
+                                                                : CorvaneThemes.dark.onSurface
+                                    }
+                                }
+                            }
+                            onClicked: root.state.selectLookahead(index)
+                        }
+                    }
+                }
+            }
+
+            LoadSwitch {
+                objectName: "loadSwitch"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                status: root.state.status
+                onRetry: root.state.refresh()
+
+                Text {
+                    objectName: "emptyText"
+                    anchors.fill: parent
+                    visible: root.state.chart.empty
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: root.state.emptyText
+                    color: "grey"
+                    font.pixelSize: CorvaneThemes.dark.bodyMedium
+                }
+                ForecastContent {
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    visible: !root.state.chart.empty
+                    model: root.state.chart
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Charts
+import Wattmere.Widgets
+
+// The forecast-against-actual content shared by the demand and wind screens:
+// the chart filling the area, the legend (only with actual data) and the row
+// of value cards. Everything shown comes from `model`, a ForecastChart.
+ColumnLayout {
+    id: root
+    property QtObject model: null
+
+    spacing: 12
+
+    LineChart {
+        id: chart
+        objectName: "forecastChart"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.minimumHeight: 120
+        series: root.model ? root.model.series : []
+        horizontalGridLines: true
+        verticalGridLines: root.model ? root.model.verticalGridLines : false
+        gridColour: "#30363D"
+        gridWidth: 0.5
+        animationDuration: 150
+        tooltipColour: "#1C2128"
+        tooltipFontSize: 11
+        tooltipBuilder: root.model ? root.model.tooltipBuilder : null
+        leftAxis {
+            min: 0
+            max: root.model ? root.model.yMax : 1
+            reservedSize: root.model ? root.model.leftReservedSize : 54
+            labeler: root.model ? root.model.leftLabeler : null
+            fontSize: 9
+            name: "MW"
+            nameSize: 16
+            nameFontSize: 10
+        }
+        bottomAxis {
+            reservedSize: 22
+            interval: root.model ? root.model.bottomInterval : 0
+            includeEnds: root.model ? root.model.labelEnds : false
+            labeler: root.model ? root.model.bottomLabeler : null
+            fontSize: 9
+        }
+    }
+
+    Row {
+        objectName: "forecastLegend"
+        Layout.alignment: Qt.AlignHCenter
+        visible: root.model !== null && root.model.hasActual
+        spacing: 20
+        LineLegend {
+            label: "Forecast"
+            colour: root.model ? root.model.forecastColour : "white"
+            dashed: true
+            sampleWidth: 24
+            strokeWidth: 2.0
+            spacing: 6
+        }
+        LineLegend {
+            label: "Actual"
+            colour: root.model ? root.model.actualColour : "white"
+            dashed: false
+            sampleWidth: 24
+            strokeWidth: 2.0
+            spacing: 6
+        }
+    }
+
+    RowLayout {
+        objectName: "forecastCards"
+        Layout.fillWidth: true
+        spacing: 8
+        Repeater {
+            model: root.model ? root.model.cards : []
+            StatCard {
+                required property var modelData
+                objectName: "card_" + modelData.label
+                Layout.fillWidth: true
+                // Equal widths whatever the texts.
+                Layout.preferredWidth: 1
+                label: modelData.label
+                value: modelData.value
+                icon: modelData.icon
+                colour: modelData.colour
+            }
+        }
+    }
+}

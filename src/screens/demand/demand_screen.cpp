@@ -1,0 +1,272 @@
+#include "demand_screen.h"
+
+#include "screens/common/clock.h"
+#include "screens/common/first_failure.h"
+#include "screens/common/format.h"
+#include "services/bmrs_service.h"
+
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace wattmere {
+
+namespace {
+
+const QString kApiFmt = QStringLiteral("yyyy-MM-dd");
+const QString kDayTimeFmt = QStringLiteral("dd MMM HH:mm");
+constexpr qint64 kHalfHourSecs = 30 * 60;
+
+QString periodLabel(qint64 period)
+{
+    return QStringLiteral("SP %1").arg(period);
+}
+
+} // namespace
+
+DemandScreenState::DemandScreenState(QObject *parent)
+    : QObject(parent)
+    , m_service(std::make_unique<BmrsService>())
+    , m_status(new LoadStatus(this))
+    , m_chart(new ForecastChart(chartStyle(), this))
+{
+    refresh();
+}
+
+DemandScreenState::DemandScreenState(const QString &bmrsOrigin, QObject *parent)
+    : QObject(parent)
+    , m_service(std::make_unique<BmrsService>(bmrsOrigin))
+    , m_status(new LoadStatus(this))
+    , m_chart(new ForecastChart(chartStyle(), this))
+{
+    refresh();
+}
+
+DemandScreenState::~DemandScreenState() = default;
+
+QVariantList DemandScreenState::lookaheadOptions() const
+{
+    return {QVariantMap{{QStringLiteral("label"), QStringLiteral("Today")},
+                        {QStringLiteral("icon"), QStringLiteral("today")}},
+            QVariantMap{{QStringLiteral("label"), QStringLiteral("Current +2 Days")},
+                        {QStringLiteral("icon"), QStringLiteral("calendar_view_day")}}};
+}
+
+void DemandScreenState::refresh()
+{
+    loadData();
+}
+
+void DemandScreenState::selectLookahead(int index)
+{
+    if (index != int(Lookahead::Today) && index != int(Lookahead::TwoDays))
+        return;
+    const auto chosen = Lookahead(index);
+    if (chosen != m_lookahead) {
+        m_lookahead = chosen;
+        Q_EMIT lookaheadChanged();
+    }
+    refresh();
+}
+
+QCoro::Task<> DemandScreenState::loadData()
+{
+    const int ticket = m_status->begin();
+    QPointer<DemandScreenState> self(this);
+    try {
+        DemandData data = co_await fetch(m_service.get(), m_lookahead, clock::nowUtc(),
+                                         QTimeZone::systemTimeZone());
+        if (!self || !m_status->isCurrent(ticket))
+            co_return;
+        m_chart->setData(content(data));
+        m_status->succeed(ticket);
+    } catch (...) {
+        if (self)
+            m_status->fail(ticket, std::current_exception());
+    }
+}
+
+QCoro::Task<DemandScreenState::DemandData> DemandScreenState::fetch(BmrsService *service, Lookahead lookahead,
+                                                                    QDateTime now, QTimeZone localZone)
+{
+    const QString day = format::date(now, kApiFmt);
+    FirstFailure failures;
+    if (lookahead == Lookahead::Today) {
+        auto ndfTask = failures.capture(service->getNdf(day));
+        auto fuelTask = failures.capture(service->getFuelHh(now));
+        const auto ndf = co_await ndfTask;
+        const auto fuelHh = co_await fuelTask;
+        failures.rethrow();
+        co_return todayData(*ndf, *fuelHh);
+    }
+
+    const Window window = windowFor(now);
+    auto todayTask = failures.capture(service->getNdf(day));
+    auto tomorrowTask = failures.capture(service->getNdf(format::date(window.midnight.addDays(1), kApiFmt)));
+    auto nextTask = failures.capture(service->getNdf(format::date(window.midnight.addDays(2), kApiFmt)));
+    auto fuelTask = failures.capture(service->getFuelHhRange(window.yesterday, window.midnight));
+    const auto today = co_await todayTask;
+    const auto tomorrow = co_await tomorrowTask;
+    const auto next = co_await nextTask;
+    const auto fuelHh = co_await fuelTask;
+    failures.rethrow();
+    co_return twoDayData(*today + *tomorrow + *next, *fuelHh, now, localZone);
+}
+
+QDateTime DemandScreenState::round30(const QDateTime &t)
+{
+    const QDate date = t.date();
+    const QTime time = t.time();
+    const int minutesOfDay = ((time.hour() * 60 + time.minute()) / 30) * 30;
+    return QDateTime(date, QTime(minutesOfDay / 60, minutesOfDay % 60), QTimeZone::utc());
+}
+
+DemandScreenState::Window DemandScreenState::windowFor(const QDateTime &now)
+{
+    const QDateTime utc = now.toUTC();
+    Window w;
+    w.from = round30(utc.addSecs(-24 * 3600));
+    w.to = round30(utc.addSecs(48 * 3600));
+    w.midnight = QDateTime(utc.date(), QTime(0, 0), QTimeZone::utc());
+    w.yesterday = w.midnight.addSecs(-24 * 3600);
+    return w;
+}
+
+QList<NdfRecord> DemandScreenState::latestPerPeriod(const QList<NdfRecord> &rows)
+{
+    QMap<qint64, NdfRecord> held; // ordered by period
+    for (const NdfRecord &row : rows) {
+        auto it = held.find(row.settlementPeriod);
+        if (it == held.end())
+            held.insert(row.settlementPeriod, row);
+        else if (row.publishTime > it->publishTime)
+            *it = row;
+    }
+    return held.values();
+}
+
+DemandScreenState::DemandData DemandScreenState::todayData(const QList<NdfRecord> &ndf,
+                                                           const QList<FuelHhRecord> &fuelHh)
+{
+    const QList<NdfRecord> rows = latestPerPeriod(ndf);
+    QHash<qint64, double> actualByPeriod;
+    for (const FuelHhRecord &row : fuelHh)
+        actualByPeriod[row.settlementPeriod] += row.generation;
+
+    DemandData data;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const NdfRecord &row = rows.at(i);
+        const QString label = periodLabel(row.settlementPeriod);
+        data.forecast.append({double(i), row.demand, label});
+        const auto actual = actualByPeriod.constFind(row.settlementPeriod);
+        if (actual != actualByPeriod.constEnd())
+            data.actual.append({double(i), *actual, label});
+    }
+    return data;
+}
+
+DemandScreenState::DemandData DemandScreenState::twoDayData(const QList<NdfRecord> &ndf,
+                                                            const QList<FuelHhRecord> &fuelHh,
+                                                            const QDateTime &now, const QTimeZone &localZone)
+{
+    const QDateTime utcNow = now.toUTC();
+    const Window window = windowFor(utcNow);
+
+    // One row per settlement date and period: a held row gives way only to a
+    // strictly later publication; keys keep the order they were first seen.
+    QList<NdfRecord> survivors;
+    QHash<QString, qsizetype> indexByKey;
+    for (const NdfRecord &row : ndf) {
+        const QString key = row.settlementDate + QLatin1Char('_') + QString::number(row.settlementPeriod);
+        const auto it = indexByKey.constFind(key);
+        if (it == indexByKey.constEnd()) {
+            indexByKey.insert(key, survivors.size());
+            survivors.append(row);
+        } else if (row.publishTime > survivors.at(*it).publishTime) {
+            survivors[*it] = row;
+        }
+    }
+
+    QHash<QDateTime, double> forecastBySlot;
+    for (const NdfRecord &row : survivors) {
+        const QDateTime slot = round30(row.startTime.toUTC());
+        if (slot >= window.from && slot <= window.to)
+            forecastBySlot.insert(slot, row.demand);
+    }
+    QHash<QDateTime, double> actualBySlot;
+    for (const FuelHhRecord &row : fuelHh) {
+        const QDateTime slot = round30(row.startTime.toUTC());
+        if (slot >= window.from && slot <= utcNow)
+            actualBySlot[slot] += row.generation;
+    }
+
+    DemandData data;
+    int j = 0;
+    for (QDateTime slot = window.from; slot <= window.to; slot = slot.addSecs(kHalfHourSecs), ++j) {
+        const QString label = format::date(slot.toTimeZone(localZone), kDayTimeFmt);
+        data.labels.append(label);
+        const auto forecast = forecastBySlot.constFind(slot);
+        if (forecast != forecastBySlot.constEnd())
+            data.forecast.append({double(j), *forecast, label});
+        const auto actual = actualBySlot.constFind(slot);
+        if (actual != actualBySlot.constEnd())
+            data.actual.append({double(j), *actual, label});
+    }
+    return data;
+}
+
+int DemandScreenState::labelInterval(int labelCount)
+{
+    return std::max(1, (labelCount + 5) / 6);
+}
+
+ForecastChartStyle DemandScreenState::chartStyle()
+{
+    ForecastChartStyle style;
+    style.forecastColour = QColor::fromRgba(0xFF60A5FA);
+    style.actualColour = QColor::fromRgba(0xFFFFAA33);
+    style.axisDecimals = 0;
+    style.leftReservedSize = 54;
+    style.verticalGridLines = false;
+    style.labelEnds = true;
+    style.tooltipLabelLine = true;
+    return style;
+}
+
+ForecastChartData DemandScreenState::content(const DemandData &data)
+{
+    ForecastChartData out;
+    for (const DemandPoint &p : data.forecast)
+        out.forecast.append({p.x, p.y});
+    for (const DemandPoint &p : data.actual)
+        out.actual.append({p.x, p.y});
+    if (!data.labels.isEmpty()) {
+        out.labels = data.labels;
+    } else {
+        for (const DemandPoint &p : data.forecast)
+            out.labels.append(p.label);
+    }
+    out.bottomInterval = labelInterval(int(out.labels.size()));
+
+    const auto stats = forecast::stats(out.forecast);
+    if (!stats)
+        return out; // nothing to show: the screen says there is no forecast
+    out.cards.append({QStringLiteral("Peak Forecast"), forecast::gigawatts(stats->max, 1),
+                      QStringLiteral("arrow_upward"), QColor::fromRgba(0xFFF43F5E)});
+    if (data.actual.isEmpty()) {
+        out.cards.append({QStringLiteral("Min Forecast"), forecast::gigawatts(stats->min, 1),
+                          QStringLiteral("arrow_downward"), QColor::fromRgba(0xFF34D399)});
+    } else {
+        out.cards.append({QStringLiteral("Current Demand"), forecast::gigawatts(data.actual.last().y, 1),
+                          QStringLiteral("bolt"), QColor::fromRgba(0xFFFFAA33)});
+        out.cards.append({QStringLiteral("Avg Forecast"), forecast::gigawatts(stats->average(), 1),
+                          QStringLiteral("bar_chart"), QColor::fromRgba(0xFF34D399)});
+    }
+    return out;
+}
+
+} // namespace wattmere

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Widgets
+import Wattmere.Screens.Demand
+import Wattmere.Screens.WindForecast
+
+// Wind: today's wind generation forecast against actual wind output.
+Item {
+    id: root
+    // The screen makes its own state unless one is given at creation (tests).
+    property WindForecastScreenState state: null
+    readonly property bool loading: root.state === null || root.state.status.loading
+
+    Component { id: stateMaker; WindForecastScreenState {} }
+    Component.onCompleted: if (root.state === null) root.state = stateMaker.createObject(root)
+
+    Loader {
+        anchors.fill: parent
+        active: root.state !== null
+        sourceComponent: body
+    }
+
+    Component {
+        id: body
+        ColumnLayout {
+            spacing: 0
+
+            CorvaneAppHeader {
+                Layout.fillWidth: true
+                title: "Wattmere"
+                logo: AppInfo.logo
+                ToolButton {
+                    objectName: "refreshButton"
+                    Accessible.name: qsTr("Refresh")
+                    contentItem: Icon { name: "refresh"; color: "white" }
+                    onClicked: root.state.refresh()
+                }
+            }
+
+            LoadSwitch {
+                objectName: "loadSwitch"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                status: root.state.status
+                onRetry: root.state.refresh()
+
+                Text {
+                    objectName: "emptyText"
+                    anchors.fill: parent
+                    visible: root.state.chart.empty
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: root.state.emptyText
+                    color: "grey"
+                    font.pixelSize: CorvaneThemes.dark.bodyMedium
+                }
+                ForecastContent {
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    visible: !root.state.chart.empty
+                    model: root.state.chart
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,137 @@
+#include "wind_forecast_screen.h"
+
+#include "screens/common/clock.h"
+#include "screens/common/first_failure.h"
+#include "screens/common/format.h"
+#include "services/bmrs_service.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace wattmere {
+
+namespace {
+
+const QString kApiFmt = QStringLiteral("yyyy-MM-dd");
+const QString kTimeFmt = QStringLiteral("HH:mm");
+constexpr int kLabelEvery = 4;
+
+} // namespace
+
+WindForecastScreenState::WindForecastScreenState(QObject *parent)
+    : QObject(parent)
+    , m_service(std::make_unique<BmrsService>())
+    , m_status(new LoadStatus(this))
+    , m_chart(new ForecastChart(chartStyle(), this))
+{
+    refresh();
+}
+
+WindForecastScreenState::WindForecastScreenState(const QString &bmrsOrigin, QObject *parent)
+    : QObject(parent)
+    , m_service(std::make_unique<BmrsService>(bmrsOrigin))
+    , m_status(new LoadStatus(this))
+    , m_chart(new ForecastChart(chartStyle(), this))
+{
+    refresh();
+}
+
+WindForecastScreenState::~WindForecastScreenState() = default;
+
+void WindForecastScreenState::refresh()
+{
+    loadData();
+}
+
+QCoro::Task<> WindForecastScreenState::loadData()
+{
+    const int ticket = m_status->begin();
+    QPointer<WindForecastScreenState> self(this);
+    try {
+        WindData data = co_await fetch(m_service.get(), clock::nowUtc());
+        if (!self || !m_status->isCurrent(ticket))
+            co_return;
+        m_chart->setData(content(data, QTimeZone::systemTimeZone()));
+        m_status->succeed(ticket);
+    } catch (...) {
+        if (self)
+            m_status->fail(ticket, std::current_exception());
+    }
+}
+
+QCoro::Task<WindForecastScreenState::WindData> WindForecastScreenState::fetch(BmrsService *service, QDateTime now)
+{
+    FirstFailure failures;
+    auto forecastTask = failures.capture(service->getWindForecast(format::date(now, kApiFmt)));
+    auto fuelTask = failures.capture(service->getFuelHh(now));
+    auto forecast = co_await forecastTask;
+    const auto fuelHh = co_await fuelTask;
+    failures.rethrow();
+    co_return windData(std::move(*forecast), *fuelHh);
+}
+
+qint64 WindForecastScreenState::halfHourNumber(const QDateTime &t)
+{
+    return t.toMSecsSinceEpoch() / 1'800'000;
+}
+
+WindForecastScreenState::WindData WindForecastScreenState::windData(QList<WindForecastRecord> forecast,
+                                                                    const QList<FuelHhRecord> &fuelHh)
+{
+    WindData data;
+    data.forecast = std::move(forecast);
+    for (const FuelHhRecord &row : fuelHh) {
+        if (row.fuelType == QLatin1String("WIND"))
+            data.actualByHalfHour[halfHourNumber(row.startTime)] += row.generation;
+    }
+    return data;
+}
+
+ForecastChartStyle WindForecastScreenState::chartStyle()
+{
+    ForecastChartStyle style;
+    style.forecastColour = QColor::fromRgba(0xFF34D399);
+    style.actualColour = QColor::fromRgba(0xFF60A5FA);
+    style.axisDecimals = 1;
+    style.leftReservedSize = 50;
+    style.verticalGridLines = true;
+    style.labelEnds = false;
+    style.tooltipLabelLine = false;
+    return style;
+}
+
+ForecastChartData WindForecastScreenState::content(const WindData &data, const QTimeZone &localZone)
+{
+    QList<WindForecastRecord> rows = data.forecast;
+    std::stable_sort(rows.begin(), rows.end(), [](const WindForecastRecord &a, const WindForecastRecord &b) {
+        return a.startTime < b.startTime;
+    });
+
+    ForecastChartData out;
+    out.bottomInterval = kLabelEvery;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const WindForecastRecord &row = rows.at(i);
+        out.forecast.append({double(i), row.generation});
+        const auto actual = data.actualByHalfHour.constFind(halfHourNumber(row.startTime));
+        if (actual != data.actualByHalfHour.constEnd())
+            out.actual.append({double(i), *actual});
+        out.labels.append(i % kLabelEvery == 0 ? format::date(row.startTime.toTimeZone(localZone), kTimeFmt)
+                                               : QString());
+    }
+
+    const auto stats = forecast::stats(out.forecast);
+    if (!stats)
+        return out; // nothing to show: the screen says there is no forecast
+    out.cards = {
+        {QStringLiteral("Peak Forecast"), forecast::gigawatts(stats->max, 1), QStringLiteral("arrow_upward"),
+         QColor::fromRgba(0xFF34D399)},
+        {QStringLiteral("Min Forecast"), forecast::gigawatts(stats->min, 1), QStringLiteral("arrow_downward"),
+         QColor::fromRgba(0xFF60A5FA)},
+        {QStringLiteral("Avg Forecast"), forecast::gigawatts(stats->average(), 1), QStringLiteral("bar_chart"),
+         QColor::fromRgba(forecast::kDefaultCardColour)},
+    };
+    return out;
+}
+
+} // namespace wattmere

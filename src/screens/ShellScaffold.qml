@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Screens
+import Wattmere.Screens.Demand
+import Wattmere.Screens.WindForecast
 
 // The navigation shell: the selected screen above a bottom bar of six
 // destinations. All six screens are built at once and kept alive.
@@ -25,8 +27,8 @@ Item {
 
             PlaceholderScreen { objectName: "dashboardScreen"; title: "Dashboard" }
             PlaceholderScreen { objectName: "generationScreen"; title: "Generation" }
-            PlaceholderScreen { objectName: "windScreen"; title: "Wind" }
-            PlaceholderScreen { objectName: "demandScreen"; title: "Demand" }
+            WindForecastScreen { objectName: "windScreen" }
+            DemandScreen { objectName: "demandScreen" }
             PlaceholderScreen { objectName: "pricesScreen"; title: "Prices" }
             PlaceholderScreen { objectName: "kestraneScreen"; title: "HALD" }
         }

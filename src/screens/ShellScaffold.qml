@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Wattmere.Screens
 import Wattmere.Screens.Demand
 import Wattmere.Screens.WindForecast
+import Wattmere.Screens.Dashboard
 
 // The navigation shell: the selected screen above a bottom bar of six
 // destinations. All six screens are built at once and kept alive.
@@ -25,7 +26,7 @@ Item {
             Layout.fillHeight: true
             currentIndex: shellState.selectedIndex
 
-            PlaceholderScreen { objectName: "dashboardScreen"; title: "Dashboard" }
+            DashboardScreen { objectName: "dashboardScreen" }
             PlaceholderScreen { objectName: "generationScreen"; title: "Generation" }
             WindForecastScreen { objectName: "windScreen" }
             DemandScreen { objectName: "demandScreen" }

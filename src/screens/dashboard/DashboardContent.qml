@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Widgets
+import Wattmere.Charts
+import Wattmere.Screens.Dashboard
+
+// One successful load: caption, system status, generation mix ring and
+// legend, value cards, price cards and the generation list.
+Flickable {
+    id: root
+    property DashboardState dashboard
+
+    contentWidth: width
+    contentHeight: column.implicitHeight + 32
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+
+    Column {
+        id: column
+        x: 16
+        y: 16
+        width: root.width - 32
+        spacing: 16
+
+        Text {
+            objectName: "caption"
+            width: parent.width
+            text: root.dashboard.caption
+            color: "#9FB7D9"
+            font.pixelSize: CorvaneThemes.dark.bodySmall
+        }
+
+        SystemStatusCard {
+            objectName: "systemStatusCard"
+            width: parent.width
+            visible: root.dashboard.hasPrices
+            status: root.dashboard.systemStatus
+            niv: root.dashboard.gaugeNiv
+            history: root.dashboard.gaugeHistory
+        }
+
+        Item {
+            width: parent.width
+            height: 220
+            RingChart {
+                objectName: "mixChart"
+                anchors.fill: parent
+                visible: root.dashboard.hasFuel
+                sections: root.dashboard.sections
+                thickness: 55
+                holeRadius: 60
+                sectionGap: 1
+                animationDuration: 150
+            }
+            Text {
+                objectName: "noData"
+                anchors.centerIn: parent
+                visible: !root.dashboard.hasFuel
+                text: "No data"
+                color: "#9FB7D9"
+                font.pixelSize: CorvaneThemes.dark.bodyMedium
+            }
+        }
+
+        // 10 between chips (6 of spacing and 4 inside each entry), 6 between lines.
+        Flow {
+            objectName: "legend"
+            width: parent.width
+            spacing: 6
+            Repeater {
+                model: root.dashboard.fuels
+                delegate: Item {
+                    required property var modelData
+                    width: chip.implicitWidth + 4
+                    height: chip.implicitHeight
+                    LegendChip {
+                        id: chip
+                        label: modelData.fuelType
+                        colour: modelData.colour
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            width: parent.width
+            spacing: 10
+            StatCard {
+                objectName: "totalCard"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                label: root.dashboard.totalCard.label
+                value: root.dashboard.totalCard.value
+                icon: root.dashboard.totalCard.icon
+                colour: root.dashboard.totalCard.colour
+            }
+            StatCard {
+                objectName: "frequencyCard"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                label: root.dashboard.frequencyCard.label
+                value: root.dashboard.frequencyCard.value
+                icon: root.dashboard.frequencyCard.icon
+                colour: root.dashboard.frequencyCard.colour
+            }
+        }
+
+        Column {
+            objectName: "priceCards"
+            width: parent.width
+            spacing: 10
+            visible: root.dashboard.hasPrices
+            Repeater {
+                model: root.dashboard.priceRows
+                delegate: RowLayout {
+                    required property var modelData
+                    width: parent.width
+                    spacing: 10
+                    Repeater {
+                        model: modelData
+                        delegate: StatCard {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            label: modelData.label
+                            value: modelData.value
+                            icon: modelData.icon
+                            colour: modelData.colour
+                        }
+                    }
+                }
+            }
+        }
+
+        Column {
+            width: parent.width
+            spacing: 0
+            Text {
+                text: "Generation Mix"
+                color: "white"
+                font.pixelSize: CorvaneThemes.dark.titleSmall
+                font.weight: Font.DemiBold
+                bottomPadding: 4
+            }
+            Repeater {
+                objectName: "fuelRows"
+                model: root.dashboard.fuels
+                delegate: FuelRow {
+                    required property var modelData
+                    width: parent.width
+                    fuelType: modelData.fuelType
+                    colour: modelData.colour
+                    fraction: modelData.fraction
+                    valueText: modelData.valueText
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Widgets
+import Wattmere.Screens.Dashboard
+
+// The Dashboard: header with a refresh action above the loading, error or
+// content view of the latest load. The content is built afresh for every
+// successful load (so the gauge starts again at ±1000).
+Item {
+    id: root
+    property DashboardState dashboard: DashboardState {}
+    readonly property bool loading: dashboard.status.loading
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        CorvaneAppHeader {
+            Layout.fillWidth: true
+            title: "Wattmere"
+            logo: AppInfo.logo
+            ToolButton {
+                objectName: "refreshButton"
+                Accessible.name: "Refresh"
+                contentItem: Icon { name: "refresh"; color: "white" }
+                onClicked: root.dashboard.refresh()
+            }
+        }
+
+        LoadSwitch {
+            objectName: "loadSwitch"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            status: root.dashboard.status
+            onRetry: root.dashboard.refresh()
+
+            Loader {
+                objectName: "contentLoader"
+                anchors.fill: parent
+                active: root.dashboard.status.ready
+                sourceComponent: DashboardContent { dashboard: root.dashboard }
+            }
+        }
+    }
+}

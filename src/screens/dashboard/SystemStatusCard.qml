@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Screens.Dashboard
+
+// The system status: NIV classification, the NIV line, the trend badge and
+// the NIV gauge of the recent periods.
+Rectangle {
+    id: root
+    // DashboardState.systemStatus
+    property var status: ({})
+    property real niv
+    property var history: []
+
+    implicitHeight: column.implicitHeight + 20
+    color: "#052156"
+    radius: 8
+    border.width: 1
+    border.color: root.status.borderColour !== undefined ? root.status.borderColour : "transparent"
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 6
+
+        Text {
+            text: "System Status"
+            color: "#9FB7D9"
+            font.pixelSize: CorvaneThemes.dark.labelSmall
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 10
+            Text {
+                objectName: "statusSymbol"
+                text: root.status.symbol !== undefined ? root.status.symbol : ""
+                font.pixelSize: 22
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    objectName: "statusText"
+                    Layout.fillWidth: true
+                    text: root.status.text !== undefined ? root.status.text : ""
+                    color: root.status.colour !== undefined ? root.status.colour : "white"
+                    font.pixelSize: CorvaneThemes.dark.titleSmall
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                }
+                Text {
+                    objectName: "nivLine"
+                    Layout.fillWidth: true
+                    text: root.status.nivLine !== undefined ? root.status.nivLine : ""
+                    color: "#6F86AD"
+                    font.pixelSize: CorvaneThemes.dark.labelSmall
+                    elide: Text.ElideRight
+                }
+            }
+            TrendBadge {
+                objectName: "trendBadge"
+                visible: root.status.hasTrend === true
+                text: root.status.trendText !== undefined ? root.status.trendText : ""
+                textColour: root.status.trendColour !== undefined ? root.status.trendColour : "white"
+                background: root.status.trendBackground !== undefined ? root.status.trendBackground : "transparent"
+                borderColour: root.status.trendBorder !== undefined ? root.status.trendBorder : "transparent"
+            }
+        }
+
+        // The gauge box; the painted item overflows it so that end marks and
+        // labels are not cut.
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 50
+            NivGauge {
+                objectName: "nivGauge"
+                x: -overflow
+                y: -overflow
+                width: parent.width + 2 * overflow
+                height: parent.height + 2 * overflow
+                niv: root.niv
+                history: root.history
+            }
+        }
+    }
+}

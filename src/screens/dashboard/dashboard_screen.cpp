@@ -1,0 +1,453 @@
+#include "dashboard_screen.h"
+
+#include "screens/common/clock.h"
+#include "screens/common/format.h"
+#include "screens/common/load_status.h"
+#include "services/bmrs_service.h"
+#include "widgets/fuel_colour.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace wattmere {
+
+namespace dashboard {
+
+namespace {
+
+constexpr QRgb kGreen = 0xFF34D399;
+constexpr QRgb kAmber = 0xFFFFAA33;
+constexpr QRgb kRed = 0xFFF43F5E;
+constexpr QRgb kBlue = 0xFF60A5FA;
+
+// The outcome of one of the requests that are awaited together, with the
+// rank at which it ended among them.
+template<typename T>
+struct Settled
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    int endedAs = 0;
+};
+
+template<typename T>
+QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Settled<T>> slot, std::shared_ptr<int> ended)
+{
+    try {
+        slot->value = co_await task;
+    } catch (...) {
+        slot->error = std::current_exception();
+    }
+    slot->endedAs = ++*ended;
+}
+
+// Lets a request that nobody waits for any more run to its end with its
+// service alive.
+template<typename T>
+QCoro::Task<> finishUnobserved(QCoro::Task<T> task, std::shared_ptr<BmrsService> service)
+{
+    try {
+        co_await task;
+    } catch (...) {
+    }
+    Q_UNUSED(service);
+}
+
+QString pounds(double value)
+{
+    return QStringLiteral("£%1/MWh").arg(format::fixed(value, 2));
+}
+
+} // namespace
+
+QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> service, QDateTime now)
+{
+    now = now.toUTC();
+    const QString settlementDate = format::settlementDate(now);
+    const QDateTime dayStart(now.date(), QTime(0, 0), Qt::UTC);
+
+    auto ended = std::make_shared<int>(0);
+    auto fuel = std::make_shared<Settled<QList<FuelInstRecord>>>();
+    auto prices = std::make_shared<Settled<QList<SystemPricesRecord>>>();
+    auto index = std::make_shared<Settled<QList<MarketIndexRecord>>>();
+    // All four are in flight from here on.
+    QCoro::Task<> fuelDone = settle(service->getFuelInst(), fuel, ended);
+    QCoro::Task<> pricesDone = settle(service->getSystemPrices(settlementDate), prices, ended);
+    QCoro::Task<> indexDone = settle(service->getMarketIndex(dayStart, dayStart.addDays(1)), index, ended);
+    QCoro::Task<std::optional<double>> frequency = service->getLatestFrequency(settlementDate);
+
+    co_await fuelDone;
+    co_await pricesDone;
+    co_await indexDone;
+
+    std::exception_ptr first;
+    int firstRank = 0;
+    const auto consider = [&](std::exception_ptr error, int rank) {
+        if (error && (!first || rank < firstRank)) {
+            first = error;
+            firstRank = rank;
+        }
+    };
+    consider(fuel->error, fuel->endedAs);
+    consider(prices->error, prices->endedAs);
+    consider(index->error, index->endedAs);
+    if (first) {
+        finishUnobserved(std::move(frequency), service);
+        std::rethrow_exception(first);
+    }
+
+    DashboardData data;
+    data.fetchedAt = now;
+    data.prices = std::move(*prices->value);
+    data.marketIndexPrice = marketIndexPrice(*index->value);
+    data.fuel = std::move(*fuel->value);
+    if (data.fuel.isEmpty()) {
+        QCoro::Task<QList<FuelHhRecord>> halfHourly = service->getFuelHhSp(now, currentSettlementPeriod(now));
+        data.frequency = co_await frequency;
+        data.fuel = fuelFromHalfHourly(co_await halfHourly);
+    } else {
+        data.frequency = co_await frequency;
+    }
+    co_return data;
+}
+
+int currentSettlementPeriod(const QDateTime &utc)
+{
+    return clock::settlementPeriod(utc);
+}
+
+QRgb frequencyColour(double hz)
+{
+    const double d = std::abs(hz - 50.0);
+    if (d <= 0.2)
+        return kGreen;
+    if (d > 0.5)
+        return kRed;
+    return kAmber;
+}
+
+std::optional<double> marketIndexPrice(const QList<MarketIndexRecord> &records)
+{
+    if (records.isEmpty())
+        return std::nullopt;
+    qint64 latest = records.front().settlementPeriod;
+    for (const MarketIndexRecord &r : records)
+        latest = std::max(latest, r.settlementPeriod);
+    double sum = 0.0;
+    int count = 0;
+    for (const MarketIndexRecord &r : records) {
+        if (r.settlementPeriod == latest) {
+            sum += r.price;
+            ++count;
+        }
+    }
+    return sum / count;
+}
+
+QList<FuelInstRecord> fuelFromHalfHourly(const QList<FuelHhRecord> &records)
+{
+    QList<FuelInstRecord> out;
+    out.reserve(records.size());
+    for (const FuelHhRecord &r : records)
+        out.append(FuelInstRecord(r.settlementPeriod, r.fuelType, r.generation));
+    return out;
+}
+
+QList<FuelTotal> fuelTotals(const QList<FuelInstRecord> &fuel)
+{
+    QList<FuelTotal> totals;
+    for (const FuelInstRecord &r : fuel) {
+        auto it = std::find_if(totals.begin(), totals.end(),
+                               [&](const FuelTotal &t) { return t.fuelType == r.fuelType; });
+        if (it == totals.end())
+            totals.append({r.fuelType, r.generation});
+        else
+            it->generation += r.generation;
+    }
+    return totals;
+}
+
+QList<FuelTotal> rankedFuels(QList<FuelTotal> totals)
+{
+    std::stable_sort(totals.begin(), totals.end(),
+                     [](const FuelTotal &a, const FuelTotal &b) { return a.generation > b.generation; });
+    return totals;
+}
+
+double totalGeneration(const QList<FuelTotal> &totals)
+{
+    double sum = 0.0;
+    for (const FuelTotal &t : totals)
+        sum += t.generation;
+    return sum;
+}
+
+qint64 shownSettlementPeriod(const DashboardData &data)
+{
+    if (!data.fuel.isEmpty())
+        return data.fuel.front().settlementPeriod;
+    return currentSettlementPeriod(data.fetchedAt);
+}
+
+std::optional<SystemPricesRecord> latestPriceRecord(const QList<SystemPricesRecord> &prices)
+{
+    std::optional<SystemPricesRecord> latest;
+    for (const SystemPricesRecord &r : prices) {
+        if (!latest || r.settlementPeriod >= latest->settlementPeriod)
+            latest = r;
+    }
+    return latest;
+}
+
+QString caption(const DashboardData &data)
+{
+    const QDateTime at = data.fetchedAt.toUTC();
+    return QStringLiteral("%1  •  SP %2  •  %3 UTC")
+        .arg(format::date(at, QStringLiteral("dd MMM yyyy")))
+        .arg(shownSettlementPeriod(data))
+        .arg(format::date(at, QStringLiteral("HH:mm")));
+}
+
+QVariantMap CardSpec::toVariant() const
+{
+    return {{QStringLiteral("label"), label},
+            {QStringLiteral("value"), value},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("colour"), QColor::fromRgba(colour)}};
+}
+
+QList<QList<CardSpec>> priceCards(const SystemPricesRecord &latest, std::optional<double> marketIndexPrice)
+{
+    const double buy = latest.systemBuyPrice;
+    const double sell = latest.systemSellPrice;
+    const qint64 n = latest.settlementPeriod;
+    const CardSpec niv{QStringLiteral("Net Imbalance Volume"),
+                       QStringLiteral("%1 MWh").arg(format::signedFixed(latest.netImbalanceVolume, 1)),
+                       QStringLiteral("balance"), kBlue};
+    std::optional<CardSpec> index;
+    if (marketIndexPrice)
+        index = CardSpec{QStringLiteral("Market Index Price"), pounds(*marketIndexPrice),
+                         QStringLiteral("show_chart"), kAmber};
+
+    QList<QList<CardSpec>> rows;
+    if (std::abs(buy - sell) > 2.0) {
+        rows.append({CardSpec{QStringLiteral("System Buy Price (SP %1)").arg(n), pounds(buy),
+                              QStringLiteral("arrow_upward"), kRed},
+                     CardSpec{QStringLiteral("System Sell Price (SP %1)").arg(n), pounds(sell),
+                              QStringLiteral("arrow_downward"), kGreen}});
+        QList<CardSpec> second;
+        if (index)
+            second.append(*index);
+        second.append(niv);
+        rows.append(second);
+    } else {
+        const double mean = (buy + sell) / 2.0;
+        const QRgb colour = mean < 50 ? kGreen : mean < 100 ? kAmber : kRed;
+        QList<CardSpec> first{CardSpec{QStringLiteral("Imbalance Price (SP %1)").arg(n), pounds(mean),
+                                       QStringLiteral("currency_pound"), colour}};
+        if (index)
+            first.append(*index);
+        rows.append(first);
+        rows.append({niv});
+    }
+    return rows;
+}
+
+CardSpec totalGenerationCard(double totalMw)
+{
+    return {QStringLiteral("Total Generation"), QStringLiteral("%1 GW").arg(format::fixed(totalMw / 1000.0, 1)),
+            QStringLiteral("bolt"), kGreen};
+}
+
+CardSpec frequencyCard(std::optional<double> hz, qint64 period)
+{
+    if (!hz)
+        return {QStringLiteral("Settlement Period"), QStringLiteral("SP %1").arg(period), QStringLiteral("schedule")};
+    return {QStringLiteral("System Frequency"), QStringLiteral("%1 Hz").arg(format::fixed(*hz, 3)),
+            QStringLiteral("waves"), frequencyColour(*hz)};
+}
+
+FuelRowSpec fuelRow(const QString &fuelType, double generation, double total)
+{
+    const double fraction = total > 0 ? generation / total : 0.0;
+    return {fuelType, FuelColour::forTypeRgb(fuelType), fraction,
+            QStringLiteral("%1 GW  %2%").arg(format::fixed(generation / 1000.0, 1), format::fixed(fraction * 100.0, 0))};
+}
+
+QList<charts::RingSection> ringSections(const QList<FuelTotal> &totals)
+{
+    QList<charts::RingSection> sections;
+    sections.reserve(totals.size());
+    for (const FuelTotal &t : totals)
+        sections.append({t.generation, QColor::fromRgba(FuelColour::forTypeRgb(t.fuelType))});
+    return sections;
+}
+
+StatusCardSpec statusCard(const SystemPricesRecord &latest, const QList<SystemPricesRecord> &records)
+{
+    const NivStyle style = nivStyle(classifyNiv(latest.netImbalanceVolume));
+    StatusCardSpec spec;
+    spec.symbol = style.symbol;
+    spec.statusText = style.text;
+    spec.statusColour = QColor::fromRgba(style.colour);
+    spec.borderColour = withAlpha(style.colour, 70);
+    spec.nivLine = nivLine(latest);
+    spec.trend = buildTrend(records);
+    spec.niv = latest.netImbalanceVolume;
+    for (const SystemPricesRecord &r : recentHistory(records))
+        spec.history.append({r.settlementPeriod, r.netImbalanceVolume});
+    return spec;
+}
+
+} // namespace dashboard
+
+namespace {
+QString &defaultOriginOverride()
+{
+    static QString origin;
+    return origin;
+}
+
+std::shared_ptr<BmrsService> makeService(const QString &origin)
+{
+    return origin.isEmpty() ? std::make_shared<BmrsService>() : std::make_shared<BmrsService>(origin);
+}
+} // namespace
+
+DashboardState::DashboardState(QObject *parent)
+    : DashboardState(defaultOriginOverride(), parent)
+{
+}
+
+DashboardState::DashboardState(const QString &origin, QObject *parent)
+    : QObject(parent)
+    , m_service(makeService(origin))
+    , m_status(new LoadStatus(this))
+{
+    refresh();
+}
+
+DashboardState::~DashboardState() = default;
+
+void DashboardState::setDefaultOriginForTesting(const QString &origin)
+{
+    defaultOriginOverride() = origin;
+}
+
+void DashboardState::refresh()
+{
+    load();
+}
+
+QCoro::Task<> DashboardState::load()
+{
+    const int ticket = m_status->begin();
+    QPointer<DashboardState> self(this);
+    // A copy, so that the service outlives this state while its requests run.
+    std::shared_ptr<BmrsService> service = m_service;
+    try {
+        dashboard::DashboardData data = co_await dashboard::loadDashboardData(service, clock::nowUtc());
+        if (!self || !self->m_status->isCurrent(ticket))
+            co_return;
+        self->setData(std::move(data));
+        self->m_status->succeed(ticket);
+    } catch (...) {
+        if (self)
+            self->m_status->fail(ticket, std::current_exception());
+    }
+}
+
+void DashboardState::setData(dashboard::DashboardData data)
+{
+    m_data = std::move(data);
+    m_totals = dashboard::fuelTotals(m_data.fuel);
+    m_latest = dashboard::latestPriceRecord(m_data.prices);
+    Q_EMIT contentChanged();
+}
+
+QString DashboardState::caption() const
+{
+    return m_data.fetchedAt.isValid() ? dashboard::caption(m_data) : QString();
+}
+
+QList<charts::RingSection> DashboardState::sections() const
+{
+    return dashboard::ringSections(m_totals);
+}
+
+QVariantList DashboardState::fuels() const
+{
+    const double total = dashboard::totalGeneration(m_totals);
+    QVariantList out;
+    for (const dashboard::FuelTotal &t : dashboard::rankedFuels(m_totals)) {
+        const dashboard::FuelRowSpec row = dashboard::fuelRow(t.fuelType, t.generation, total);
+        out.append(QVariantMap{{QStringLiteral("fuelType"), row.fuelType},
+                               {QStringLiteral("colour"), QColor::fromRgba(row.colour)},
+                               {QStringLiteral("fraction"), row.fraction},
+                               {QStringLiteral("valueText"), row.valueText}});
+    }
+    return out;
+}
+
+QVariantMap DashboardState::totalCard() const
+{
+    return dashboard::totalGenerationCard(dashboard::totalGeneration(m_totals)).toVariant();
+}
+
+QVariantMap DashboardState::frequencyCard() const
+{
+    return dashboard::frequencyCard(m_data.frequency, dashboard::shownSettlementPeriod(m_data)).toVariant();
+}
+
+QVariantList DashboardState::priceRows() const
+{
+    QVariantList rows;
+    if (!m_latest)
+        return rows;
+    for (const QList<dashboard::CardSpec> &row : dashboard::priceCards(*m_latest, m_data.marketIndexPrice)) {
+        QVariantList cards;
+        for (const dashboard::CardSpec &card : row)
+            cards.append(card.toVariant());
+        rows.append(QVariant(cards));
+    }
+    return rows;
+}
+
+QVariantMap DashboardState::systemStatus() const
+{
+    if (!m_latest)
+        return {};
+    const dashboard::StatusCardSpec spec = dashboard::statusCard(*m_latest, m_data.prices);
+    QVariantMap out{{QStringLiteral("symbol"), spec.symbol},
+                    {QStringLiteral("text"), spec.statusText},
+                    {QStringLiteral("colour"), spec.statusColour},
+                    {QStringLiteral("borderColour"), spec.borderColour},
+                    {QStringLiteral("nivLine"), spec.nivLine},
+                    {QStringLiteral("hasTrend"), spec.trend.has_value()}};
+    if (spec.trend) {
+        const dashboard::TrendBadgeStyle badge = dashboard::trendBadgeStyle(*spec.trend);
+        out.insert(QStringLiteral("trendText"), badge.text);
+        out.insert(QStringLiteral("trendColour"), badge.textColour);
+        out.insert(QStringLiteral("trendBackground"), badge.background);
+        out.insert(QStringLiteral("trendBorder"), badge.border);
+    }
+    return out;
+}
+
+double DashboardState::gaugeNiv() const
+{
+    return m_latest ? m_latest->netImbalanceVolume : 0.0;
+}
+
+QList<dashboard::NivMark> DashboardState::gaugeHistory() const
+{
+    QList<dashboard::NivMark> marks;
+    for (const SystemPricesRecord &r : dashboard::recentHistory(m_data.prices))
+        marks.append({r.settlementPeriod, r.netImbalanceVolume});
+    return marks;
+}
+
+} // namespace wattmere

@@ -1,0 +1,201 @@
+#pragma once
+
+// The Dashboard: the present generation mix, system status, latest prices,
+// market index price and grid frequency, loaded in one go.
+//
+// The values the view shows are pure functions of one load's records (and of
+// the moment the load began), declared here so that they can be tested from
+// records directly; DashboardState runs the load and exposes their results.
+
+#include "models/fuel_hh_record.h"
+#include "models/fuel_inst_record.h"
+#include "models/market_index_record.h"
+#include "models/system_prices_record.h"
+#include "niv_gauge.h"
+#include "screens/common/load_status.h"
+
+#include "charts/chart_types.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace wattmere {
+
+class BmrsService;
+
+namespace dashboard {
+
+// The result of one load.
+struct DashboardData
+{
+    QList<FuelInstRecord> fuel;         // FUELINST, or the FUELHH fallback
+    QList<SystemPricesRecord> prices;   // the settlement date's, reply order
+    std::optional<double> marketIndexPrice;
+    std::optional<double> frequency;
+    QDateTime fetchedAt;                // UTC, when the load began
+};
+
+// Runs the dashboard's requests for the moment `now`: FUELINST, system prices
+// of now's UTC date, market index from 00:00 UTC of that date for 24 hours and
+// the latest frequency, all at once. Fails with the first failure (in time) of
+// the first three, once all three have ended; falls back to FUELHH for the
+// current period when FUELINST is empty. The service is kept alive until
+// every request it started has ended.
+QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> service, QDateTime now);
+
+// (hour × 60 + minute) / 30 + 1 of a UTC instant.
+int currentSettlementPeriod(const QDateTime &utc);
+// Green within 0.2 Hz of 50, red beyond 0.5 Hz, amber between.
+QRgb frequencyColour(double hz);
+// Mean price of every row of the latest settlement period; none when empty.
+std::optional<double> marketIndexPrice(const QList<MarketIndexRecord> &records);
+// FUELHH rows as FUELINST records (period, fuel type and generation), in order.
+QList<FuelInstRecord> fuelFromHalfHourly(const QList<FuelHhRecord> &records);
+
+struct FuelTotal
+{
+    QString fuelType;
+    double generation = 0.0; // MW
+
+    friend bool operator==(const FuelTotal &, const FuelTotal &) = default;
+};
+// Sum of generation per fuel type, in order of each type's first appearance.
+QList<FuelTotal> fuelTotals(const QList<FuelInstRecord> &fuel);
+// The totals largest first; equal totals keep their order.
+QList<FuelTotal> rankedFuels(QList<FuelTotal> totals);
+double totalGeneration(const QList<FuelTotal> &totals);
+
+// Period of the first fuel record, or the clock's period of fetchedAt.
+qint64 shownSettlementPeriod(const DashboardData &data);
+// The record with the highest period (the later one in the list on a tie).
+std::optional<SystemPricesRecord> latestPriceRecord(const QList<SystemPricesRecord> &prices);
+// "14 Dec 2026  •  SP 20  •  09:41 UTC".
+QString caption(const DashboardData &data);
+
+// One value card.
+struct CardSpec
+{
+    QString label;
+    QString value;
+    QString icon;            // Material icon ligature
+    QRgb colour = 0xFF53B1F2; // the card's default accent unless given
+
+    friend bool operator==(const CardSpec &, const CardSpec &) = default;
+    QVariantMap toVariant() const;
+};
+// Rows of price cards: buy and sell then market index and NIV when the two
+// prices are more than £2 apart; otherwise one imbalance price (and the market
+// index) then NIV.
+QList<QList<CardSpec>> priceCards(const SystemPricesRecord &latest, std::optional<double> marketIndexPrice);
+CardSpec totalGenerationCard(double totalMw);
+// The frequency card, or the settlement period card without a frequency.
+CardSpec frequencyCard(std::optional<double> hz, qint64 period);
+
+// One row of the generation list.
+struct FuelRowSpec
+{
+    QString fuelType;
+    QRgb colour;
+    double fraction; // of the bar: generation / total, 0 when total <= 0
+    QString valueText; // "9.0 GW  32%"
+
+    friend bool operator==(const FuelRowSpec &, const FuelRowSpec &) = default;
+};
+FuelRowSpec fuelRow(const QString &fuelType, double generation, double total);
+
+// The ring sections, one per fuel type in first-appearance order.
+QList<charts::RingSection> ringSections(const QList<FuelTotal> &totals);
+
+// What the system status card shows.
+struct StatusCardSpec
+{
+    QString symbol;
+    QString statusText;
+    QColor statusColour;
+    QColor borderColour; // status colour at alpha 70
+    QString nivLine;
+    std::optional<QString> trend;
+    double niv = 0.0;
+    QList<NivMark> history;
+};
+StatusCardSpec statusCard(const SystemPricesRecord &latest, const QList<SystemPricesRecord> &records);
+
+} // namespace dashboard
+
+// The Dashboard's state: starts loading when created; `refresh()` (the
+// header's refresh button and the error view's "Retry") starts a new load
+// that replaces the pending one. Every value the view shows is a property.
+class DashboardState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(wattmere::LoadStatus *status READ status CONSTANT)
+    Q_PROPERTY(QString caption READ caption NOTIFY contentChanged)
+    Q_PROPERTY(bool hasFuel READ hasFuel NOTIFY contentChanged)
+    Q_PROPERTY(QList<wattmere::charts::RingSection> sections READ sections NOTIFY contentChanged)
+    // Ranked fuels: {fuelType, colour, fraction, valueText}.
+    Q_PROPERTY(QVariantList fuels READ fuels NOTIFY contentChanged)
+    Q_PROPERTY(QVariantMap totalCard READ totalCard NOTIFY contentChanged)
+    Q_PROPERTY(QVariantMap frequencyCard READ frequencyCard NOTIFY contentChanged)
+    Q_PROPERTY(bool hasPrices READ hasPrices NOTIFY contentChanged)
+    // Rows of cards: list of lists of {label, value, icon, colour}.
+    Q_PROPERTY(QVariantList priceRows READ priceRows NOTIFY contentChanged)
+    // {symbol, text, colour, borderColour, nivLine, hasTrend, trendText,
+    //  trendColour, trendBackground, trendBorder}
+    Q_PROPERTY(QVariantMap systemStatus READ systemStatus NOTIFY contentChanged)
+    Q_PROPERTY(double gaugeNiv READ gaugeNiv NOTIFY contentChanged)
+    Q_PROPERTY(QList<wattmere::dashboard::NivMark> gaugeHistory READ gaugeHistory NOTIFY contentChanged)
+
+public:
+    // Uses the built-in BMRS origin (or the one set for tests).
+    explicit DashboardState(QObject *parent = nullptr);
+    explicit DashboardState(const QString &origin, QObject *parent = nullptr);
+    ~DashboardState() override;
+
+    // Tests: origin used by states created from QML; empty restores the
+    // built-in one.
+    static void setDefaultOriginForTesting(const QString &origin);
+
+    LoadStatus *status() const { return m_status; }
+    const dashboard::DashboardData &data() const { return m_data; }
+
+    QString caption() const;
+    bool hasFuel() const { return !m_totals.isEmpty(); }
+    QList<charts::RingSection> sections() const;
+    QVariantList fuels() const;
+    QVariantMap totalCard() const;
+    QVariantMap frequencyCard() const;
+    bool hasPrices() const { return m_latest.has_value(); }
+    QVariantList priceRows() const;
+    QVariantMap systemStatus() const;
+    double gaugeNiv() const;
+    QList<dashboard::NivMark> gaugeHistory() const;
+
+    Q_INVOKABLE void refresh();
+
+Q_SIGNALS:
+    void contentChanged();
+
+private:
+    QCoro::Task<> load();
+    void setData(dashboard::DashboardData data);
+
+    std::shared_ptr<BmrsService> m_service;
+    LoadStatus *m_status;
+    dashboard::DashboardData m_data;
+    QList<dashboard::FuelTotal> m_totals;
+    std::optional<SystemPricesRecord> m_latest;
+};
+
+} // namespace wattmere

@@ -1,0 +1,386 @@
+#include "niv_gauge.h"
+
+#include "screens/common/format.h"
+
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTouchEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace wattmere::dashboard {
+
+namespace {
+
+constexpr QRgb kRed = 0xFFF43F5E;
+constexpr QRgb kAmber = 0xFFFFAA33;
+constexpr QRgb kBlue = 0xFF60A5FA;
+constexpr QRgb kGreen = 0xFF34D399;
+constexpr QRgb kTrack = 0xFF143A7D;
+constexpr QRgb kMuted = 0xFF6F86AD;
+
+// std::clamp with an empty interval (hi < lo) is undefined; such a gauge is
+// too narrow to show anything sensible, so the middle of the two is used.
+double clampTo(double v, double lo, double hi)
+{
+    if (hi < lo)
+        return (lo + hi) / 2.0;
+    return std::clamp(v, lo, hi);
+}
+
+QList<SystemPricesRecord> sortedByPeriod(QList<SystemPricesRecord> records)
+{
+    std::stable_sort(records.begin(), records.end(), [](const auto &a, const auto &b) {
+        return a.settlementPeriod < b.settlementPeriod;
+    });
+    return records;
+}
+
+// Wheel notches are turned into scale gestures of this factor per notch.
+constexpr double kWheelStep = 1.25;
+
+} // namespace
+
+NivStatus classifyNiv(double v)
+{
+    if (v < -500)
+        return NivStatus::Short;
+    if (v < -200)
+        return NivStatus::SlightShort;
+    if (v > 500)
+        return NivStatus::Long;
+    if (v > 200)
+        return NivStatus::SlightLong;
+    return NivStatus::Balanced;
+}
+
+NivStyle nivStyle(NivStatus status)
+{
+    switch (status) {
+    case NivStatus::Short:
+        return {QStringLiteral("\U0001F534"), QStringLiteral("Short (expensive)"), kRed};
+    case NivStatus::SlightShort:
+        return {QStringLiteral("\U0001F7E0"), QStringLiteral("Slightly Short"), kAmber};
+    case NivStatus::Long:
+        return {QStringLiteral("\U0001F535"), QStringLiteral("Long (oversupplied)"), kBlue};
+    case NivStatus::SlightLong:
+        return {QStringLiteral("\U0001F7E0"), QStringLiteral("Slightly Long"), kAmber};
+    case NivStatus::Balanced:
+        break;
+    }
+    return {QStringLiteral("\U0001F7E2"), QStringLiteral("Balanced"), kGreen};
+}
+
+QList<SystemPricesRecord> recentHistory(QList<SystemPricesRecord> records)
+{
+    QList<SystemPricesRecord> sorted = sortedByPeriod(std::move(records));
+    if (sorted.size() <= 6)
+        return sorted;
+    return sorted.mid(sorted.size() - 6);
+}
+
+std::optional<QString> buildTrend(QList<SystemPricesRecord> records)
+{
+    if (records.size() < 4)
+        return std::nullopt;
+    const QList<SystemPricesRecord> sorted = sortedByPeriod(std::move(records));
+    const QList<SystemPricesRecord> last = sorted.mid(sorted.size() - 4);
+    const auto all = [&](auto pred) { return std::all_of(last.begin(), last.end(), pred); };
+    if (all([](const SystemPricesRecord &r) { return r.netImbalanceVolume < -200; }))
+        return QStringLiteral("Tightening");
+    if (all([](const SystemPricesRecord &r) { return r.netImbalanceVolume > 200; }))
+        return QStringLiteral("Easing");
+    return std::nullopt;
+}
+
+QString nivLine(const SystemPricesRecord &latest)
+{
+    return QStringLiteral("NIV: %1 MWh  •  SP %2")
+        .arg(format::signedFixed(latest.netImbalanceVolume, 0))
+        .arg(latest.settlementPeriod);
+}
+
+QColor withAlpha(QRgb colour, int alpha)
+{
+    QColor c = QColor::fromRgba(colour);
+    c.setAlpha(alpha);
+    return c;
+}
+
+TrendBadgeStyle trendBadgeStyle(const QString &trend)
+{
+    const bool tightening = trend == QStringLiteral("Tightening");
+    const QRgb colour = tightening ? kRed : kBlue;
+    return {tightening ? QStringLiteral("↗ Tightening") : QStringLiteral("↘ Easing"),
+            QColor::fromRgba(colour), withAlpha(colour, 30), withAlpha(colour, 80)};
+}
+
+namespace gauge {
+
+double frac(double v, double range)
+{
+    return (std::clamp(v, -range, range) + range) / (2.0 * range);
+}
+
+std::optional<double> zoomedRange(double rangeAtStart, double scale)
+{
+    if (scale == 1.0 || !std::isfinite(scale) || scale <= 0.0)
+        return std::nullopt;
+    return std::clamp(rangeAtStart / scale, kMinRange, kMaxRange);
+}
+
+QString tickLabel(int tick)
+{
+    return tick > 0 ? QStringLiteral("+%1").arg(tick) : QString::number(tick);
+}
+
+QString leftScaleLabel(double range)
+{
+    return QStringLiteral("Short  \u2212%1").arg(static_cast<qint64>(range));
+}
+
+QString rightScaleLabel(double range)
+{
+    return QStringLiteral("+%1  Long").arg(static_cast<qint64>(range));
+}
+
+QList<Element> layout(double width, double range, double niv, const QList<NivMark> &history)
+{
+    using Kind = Element::Kind;
+    const double w = width;
+    const auto x = [&](double v) { return clampTo(frac(v, range) * w, 0.0, w); };
+    const auto rect = [](QRectF r, QColor c, qreal radius = 0.0) {
+        Element e;
+        e.kind = Kind::Rect;
+        e.rect = r;
+        e.colour = c;
+        e.radius = radius;
+        return e;
+    };
+    const auto text = [](QRectF r, QColor c, QString t, qreal size, Qt::Alignment a) {
+        Element e;
+        e.kind = Kind::Text;
+        e.rect = r;
+        e.colour = c;
+        e.text = std::move(t);
+        e.fontSize = size;
+        e.alignment = a;
+        return e;
+    };
+
+    QList<Element> out;
+    out.append(rect({0, 18, w, 6}, QColor::fromRgba(kTrack), 3));
+    out.append(rect({x(-200), 18, x(200) - x(-200), 6}, withAlpha(kGreen, 50)));
+    if (x(-200) - x(-500) > 0)
+        out.append(rect({x(-500), 18, x(-200) - x(-500), 6}, withAlpha(kAmber, 40)));
+    if (x(500) - x(200) > 0)
+        out.append(rect({x(200), 18, x(500) - x(200), 6}, withAlpha(kAmber, 40)));
+    out.append(rect({w / 2 - 0.5, 14, 1, 14}, withAlpha(kMuted, 100)));
+
+    for (int t : {-500, -250, 250, 500}) {
+        if (std::abs(t) > range)
+            continue;
+        const double p = clampTo(x(t), 0.5, w - 0.5);
+        out.append(rect({p - 0.5, 16, 1, 12}, withAlpha(kMuted, 130)));
+        out.append(text({p - 12, 27, 24, 10}, QColor::fromRgba(kMuted), tickLabel(t), 7,
+                        Qt::AlignHCenter | Qt::AlignTop));
+    }
+
+    for (const NivMark &mark : history) {
+        const double p = clampTo(frac(mark.netImbalanceVolume, range) * w, 0.5, w - 0.5);
+        const QRgb colour = nivColour(mark.netImbalanceVolume);
+        out.append(rect({p - 0.5, 12, 1, 16}, withAlpha(colour, 180)));
+        out.append(text({p - 8, 2, 32, 10}, QColor::fromRgba(colour),
+                        QString::number(mark.settlementPeriod), 7, Qt::AlignLeft | Qt::AlignTop));
+    }
+
+    const double m = clampTo(frac(niv, range) * w, 7, w - 7);
+    Element current;
+    current.kind = Kind::Circle;
+    current.rect = {m - 7, 14, 14, 14};
+    current.colour = QColor::fromRgba(nivColour(niv));
+    current.shadow = withAlpha(nivColour(niv), 120);
+    current.shadowBlur = 4;
+    out.append(current);
+
+    const QColor muted = QColor::fromRgba(kMuted);
+    out.append(text({0, kHeight - 12, w / 2, 12}, muted, leftScaleLabel(range), 9,
+                    Qt::AlignLeft | Qt::AlignBottom));
+    out.append(text({w / 2 - 5, kHeight - 12, 20, 12}, muted, QStringLiteral("0"), 9,
+                    Qt::AlignLeft | Qt::AlignBottom));
+    out.append(text({w / 2, kHeight - 12, w / 2, 12}, muted, rightScaleLabel(range), 9,
+                    Qt::AlignRight | Qt::AlignBottom));
+    return out;
+}
+
+} // namespace gauge
+
+NivGauge::NivGauge(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
+{
+    setAntialiasing(true);
+    setAcceptTouchEvents(true);
+    setImplicitHeight(gauge::kHeight + 2 * overflow());
+}
+
+void NivGauge::setNiv(double niv)
+{
+    if (niv == m_niv)
+        return;
+    m_niv = niv;
+    Q_EMIT nivChanged();
+    update();
+}
+
+void NivGauge::setHistory(const QList<NivMark> &history)
+{
+    if (history == m_history)
+        return;
+    m_history = history;
+    Q_EMIT historyChanged();
+    update();
+}
+
+double NivGauge::gaugeWidth() const
+{
+    return std::max(0.0, width() - 2 * overflow());
+}
+
+void NivGauge::beginZoom()
+{
+    m_rangeAtScaleStart = m_range;
+}
+
+void NivGauge::updateZoom(double scale)
+{
+    const std::optional<double> range = gauge::zoomedRange(m_rangeAtScaleStart, scale);
+    if (!range || *range == m_range)
+        return;
+    m_range = *range;
+    Q_EMIT rangeChanged();
+    update();
+}
+
+void NivGauge::paint(QPainter *painter)
+{
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->translate(overflow(), overflow());
+    const QList<gauge::Element> elements = gauge::layout(gaugeWidth(), m_range, m_niv, m_history);
+    for (const gauge::Element &e : elements) {
+        switch (e.kind) {
+        case gauge::Element::Kind::Rect:
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(e.colour);
+            if (e.radius > 0)
+                painter->drawRoundedRect(e.rect, e.radius, e.radius);
+            else
+                painter->drawRect(e.rect);
+            break;
+        case gauge::Element::Kind::Circle: {
+            painter->setPen(Qt::NoPen);
+            if (e.shadow.isValid() && e.shadowBlur > 0) {
+                // A soft halo: the shadow colour fading out over the blur radius.
+                const qreal r = e.rect.width() / 2;
+                const qreal outer = r + e.shadowBlur;
+                QRadialGradient halo(e.rect.center(), outer);
+                QColor clear = e.shadow;
+                clear.setAlpha(0);
+                halo.setColorAt(0.0, e.shadow);
+                halo.setColorAt((r - e.shadowBlur / 2) / outer, e.shadow);
+                halo.setColorAt(1.0, clear);
+                painter->setBrush(halo);
+                painter->drawEllipse(e.rect.center(), outer, outer);
+            }
+            painter->setBrush(e.colour);
+            painter->drawEllipse(e.rect);
+            break;
+        }
+        case gauge::Element::Kind::Text: {
+            QFont font = painter->font();
+            font.setPixelSize(qMax(1, qRound(e.fontSize)));
+            painter->setFont(font);
+            painter->setPen(e.colour);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawText(e.rect, int(e.alignment) | Qt::TextDontClip, e.text);
+            break;
+        }
+        }
+    }
+}
+
+bool NivGauge::event(QEvent *event)
+{
+    if (event->type() == QEvent::NativeGesture && nativeGesture(static_cast<QNativeGestureEvent *>(event)))
+        return true;
+    return QQuickPaintedItem::event(event);
+}
+
+bool NivGauge::nativeGesture(QNativeGestureEvent *event)
+{
+    switch (event->gestureType()) {
+    case Qt::BeginNativeGesture:
+        m_nativeScale = 1.0;
+        beginZoom();
+        event->accept();
+        return true;
+    case Qt::ZoomNativeGesture:
+        // value() is the change of the scale since the previous event.
+        m_nativeScale *= 1.0 + event->value();
+        updateZoom(m_nativeScale);
+        event->accept();
+        return true;
+    case Qt::EndNativeGesture:
+        m_nativeScale = 1.0;
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void NivGauge::touchEvent(QTouchEvent *event)
+{
+    const QList<QEventPoint> &points = event->points();
+    QList<QPointF> down;
+    for (const QEventPoint &p : points) {
+        if (p.state() != QEventPoint::Released)
+            down.append(p.position());
+    }
+    if (down.size() >= 2) {
+        const double distance = QLineF(down[0], down[1]).length();
+        if (m_touchStartDistance <= 0.0) {
+            if (distance > 0.0) {
+                m_touchStartDistance = distance;
+                beginZoom();
+                setKeepTouchGrab(true);
+            }
+        } else {
+            updateZoom(distance / m_touchStartDistance);
+        }
+    } else if (m_touchStartDistance > 0.0) {
+        m_touchStartDistance = 0.0;
+        setKeepTouchGrab(false);
+    }
+    // Taken so that a second finger reaches the gauge too; a one-finger drag
+    // is still taken over by the scrolling page around it.
+    event->accept();
+}
+
+void NivGauge::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches != 0.0) {
+        beginZoom();
+        updateZoom(std::pow(kWheelStep, notches));
+    }
+    event->accept();
+}
+
+} // namespace wattmere::dashboard

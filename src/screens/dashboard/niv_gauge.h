@@ -1,0 +1,171 @@
+#pragma once
+
+// The system status card's pieces: the classification of the net imbalance
+// volume (NIV), the trend over the last four periods, and the horizontal NIV
+// gauge (a painted item whose geometry and labels are pure functions below).
+
+#include "models/system_prices_record.h"
+
+#include <QColor>
+#include <QList>
+#include <QQuickPaintedItem>
+#include <QRectF>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class QNativeGestureEvent;
+
+namespace wattmere::dashboard {
+
+enum class NivStatus { Balanced, SlightShort, SlightLong, Short, Long };
+
+// v < -500 short, v < -200 slightly short, v > 500 long, v > 200 slightly
+// long, anything else (NaN included) balanced.
+NivStatus classifyNiv(double niv);
+
+struct NivStyle
+{
+    QString symbol; // a coloured-circle emoji
+    QString text;
+    QRgb colour;
+};
+NivStyle nivStyle(NivStatus status);
+inline QRgb nivColour(double niv) { return nivStyle(classifyNiv(niv)).colour; }
+
+// The records sorted by settlement period, at most the last (highest) six.
+QList<SystemPricesRecord> recentHistory(QList<SystemPricesRecord> records);
+// "Tightening" when the four highest periods are all below -200 MWh,
+// "Easing" when all are above +200, otherwise none (also with < 4 records).
+std::optional<QString> buildTrend(QList<SystemPricesRecord> records);
+
+// "NIV: +12 MWh  •  SP 20" (no decimals; "+" when not negative).
+QString nivLine(const SystemPricesRecord &latest);
+
+struct TrendBadgeStyle
+{
+    QString text;       // "↗ Tightening" / "↘ Easing"
+    QColor textColour;
+    QColor background;  // alpha 30
+    QColor border;      // alpha 80
+};
+TrendBadgeStyle trendBadgeStyle(const QString &trend);
+
+// A colour with its alpha (0-255) replaced.
+QColor withAlpha(QRgb colour, int alpha);
+
+// One period marked on the gauge.
+struct NivMark
+{
+    Q_GADGET
+    QML_VALUE_TYPE(nivMark)
+    Q_PROPERTY(qint64 settlementPeriod MEMBER settlementPeriod)
+    Q_PROPERTY(double netImbalanceVolume MEMBER netImbalanceVolume)
+
+public:
+    qint64 settlementPeriod = 0;
+    double netImbalanceVolume = 0.0;
+
+    friend bool operator==(const NivMark &, const NivMark &) = default;
+};
+
+namespace gauge {
+
+constexpr double kHeight = 50.0;
+constexpr double kMinRange = 100.0;
+constexpr double kMaxRange = 1000.0;
+
+// Position of v on a scale of -range..+range, 0 (left end) to 1 (right end).
+double frac(double v, double range);
+// The range after a pinch update with scale factor `scale` that began at
+// `rangeAtStart`; none when the update changes nothing (scale exactly 1, or
+// not a usable number).
+std::optional<double> zoomedRange(double rangeAtStart, double scale);
+
+// "+250", "-500".
+QString tickLabel(int tick);
+// "Short  −1000" (U+2212) and "+1000  Long"; the range is truncated.
+QString leftScaleLabel(double range);
+QString rightScaleLabel(double range);
+
+// What the gauge draws, in drawing order, in gauge coordinates (the gauge
+// box is 0..width × 0..50; elements may extend beyond it).
+struct Element
+{
+    enum class Kind { Rect, Circle, Text };
+    Kind kind = Kind::Rect;
+    QRectF rect;
+    QColor colour;
+    qreal radius = 0.0;        // corner radius of a Rect
+    QString text;
+    qreal fontSize = 0.0;      // pixels
+    Qt::Alignment alignment;   // of a Text inside its rect
+    QColor shadow;             // of a Circle; invalid: none
+    qreal shadowBlur = 0.0;
+
+    friend bool operator==(const Element &, const Element &) = default;
+};
+
+QList<Element> layout(double width, double range, double niv, const QList<NivMark> &history);
+
+} // namespace gauge
+
+// The NIV gauge: track, coloured bands, ticks, the recent periods and the
+// current NIV on a scale of ±range MWh. Zooms with a pinch (touch screen or
+// touchpad) or Ctrl + mouse wheel, between ±100 and ±1000; starts at ±1000.
+//
+// The item is larger than the gauge by `overflow` on every side so that
+// marks and labels at the ends are not cut: place it at -overflow around the
+// 50-unit-high box the gauge occupies.
+class NivGauge : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double niv READ niv WRITE setNiv NOTIFY nivChanged)
+    Q_PROPERTY(QList<wattmere::dashboard::NivMark> history READ history WRITE setHistory NOTIFY historyChanged)
+    Q_PROPERTY(double range READ range NOTIFY rangeChanged)
+    Q_PROPERTY(qreal overflow READ overflow CONSTANT)
+
+public:
+    explicit NivGauge(QQuickItem *parent = nullptr);
+
+    double niv() const { return m_niv; }
+    void setNiv(double niv);
+    const QList<NivMark> &history() const { return m_history; }
+    void setHistory(const QList<NivMark> &history);
+    double range() const { return m_range; }
+    static constexpr qreal overflow() { return 16.0; }
+    // Width of the gauge itself (the item's width less the overflow).
+    double gaugeWidth() const;
+
+    // A scale gesture: begin, then updates with the factor since its start.
+    Q_INVOKABLE void beginZoom();
+    Q_INVOKABLE void updateZoom(double scale);
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void nivChanged();
+    void historyChanged();
+    void rangeChanged();
+
+protected:
+    bool event(QEvent *event) override;
+    void touchEvent(QTouchEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    bool nativeGesture(QNativeGestureEvent *event);
+
+    double m_niv = 0.0;
+    QList<NivMark> m_history;
+    double m_range = gauge::kMaxRange;
+    double m_rangeAtScaleStart = gauge::kMaxRange;
+    // Touch pinch: distance between the two fingers when it began.
+    double m_touchStartDistance = 0.0;
+    // Touchpad pinch: the factor accumulated since it began.
+    double m_nativeScale = 1.0;
+};
+
+} // namespace wattmere::dashboard

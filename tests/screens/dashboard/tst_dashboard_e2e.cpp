@@ -1,0 +1,300 @@
+// The Dashboard's state against the local simulator: the content of the
+// present moment, each load failing as the screen shows it, the fallbacks,
+// and refresh/retry.
+#include "screens/common/format.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "services/bmrs_service.h"
+#include "simulator_process.h"
+#include "support/coro_wait.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace wattmere;
+
+namespace {
+
+const QString kFuelInst = QStringLiteral("/bmrs/api/v1/datasets/FUELINST");
+const QString kFuelHh = QStringLiteral("/bmrs/api/v1/datasets/FUELHH");
+const QString kFreq = QStringLiteral("/bmrs/api/v1/datasets/FREQ");
+const QString kIndex = QStringLiteral("/bmrs/api/v1/balancing/pricing/market-index");
+const QString kPrices = QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices");
+
+bool settled(const DashboardState &state)
+{
+    return !state.status()->loading();
+}
+
+QStringList fuelTypesOf(const QVariantList &fuels)
+{
+    QStringList out;
+    for (const QVariant &f : fuels)
+        out.append(f.toMap().value("fuelType").toString());
+    return out;
+}
+
+QStringList cardLabels(const QVariantList &rows)
+{
+    QStringList out;
+    for (const QVariant &row : rows)
+        for (const QVariant &card : row.toList())
+            out.append(card.toMap().value("label").toString());
+    return out;
+}
+
+} // namespace
+
+class TestDashboardE2e : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimulatorProcess> m_sim;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_sim = std::make_unique<SimulatorProcess>();
+        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+    }
+    void init() { QVERIFY(m_sim->reset()); }
+    void cleanupTestCase() { m_sim.reset(); }
+
+    void contentOfThePresentMoment()
+    {
+        DashboardState state(m_sim->origin());
+        QVERIFY(state.status()->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+
+        // The same records, read directly.
+        BmrsService bmrs(m_sim->origin());
+        const QDateTime fetchedAt = state.data().fetchedAt;
+        auto fuel = test::awaitTask(bmrs.getFuelInst());
+        auto prices = test::awaitTask(bmrs.getSystemPrices(format::settlementDate(fetchedAt)));
+        QVERIFY(fuel.succeeded() && prices.succeeded());
+        const QList<dashboard::FuelTotal> totals = dashboard::fuelTotals(*fuel.value);
+
+        QCOMPARE(state.data().fuel, *fuel.value);
+        QCOMPARE(fuelTypesOf(state.fuels()), [&] {
+            QStringList types;
+            for (const auto &t : dashboard::rankedFuels(totals))
+                types.append(t.fuelType);
+            return types;
+        }());
+        QCOMPARE(state.sections().size(), totals.size());
+        QVERIFY(state.caption().endsWith(
+            QStringLiteral("  •  SP %1  •  %2 UTC")
+                .arg(fuel.value->front().settlementPeriod)
+                .arg(format::date(fetchedAt, QStringLiteral("HH:mm")))));
+        QCOMPARE(state.totalCard().value("value").toString(),
+                 format::fixed(dashboard::totalGeneration(totals) / 1000.0, 1) + QStringLiteral(" GW"));
+
+        // Frequency read; prices of today (up to the present period).
+        QCOMPARE(state.frequencyCard().value("label").toString(), QStringLiteral("System Frequency"));
+        QVERIFY(state.data().frequency.has_value());
+        QVERIFY(state.hasPrices());
+        const SystemPricesRecord latest = *dashboard::latestPriceRecord(*prices.value);
+        QCOMPARE(state.systemStatus().value("nivLine").toString(), dashboard::nivLine(latest));
+        QCOMPARE(state.gaugeNiv(), latest.netImbalanceVolume);
+        QCOMPARE(state.gaugeHistory().size(), qMin<qsizetype>(6, prices.value->size()));
+        QVERIFY(cardLabels(state.priceRows()).contains(QStringLiteral("Market Index Price")));
+        QVERIFY(state.data().marketIndexPrice.has_value());
+
+        // One request each, the market index for today's whole UTC day.
+        QCOMPARE(m_sim->requestCount(kFuelInst), 1);
+        QCOMPARE(m_sim->requestCount(kPrices), 1);
+        QCOMPARE(m_sim->requestCount(kIndex), 1);
+        QCOMPARE(m_sim->requestCount(kFreq), 1);
+        QCOMPARE(m_sim->requestCount(kFuelHh), 0);
+        const QString day = format::settlementDate(fetchedAt);
+        const QString index = m_sim->lastRequest(kIndex);
+        QVERIFY2(index.contains(QStringLiteral("from=") + day + QStringLiteral("T00%3A00%3A00Z"))
+                     || index.contains(QStringLiteral("from=") + day + QStringLiteral("T00:00:00Z")),
+                 qPrintable(index));
+        QVERIFY2(m_sim->lastRequest(kFreq).contains(QStringLiteral("settlementDate=") + day),
+                 qPrintable(m_sim->lastRequest(kFreq)));
+    }
+
+    void fourRequestsRunAtOnce()
+    {
+        // FUELINST never answers: the other three are asked all the same.
+        QVERIFY(m_sim->setFault(kFuelInst, SimulatorFault{0, 0, QStringLiteral("hang"), 0}));
+        DashboardState state(m_sim->origin());
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kPrices), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kIndex), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kFreq), 1, 20000);
+        QVERIFY(state.status()->loading());
+        // Released with a 503.
+        QVERIFY(m_sim->clearFault(kFuelInst));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QCOMPARE(state.status()->errorMessage(), QStringLiteral("HTTP 503 for /datasets/FUELINST"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("FUELINST 500") << kFuelInst << 500 << "" << "HTTP 500 for /datasets/FUELINST";
+        QTest::newRow("system prices 500") << kPrices << 500 << ""
+                                           << "HTTP 500 for /balancing/settlement/system-prices/%DAY%";
+        QTest::newRow("market index 502") << kIndex << 502 << "" << "HTTP 502 for /balancing/pricing/market-index";
+        QTest::newRow("FUELINST not JSON") << kFuelInst << 0 << "garbage" << "%REQUEST FAILED%";
+        QTest::newRow("FUELINST wrong type") << kFuelInst << 0 << "wrongtype" << "Failed to load data";
+        QTest::newRow("market index wrong type") << kIndex << 0 << "wrongtype" << "Failed to load data";
+        QTest::newRow("FUELHH fallback fails") << kFuelHh << 500 << "" << "HTTP 500 for /datasets/FUELHH";
+    }
+    void failures()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        QFETCH(QString, mode);
+        QFETCH(QString, message);
+        if (route == kFuelHh) // the fallback is only asked for without FUELINST
+            QVERIFY(m_sim->setFaultMode(kFuelInst, QStringLiteral("empty")));
+        QVERIFY(m_sim->setFault(route, SimulatorFault{status, 0, mode, 0}));
+
+        DashboardState state(m_sim->origin());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QVERIFY(state.status()->failed());
+        const QString day = format::settlementDate(QDateTime::currentDateTimeUtc());
+        message.replace(QStringLiteral("%DAY%"), day);
+        if (message == QStringLiteral("%REQUEST FAILED%"))
+            QVERIFY2(state.status()->errorMessage().startsWith(QStringLiteral("Request failed: ")),
+                     qPrintable(state.status()->errorMessage()));
+        else
+            QCOMPARE(state.status()->errorMessage(), message);
+        // Nothing of the partial data is kept.
+        QVERIFY(state.fuels().isEmpty());
+        QVERIFY(!state.hasPrices());
+
+        // Retry recovers once the service answers again.
+        QVERIFY(m_sim->reset());
+        state.refresh();
+        QVERIFY(state.status()->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+        QVERIFY(!state.fuels().isEmpty());
+    }
+
+    void firstFailureInTimeIsShown()
+    {
+        // FUELINST is held; the market index fails at once; FUELINST then
+        // fails too. The market index's failure came first.
+        QVERIFY(m_sim->setFault(kFuelInst, SimulatorFault{0, 0, QStringLiteral("hang"), 0}));
+        QVERIFY(m_sim->setFault(kIndex, 500));
+        DashboardState state(m_sim->origin());
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kIndex), 1, 20000);
+        QTest::qWait(300); // let its reply arrive
+        QVERIFY(state.status()->loading()); // still waiting for FUELINST
+        QVERIFY(m_sim->clearFault(kFuelInst));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QCOMPARE(state.status()->errorMessage(), QStringLiteral("HTTP 500 for /balancing/pricing/market-index"));
+    }
+
+    void partialDataIsNoFailure_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("frequency 500") << kFreq << 500 << "";
+        QTest::newRow("frequency wrong type") << kFreq << 0 << "wrongtype";
+        QTest::newRow("system prices refused") << kPrices << 403 << "";
+        QTest::newRow("no system prices") << kPrices << 0 << "empty";
+        QTest::newRow("no market index") << kIndex << 0 << "empty";
+    }
+    void partialDataIsNoFailure()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        QFETCH(QString, mode);
+        QVERIFY(m_sim->setFault(route, SimulatorFault{status, 0, mode, 0}));
+        DashboardState state(m_sim->origin());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+        QVERIFY(!state.fuels().isEmpty());
+
+        const QString freqLabel = state.frequencyCard().value("label").toString();
+        const QStringList cards = cardLabels(state.priceRows());
+        if (route == kFreq) {
+            QCOMPARE(freqLabel, QStringLiteral("Settlement Period"));
+            QCOMPARE(state.frequencyCard().value("value").toString(),
+                     QStringLiteral("SP %1").arg(state.data().fuel.front().settlementPeriod));
+            QVERIFY(state.hasPrices());
+        } else if (route == kPrices) {
+            // Refused for today and for yesterday, or empty: no status or price cards.
+            QVERIFY(!state.hasPrices());
+            QVERIFY(cards.isEmpty());
+            QVERIFY(state.systemStatus().isEmpty());
+            QCOMPARE(freqLabel, QStringLiteral("System Frequency"));
+        } else {
+            QVERIFY(state.hasPrices());
+            QVERIFY(!cards.contains(QStringLiteral("Market Index Price")));
+            QVERIFY(cards.contains(QStringLiteral("Net Imbalance Volume")));
+        }
+    }
+
+    void halfHourlyFallback()
+    {
+        QVERIFY(m_sim->setFaultMode(kFuelInst, QStringLiteral("empty")));
+        DashboardState state(m_sim->origin());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+        QCOMPARE(m_sim->requestCount(kFuelHh), 1);
+        const qint64 period = dashboard::currentSettlementPeriod(state.data().fetchedAt);
+        // The simulator publishes a period five minutes after it starts, so the
+        // current period may have nothing yet; then the fallback is empty too.
+        for (const FuelInstRecord &r : state.data().fuel)
+            QCOMPARE(r.settlementPeriod, period);
+        if (!state.data().fuel.isEmpty())
+            QVERIFY(state.hasFuel());
+
+        // Both empty: "No data", 0.0 GW and the clock's period in the caption.
+        QVERIFY(m_sim->setFaultMode(kFuelHh, QStringLiteral("empty")));
+        state.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QVERIFY(state.status()->ready());
+        QVERIFY(!state.hasFuel());
+        QVERIFY(state.fuels().isEmpty());
+        QCOMPARE(state.totalCard().value("value").toString(), QStringLiteral("0.0 GW"));
+        QVERIFY(state.caption().contains(
+            QStringLiteral("  •  SP %1  •  ").arg(dashboard::currentSettlementPeriod(state.data().fetchedAt))));
+    }
+
+    void replacedLoadIsNeverShown()
+    {
+        // The first load's prices hang; a refresh replaces it and succeeds;
+        // the first load's late failure changes nothing.
+        QVERIFY(m_sim->setFault(kPrices, SimulatorFault{0, 0, QStringLiteral("hang"), 1}));
+        DashboardState state(m_sim->origin());
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kPrices), 1, 20000);
+        state.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
+        QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+        QSignalSpy changes(state.status(), &LoadStatus::changed);
+        QVERIFY(m_sim->clearFault(kPrices)); // the held request now gets 503
+        QTest::qWait(500);
+        QVERIFY(state.status()->ready());
+        QCOMPARE(changes.count(), 0);
+    }
+
+    void stateMayGoWhileLoading()
+    {
+        QVERIFY(m_sim->setLatency(300));
+        {
+            DashboardState state(m_sim->origin());
+            QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kFuelInst), 1, 20000);
+        }
+        // The requests of the gone state end without touching it.
+        QTest::qWait(800);
+        QVERIFY(m_sim->setLatency(0));
+        DashboardState again(m_sim->origin());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(again), 20000);
+        QVERIFY(again.status()->ready());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDashboardE2e)
+#include "tst_dashboard_e2e.moc"

@@ -1,0 +1,216 @@
+// The Dashboard's view, offscreen, with its state pointed at the simulator:
+// refresh and retry, and zooming the NIV gauge (touch pinch, touchpad pinch,
+// Ctrl + wheel), which starts again at ±1000 after every reload.
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/dashboard/niv_gauge.h"
+#include "simulator_process.h"
+
+#include <wattmere/qml_plugins.h>
+
+#include <QGuiApplication>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace wattmere;
+using wattmere::dashboard::NivGauge;
+
+namespace {
+
+const QString kFuelInst = QStringLiteral("/bmrs/api/v1/datasets/FUELINST");
+
+QQuickItem *findByText(QQuickItem *root, const QString &className, const QString &text)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->isVisible() && QString::fromLatin1(child->metaObject()->className()).startsWith(className)
+            && child->property("text").toString() == text)
+            return child;
+        if (QQuickItem *found = findByText(child, className, text))
+            return found;
+    }
+    return nullptr;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+class TestDashboardView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimulatorProcess> m_sim;
+    std::unique_ptr<QQuickView> m_view;
+    QPointingDevice *m_touch = nullptr;
+
+    QQuickItem *root() const { return m_view->rootObject(); }
+    DashboardState *state() const { return root()->property("dashboard").value<DashboardState *>(); }
+    NivGauge *gauge() const { return root()->findChild<NivGauge *>(QStringLiteral("nivGauge")); }
+
+    bool openScreen()
+    {
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(480, 1400);
+        m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Dashboard/DashboardScreen.qml")));
+        if (!m_view->rootObject()) {
+            qWarning() << m_view->errors();
+            return false;
+        }
+        m_view->show();
+        return QTest::qWaitForWindowExposed(m_view.get());
+    }
+
+    bool waitLoaded()
+    {
+        QTest::qWaitFor([&] { return !root()->property("loading").toBool(); }, 20000);
+        return !root()->property("loading").toBool();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_sim = std::make_unique<SimulatorProcess>();
+        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+        DashboardState::setDefaultOriginForTesting(m_sim->origin());
+        m_touch = QTest::createTouchDevice();
+    }
+    void init() { QVERIFY(m_sim->reset()); }
+    void cleanup() { m_view.reset(); }
+    void cleanupTestCase()
+    {
+        DashboardState::setDefaultOriginForTesting({});
+        m_sim.reset();
+    }
+
+    void contentAndRefresh()
+    {
+        QVERIFY(openScreen());
+        QVERIFY(root()->property("loading").toBool());
+        QVERIFY(waitLoaded());
+        QVERIFY2(state()->status()->ready(), qPrintable(state()->status()->errorMessage()));
+        auto *caption = root()->findChild<QQuickItem *>(QStringLiteral("caption"));
+        QVERIFY(caption && caption->isVisible());
+        QCOMPARE(caption->property("text").toString(), state()->caption());
+        QVERIFY(gauge());
+        QCOMPARE(gauge()->niv(), state()->gaugeNiv());
+        QCOMPARE(gauge()->history(), state()->gaugeHistory());
+        QCOMPARE(gauge()->gaugeWidth(), 480.0 - 2 * 16 - 2 * 10); // the card's inner width
+        auto *total = root()->findChild<QQuickItem *>(QStringLiteral("totalCard"));
+        QVERIFY(total);
+        QCOMPARE(total->property("value").toString(), state()->totalCard().value("value").toString());
+
+        // Refresh: the progress view at once, then new content; one more request each.
+        auto *refresh = root()->findChild<QQuickItem *>(QStringLiteral("refreshButton"));
+        QVERIFY(refresh);
+        const qint64 before = m_sim->requestCount(kFuelInst);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(refresh));
+        QVERIFY(root()->property("loading").toBool());
+        QVERIFY(!gauge()); // the content is gone while loading
+        QVERIFY(waitLoaded());
+        QVERIFY(state()->status()->ready());
+        QCOMPARE(m_sim->requestCount(kFuelInst), before + 1);
+        QVERIFY(gauge());
+    }
+
+    void errorAndRetry()
+    {
+        QVERIFY(m_sim->setFault(kFuelInst, SimulatorFault{500, 0, {}, 1}));
+        QVERIFY(openScreen());
+        QVERIFY(waitLoaded());
+        auto *error = root()->findChild<QQuickItem *>(QStringLiteral("errorView"));
+        QVERIFY(error && error->isVisible());
+        QCOMPARE(error->property("message").toString(), QStringLiteral("HTTP 500 for /datasets/FUELINST"));
+        QVERIFY(!gauge());
+
+        QQuickItem *retry = findByText(error, QStringLiteral("QQuickButton"), QStringLiteral("Retry"));
+        QVERIFY(retry);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(retry));
+        QVERIFY(root()->property("loading").toBool());
+        QVERIFY(waitLoaded());
+        QVERIFY2(state()->status()->ready(), qPrintable(state()->status()->errorMessage()));
+        QVERIFY(!error->isVisible());
+        QVERIFY(gauge() && gauge()->isVisible());
+    }
+
+    void gaugeZoomsAndResetsOnReload()
+    {
+        QVERIFY(openScreen());
+        QVERIFY(waitLoaded());
+        QVERIFY(gauge());
+        QCOMPARE(gauge()->range(), 1000.0);
+        const QPoint c = centreOf(gauge());
+
+        // Two fingers spread from 40 to 160 apart: factor 4, ±250.
+        QTest::touchEvent(m_view.get(), m_touch).press(0, c - QPoint(20, 0)).press(1, c + QPoint(20, 0));
+        QTest::touchEvent(m_view.get(), m_touch).move(0, c - QPoint(50, 0)).move(1, c + QPoint(50, 0));
+        QTest::touchEvent(m_view.get(), m_touch).move(0, c - QPoint(80, 0)).move(1, c + QPoint(80, 0));
+        QTest::touchEvent(m_view.get(), m_touch).release(0, c - QPoint(80, 0)).release(1, c + QPoint(80, 0));
+        QTRY_COMPARE(gauge()->range(), 250.0);
+        // A new pinch starts from there; factor 4 again stops at ±100.
+        QTest::touchEvent(m_view.get(), m_touch).press(0, c - QPoint(10, 0)).press(1, c + QPoint(10, 0));
+        QTest::touchEvent(m_view.get(), m_touch).move(0, c - QPoint(40, 0)).move(1, c + QPoint(40, 0));
+        QTest::touchEvent(m_view.get(), m_touch).release(0, c - QPoint(40, 0)).release(1, c + QPoint(40, 0));
+        QTRY_COMPARE(gauge()->range(), 100.0);
+
+        // Touchpad pinch: closing the fingers to half widens to ±200.
+        const QPointF local = gauge()->mapFromScene(c);
+        auto gesture = [&](Qt::NativeGestureType type, qreal value) {
+            QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, local, c,
+                                      m_view->mapToGlobal(c), value, QPointF());
+            QCoreApplication::sendEvent(m_view.get(), &event);
+        };
+        gesture(Qt::BeginNativeGesture, 0);
+        gesture(Qt::ZoomNativeGesture, -0.25);
+        gesture(Qt::ZoomNativeGesture, -1.0 / 3.0); // 0.75 × (2/3) = 0.5
+        gesture(Qt::EndNativeGesture, 0);
+        QTRY_COMPARE(gauge()->range(), 200.0);
+
+        // Ctrl + wheel: one notch back (zoom out) widens by 1.25; without Ctrl
+        // the wheel scrolls and the range stays.
+        auto wheel = [&](int notches, Qt::KeyboardModifiers modifiers) {
+            QWheelEvent event(QPointF(c), m_view->mapToGlobal(QPointF(c)), QPoint(), QPoint(0, 120 * notches),
+                              Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(m_view.get(), &event);
+        };
+        wheel(-1, Qt::ControlModifier);
+        QTRY_COMPARE(gauge()->range(), 250.0);
+        wheel(2, Qt::NoModifier);
+        QCOMPARE(gauge()->range(), 250.0);
+        wheel(-20, Qt::ControlModifier);
+        QTRY_COMPARE(gauge()->range(), 1000.0); // never wider than ±1000
+        wheel(1, Qt::ControlModifier);
+        QTRY_COMPARE(gauge()->range(), 800.0);
+
+        // A tap does nothing.
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, c);
+        QCOMPARE(gauge()->range(), 800.0);
+
+        // Every reload shows the gauge again at ±1000.
+        auto *refresh = root()->findChild<QQuickItem *>(QStringLiteral("refreshButton"));
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(refresh));
+        QVERIFY(waitLoaded());
+        QVERIFY(gauge());
+        QCOMPARE(gauge()->range(), 1000.0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    TestDashboardView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dashboard_view.moc"

@@ -1,0 +1,184 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Widgets
+
+// A modal date picker: a month grid between a first and a last date, month
+// navigation, "Cancel" and "OK". Dates are "yyyy-MM-dd" texts. Each opening
+// starts again from initialDate (moved into the range when outside it);
+// "OK" emits picked(date), "Cancel", Escape or a tap outside change nothing.
+Dialog {
+    id: root
+    property string firstDate
+    property string lastDate
+    property string initialDate
+    // Marked with a ring when shown (usually today); "" for none.
+    property string currentDate
+    signal picked(string date)
+
+    readonly property alias model: pickerModel
+    readonly property string selectedDate: pickerModel.selectedDate
+
+    modal: true
+    focus: true
+    padding: 0
+    topPadding: 0
+    bottomPadding: 0
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Material.background: CorvaneThemes.dark.surfaceContainerHigh
+    Material.accent: CorvaneThemes.dark.primary
+
+    DatePickerModel {
+        id: pickerModel
+        currentDate: root.currentDate
+    }
+
+    onAboutToShow: pickerModel.reset(root.firstDate, root.lastDate, root.initialDate)
+    onAccepted: root.picked(pickerModel.selectedDate)
+
+    header: Rectangle {
+        implicitHeight: headerColumn.implicitHeight + 32
+        color: CorvaneThemes.dark.primaryContainer
+        radius: 4
+        Column {
+            id: headerColumn
+            x: 24
+            y: 16
+            spacing: 8
+            Text {
+                text: qsTr("SELECT DATE")
+                color: CorvaneThemes.dark.onPrimaryContainer
+                font.pixelSize: CorvaneThemes.dark.labelSmall
+                font.weight: Font.Medium
+            }
+            Text {
+                objectName: "pickerSelectedTitle"
+                text: pickerModel.selectedTitle
+                color: CorvaneThemes.dark.onPrimaryContainer
+                font.pixelSize: 30
+            }
+        }
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 4
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 8
+            Layout.topMargin: 8
+            Text {
+                objectName: "pickerMonthTitle"
+                Layout.fillWidth: true
+                text: pickerModel.monthTitle
+                color: CorvaneThemes.dark.onSurface
+                font.pixelSize: CorvaneThemes.dark.titleSmall
+                font.weight: Font.Medium
+            }
+            ToolButton {
+                objectName: "pickerPreviousMonth"
+                enabled: pickerModel.previousMonthEnabled
+                Accessible.name: qsTr("Previous month")
+                contentItem: Icon {
+                    name: "chevron_left"
+                    color: parent.enabled ? CorvaneThemes.dark.onSurface : "#555B66"
+                }
+                onClicked: pickerModel.previousMonth()
+            }
+            ToolButton {
+                objectName: "pickerNextMonth"
+                enabled: pickerModel.nextMonthEnabled
+                Accessible.name: qsTr("Next month")
+                contentItem: Icon {
+                    name: "chevron_right"
+                    color: parent.enabled ? CorvaneThemes.dark.onSurface : "#555B66"
+                }
+                onClicked: pickerModel.nextMonth()
+            }
+        }
+
+        Grid {
+            id: grid
+            Layout.alignment: Qt.AlignHCenter
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.preferredHeight: 28 + 6 * cell
+            columns: 7
+            readonly property real cell: 40
+
+            Repeater {
+                model: pickerModel.weekdayNames
+                Text {
+                    width: grid.cell
+                    height: 28
+                    text: modelData
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: CorvaneThemes.dark.onSurfaceVariant
+                    font.pixelSize: CorvaneThemes.dark.bodySmall
+                }
+            }
+            Repeater {
+                objectName: "pickerDays"
+                model: pickerModel.days
+                delegate: Item {
+                    id: cellItem
+                    required property var modelData
+                    readonly property bool blank: modelData.day === 0
+                    width: grid.cell
+                    height: grid.cell
+
+                    AbstractButton {
+                        id: dayButton
+                        objectName: cellItem.blank ? "" : "pickerDay-" + cellItem.modelData.date
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        visible: !cellItem.blank
+                        enabled: cellItem.modelData.enabled
+                        Accessible.name: cellItem.modelData.date
+                        Accessible.role: Accessible.Button
+                        background: Rectangle {
+                            radius: width / 2
+                            color: cellItem.modelData.selected ? CorvaneThemes.dark.primary
+                                 : dayButton.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                            border.width: cellItem.modelData.current && !cellItem.modelData.selected ? 1 : 0
+                            border.color: CorvaneThemes.dark.primary
+                        }
+                        contentItem: Text {
+                            text: cellItem.modelData.day
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: CorvaneThemes.dark.bodySmall
+                            color: cellItem.modelData.selected ? CorvaneThemes.dark.onPrimary
+                                 : !cellItem.modelData.enabled ? "#5C6270"
+                                 : cellItem.modelData.current ? CorvaneThemes.dark.primary
+                                 : CorvaneThemes.dark.onSurface
+                        }
+                        onClicked: pickerModel.select(cellItem.modelData.date)
+                    }
+                }
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        Button {
+            objectName: "pickerCancel"
+            flat: true
+            text: qsTr("Cancel")
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        Button {
+            objectName: "pickerOk"
+            flat: true
+            text: qsTr("OK")
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}

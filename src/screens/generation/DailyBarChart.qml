@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+import Wattmere.Charts
+
+// Stacked bars of energy per day (or per run of days), with its zoom row, in
+// a horizontally scrolling strip; "No data" without records.
+Column {
+    id: root
+    property QtObject model: null
+    readonly property bool empty: root.model === null || root.model.empty
+
+    Binding {
+        target: root.model
+        property: "availableWidth"
+        value: root.width
+        when: root.model !== null
+    }
+
+    Item {
+        objectName: "dailyNoData"
+        visible: root.empty
+        width: root.width
+        height: 140
+        Text {
+            anchors.centerIn: parent
+            text: "No data"
+            color: "#9E9E9E"
+            font.pixelSize: CorvaneThemes.dark.bodyMedium
+        }
+    }
+
+    ZoomRow {
+        objectName: "dailyZoom"
+        visible: !root.empty
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        zoomText: root.model.zoomText
+        canZoomIn: root.model.canZoomIn
+        canZoomOut: root.model.canZoomOut
+        onZoomIn: root.model.zoomIn()
+        onZoomOut: root.model.zoomOut()
+    }
+
+    Flickable {
+        id: strip
+        objectName: "dailyStrip"
+        visible: !root.empty
+        width: root.width
+        height: 160 + 8
+        contentWidth: root.model.boxWidth + 16
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.horizontal: ScrollBar { policy: strip.contentWidth > strip.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+        Item {
+            x: 8
+            width: root.model.boxWidth
+            height: 160
+            StackedBarChart {
+                objectName: "dailyChart"
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: root.model.chartWidth
+                height: 160
+                bars: root.model.bars
+                barWidth: root.model.barWidth
+                barSpacing: root.model.barSpacing
+                animationDuration: 150
+                leftAxis {
+                    reservedSize: 40
+                    fontSize: 9
+                    labeler: root.model.leftLabeler
+                }
+                bottomAxis {
+                    reservedSize: 22
+                    fontSize: 8
+                    interval: 1
+                    labeler: root.model.bottomLabeler
+                }
+                tooltipBuilder: root.model.tooltipBuilder
+            }
+        }
+    }
+}

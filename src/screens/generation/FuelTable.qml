@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Design
+
+// A fuel table panel: title, heading row, divider and one row per fuel
+// (dot, name, value, share), or "No data".
+Rectangle {
+    id: root
+    property QtObject model: null
+
+    color: "#161B22"
+    radius: 8
+    implicitHeight: column.implicitHeight + 20
+
+    ColumnLayout {
+        id: column
+        x: 10
+        y: 10
+        width: root.width - 20
+        spacing: 4
+
+        Text {
+            objectName: "tableTitle"
+            text: root.model ? root.model.title : ""
+            color: "#9E9E9E"
+            font.pixelSize: 11
+            Layout.bottomMargin: 2
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Item { implicitWidth: 8 }
+            Text {
+                text: "Fuel"
+                color: "#9E9E9E"
+                font.pixelSize: 10
+                Layout.fillWidth: true
+            }
+            Text {
+                text: root.model ? root.model.unit : ""
+                color: "#9E9E9E"
+                font.pixelSize: 10
+                horizontalAlignment: Text.AlignRight
+                Layout.preferredWidth: 52
+            }
+            Text {
+                text: "%"
+                color: "#9E9E9E"
+                font.pixelSize: 10
+                horizontalAlignment: Text.AlignRight
+                Layout.preferredWidth: 28
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: "#30363D"
+        }
+        Text {
+            objectName: "noData"
+            visible: root.model !== null && root.model.empty
+            text: "No data"
+            color: "#9E9E9E"
+            font.pixelSize: 10
+        }
+        Repeater {
+            model: root.model ? root.model.rows : []
+            RowLayout {
+                required property var modelData
+                objectName: "fuelRow"
+                Layout.fillWidth: true
+                spacing: 6
+                Rectangle {
+                    implicitWidth: 8
+                    implicitHeight: 8
+                    radius: 4
+                    color: modelData.colour
+                }
+                Text {
+                    objectName: "fuelName"
+                    text: modelData.name
+                    color: CorvaneThemes.dark.onSurface
+                    font.pixelSize: 10
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    Layout.fillWidth: true
+                }
+                Text {
+                    objectName: "fuelValue"
+                    text: modelData.value
+                    color: CorvaneThemes.dark.onSurface
+                    font.pixelSize: 10
+                    horizontalAlignment: Text.AlignRight
+                    Layout.preferredWidth: 52
+                }
+                Text {
+                    objectName: "fuelShare"
+                    text: modelData.share
+                    color: "#9E9E9E"
+                    font.pixelSize: 10
+                    horizontalAlignment: Text.AlignRight
+                    Layout.preferredWidth: 28
+                }
+            }
+        }
+    }
+}

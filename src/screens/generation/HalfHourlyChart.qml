@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Wattmere.Charts
+
+// The selected day's stacked bars per settlement period, with its zoom row,
+// in a horizontally scrolling strip.
+Column {
+    id: root
+    property QtObject model: null
+    // Scrolls back to the start when the day changes.
+    property string dayKey
+
+    onDayKeyChanged: strip.contentX = 0
+
+    Binding {
+        target: root.model
+        property: "availableWidth"
+        value: root.width
+        when: root.model !== null
+    }
+
+    ZoomRow {
+        objectName: "halfHourlyZoom"
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        zoomText: root.model.zoomText
+        canZoomIn: root.model.canZoomIn
+        canZoomOut: root.model.canZoomOut
+        onZoomIn: root.model.zoomIn()
+        onZoomOut: root.model.zoomOut()
+    }
+
+    Flickable {
+        id: strip
+        objectName: "halfHourlyStrip"
+        width: root.width
+        height: 180
+        contentWidth: root.model.chartWidth + 16
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.horizontal: ScrollBar { policy: strip.contentWidth > strip.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+        StackedBarChart {
+            objectName: "halfHourlyChart"
+            x: 8
+            width: root.model.chartWidth
+            height: 180
+            bars: root.model.bars
+            barWidth: root.model.barWidth
+            barSpacing: root.model.barSpacing
+            animationDuration: 150
+            leftAxis {
+                reservedSize: 40
+                fontSize: 9
+                labeler: root.model.leftLabeler
+            }
+            bottomAxis {
+                reservedSize: 22
+                fontSize: 8
+                interval: root.model.labelInterval
+                labeler: root.model.bottomLabeler
+            }
+            tooltipBuilder: root.model.tooltipBuilder
+        }
+    }
+}

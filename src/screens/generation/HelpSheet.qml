@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+import Wattmere.Widgets
+import Wattmere.Screens.Generation
+
+// The power source guide: a modal sheet from the bottom edge that opens at
+// 0.75 of the window's height and can be dragged between 0.4 and 0.95 (a drag
+// well below 0.4 closes it). Its content is built on every opening, so no
+// tile stays expanded.
+Popup {
+    id: sheet
+    objectName: "helpSheet"
+    // The sheet's height as a fraction of the available height.
+    property real size: PowerSourceGuide.initialSize
+    readonly property real availableHeight: parent ? parent.height : 0
+
+    parent: Overlay.overlay
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: parent ? parent.width : 0
+    height: availableHeight * size
+    x: 0
+    y: availableHeight - height
+
+    onAboutToShow: size = PowerSourceGuide.initialSize
+
+    Overlay.modal: Rectangle { color: "#80000000" }
+
+    background: Rectangle {
+        color: CorvaneThemes.dark.surfaceContainerLow
+        radius: 28
+        // Square lower corners.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    // Resizing by a vertical drag; releasing far below the minimum closes.
+    property real dragStartSize: size
+    function dragTo(dy) {
+        size = PowerSourceGuide.dragged(dragStartSize, dy, availableHeight)
+    }
+    function dragEnd(dy) {
+        const raw = dragStartSize - dy / Math.max(1, availableHeight)
+        if (raw < PowerSourceGuide.minSize - 0.15)
+            sheet.close()
+    }
+
+    contentItem: Loader {
+        active: sheet.visible
+        sourceComponent: Item {
+            Item {
+                id: top
+                objectName: "sheetHeader"
+                width: parent.width
+                height: title.y + title.height + 12
+
+                Rectangle {
+                    objectName: "dragHandle"
+                    width: 40
+                    height: 4
+                    radius: 2
+                    color: "#9E9E9E"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 12
+                }
+                Text {
+                    id: title
+                    y: 32
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: PowerSourceGuide.title
+                    color: CorvaneThemes.dark.onSurface
+                    font.pixelSize: CorvaneThemes.dark.titleMedium
+                    font.weight: Font.Medium
+                }
+                DragHandler {
+                    id: headerDrag
+                    objectName: "sheetDrag"
+                    target: null
+                    xAxis.enabled: false
+                    onActiveChanged: active ? sheet.dragStartSize = sheet.size : sheet.dragEnd(translation.y)
+                    onTranslationChanged: if (active) sheet.dragTo(translation.y)
+                }
+            }
+            Rectangle {
+                id: divider
+                anchors.top: top.bottom
+                width: parent.width
+                height: 1
+                color: CorvaneThemes.dark.outlineVariant
+            }
+            ListView {
+                id: list
+                objectName: "guideList"
+                anchors.top: divider.bottom
+                anchors.bottom: parent.bottom
+                width: parent.width
+                clip: true
+                // Below the largest size a drag on the list moves the sheet;
+                // at the largest size the list scrolls, and pulling it down
+                // from its top moves the sheet again.
+                interactive: sheet.size >= PowerSourceGuide.maxSize - 1e-6
+                boundsBehavior: Flickable.DragOverBounds
+                model: PowerSourceGuide.items
+                onContentYChanged: {
+                    if (dragging && contentY < originY) {
+                        sheet.size = PowerSourceGuide.dragged(PowerSourceGuide.maxSize, originY - contentY,
+                                                              sheet.availableHeight)
+                    }
+                }
+                DragHandler {
+                    objectName: "listDrag"
+                    target: null
+                    xAxis.enabled: false
+                    enabled: !list.interactive
+                    onActiveChanged: active ? sheet.dragStartSize = sheet.size : sheet.dragEnd(translation.y)
+                    onTranslationChanged: if (active) sheet.dragTo(translation.y)
+                }
+                delegate: Loader {
+                    id: row
+                    required property var modelData
+                    width: ListView.view.width
+                    sourceComponent: row.modelData.kind === "section" ? sectionItem
+                                   : row.modelData.kind === "note" ? noteItem
+                                   : row.modelData.kind === "entry" ? entryItem : interconnectorItem
+                    Component {
+                        id: sectionItem
+                        SectionLabel { text: row.modelData.text }
+                    }
+                    Component {
+                        id: noteItem
+                        Text {
+                            objectName: "guideNote"
+                            leftPadding: 16
+                            rightPadding: 16
+                            bottomPadding: 4
+                            text: row.modelData.text
+                            color: "#9E9E9E"
+                            font.pixelSize: 11
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    Component {
+                        id: entryItem
+                        HelpTile {
+                            objectName: "entry_" + row.modelData.code
+                            colour: row.modelData.colour
+                            title: row.modelData.title
+                            subtitle: row.modelData.summary
+                            description: row.modelData.description
+                            bullets: row.modelData.bullets
+                        }
+                    }
+                    Component {
+                        id: interconnectorItem
+                        HelpTile {
+                            objectName: "interconnector_" + row.modelData.code
+                            colour: row.modelData.colour
+                            title: row.modelData.title
+                            subtitle: row.modelData.subtitle
+                            description: row.modelData.description
+                        }
+                    }
+                }
+                footer: Column {
+                    width: ListView.view ? ListView.view.width : 0
+                    Item { width: 1; height: 16 }
+                    Rectangle { width: parent.width; height: 1; color: CorvaneThemes.dark.outlineVariant }
+                    CorvaneAboutFooter {
+                        objectName: "aboutFooter"
+                        width: parent.width
+                        appName: AppInfo.appName
+                        supportEmail: AppInfo.supportEmail
+                        companyName: AppInfo.companyName
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,117 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+
+// An expandable tile of the power source guide: a coloured dot, title and
+// subtitle; expanded, the description and the bullets. Collapsed at first.
+Column {
+    id: root
+    property color colour
+    property string title
+    property string subtitle
+    property string description
+    property var bullets: []
+    property bool expanded: false
+
+    AbstractButton {
+        id: header
+        objectName: "tileHeader"
+        width: root.width
+        implicitHeight: headerRow.implicitHeight + 16
+        Accessible.role: Accessible.Button
+        Accessible.name: root.title
+        onClicked: root.expanded = !root.expanded
+        background: Rectangle { color: header.hovered ? "#0DFFFFFF" : "transparent" }
+        contentItem: Item {
+            RowLayout {
+                id: headerRow
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 16
+                Rectangle {
+                    objectName: "tileDot"
+                    implicitWidth: 12
+                    implicitHeight: 12
+                    radius: 6
+                    color: root.colour
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        objectName: "tileTitle"
+                        Layout.fillWidth: true
+                        text: root.title
+                        color: CorvaneThemes.dark.onSurface
+                        font.pixelSize: 13
+                        font.weight: Font.Medium
+                        wrapMode: Text.Wrap
+                    }
+                    Text {
+                        objectName: "tileSubtitle"
+                        Layout.fillWidth: true
+                        text: root.subtitle
+                        color: "#9E9E9E"
+                        font.pixelSize: 11
+                        wrapMode: Text.Wrap
+                    }
+                }
+                Icon {
+                    name: root.expanded ? "expand_less" : "expand_more"
+                    size: 20
+                    color: CorvaneThemes.dark.onSurfaceVariant
+                }
+            }
+        }
+    }
+
+    Column {
+        objectName: "tileBody"
+        visible: root.expanded
+        x: 44
+        width: root.width - 44 - 16
+        spacing: 4
+        bottomPadding: 12
+
+        Text {
+            objectName: "tileDescription"
+            visible: root.description.length > 0
+            width: parent.width
+            text: root.description
+            color: CorvaneThemes.dark.onSurface
+            font.pixelSize: 12
+            lineHeight: 1.5
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+        Repeater {
+            model: root.bullets
+            Row {
+                required property string modelData
+                objectName: "tileBullet"
+                width: parent.width
+                Text {
+                    id: mark
+                    text: "•  "
+                    color: "#9E9E9E"
+                    font.pixelSize: 12
+                    lineHeight: 1.4
+                }
+                Text {
+                    objectName: "bulletText"
+                    width: parent.width - mark.width
+                    text: modelData
+                    color: CorvaneThemes.dark.onSurface
+                    font.pixelSize: 12
+                    lineHeight: 1.4
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                }
+            }
+        }
+    }
+}

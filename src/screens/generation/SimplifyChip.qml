@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+
+// A compact selectable chip: a check mark and the label while selected. The
+// owner binds `checked` and flips its own value on `clicked`.
+AbstractButton {
+    id: chip
+    checkable: false
+    implicitHeight: 32
+    implicitWidth: row.implicitWidth + 24
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: chip.text
+    Accessible.checkable: true
+    Accessible.checked: chip.checked
+
+    background: Rectangle {
+        radius: 8
+        color: chip.checked ? CorvaneThemes.dark.secondaryContainer
+                            : (chip.hovered ? "#14FFFFFF" : "transparent")
+        border.width: chip.checked ? 0 : 1
+        border.color: CorvaneThemes.dark.outline
+    }
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6
+            Icon {
+                visible: chip.checked
+                anchors.verticalCenter: parent.verticalCenter
+                name: "check"
+                size: 16
+                color: CorvaneThemes.dark.onSecondaryContainer
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.text
+                font.pixelSize: CorvaneThemes.dark.labelLarge
+                font.weight: Font.Medium
+                color: chip.checked ? CorvaneThemes.dark.onSecondaryContainer : CorvaneThemes.dark.onSurfaceVariant
+            }
+        }
+    }
+}

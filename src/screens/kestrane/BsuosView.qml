@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Charts
+import Wattmere.Widgets
+
+// The BSUoS view: the window (1, 2 or 4 weeks), then the daily mean BSUoS
+// tariff against the daily mean actual SIP, the legend and three cards.
+ColumnLayout {
+    id: root
+    required property QtObject screenState
+    spacing: 0
+
+    SegmentedButtons {
+        objectName: "weekSegments"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 8
+        Layout.bottomMargin: 4
+        implicitHeight: 36
+        segmentPrefix: "weeks_"
+        options: root.screenState.weekOptions
+        currentIndex: {
+            const options = root.screenState.weekOptions
+            for (let i = 0; i < options.length; ++i) {
+                if (options[i].weeks === root.screenState.weeks)
+                    return i
+            }
+            return -1
+        }
+        onActivated: index => root.screenState.selectWeeks(root.screenState.weekOptions[index].weeks)
+    }
+
+    LoadSwitch {
+        objectName: "bsuosLoadSwitch"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        status: root.screenState.bsuosStatus
+        onRetry: root.screenState.retryBsuos()
+
+        ColumnLayout {
+            objectName: "bsuosContent"
+            anchors.fill: parent
+            anchors.margins: 16
+            anchors.topMargin: 8
+            spacing: 12
+
+            LineChart {
+                objectName: "bsuosChart"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 120
+                series: root.screenState.bsuos.series
+                horizontalGridLines: true
+                verticalGridLines: false
+                gridColour: "#30363D"
+                gridWidth: 0.5
+                animationDuration: 150
+                tooltipColour: "#1C2128"
+                tooltipFontSize: 11
+                tooltipBuilder: root.screenState.bsuos.tooltipBuilder
+                leftAxis {
+                    min: root.screenState.bsuos.yMin
+                    max: root.screenState.bsuos.yMax
+                    wholeNumbers: true
+                    reservedSize: 52
+                    labeler: root.screenState.bsuos.leftLabeler
+                    fontSize: 9
+                    labelColour: "grey"
+                    name: "£/MWh"
+                    nameSize: 16
+                    nameFontSize: 10
+                }
+                bottomAxis {
+                    reservedSize: 22
+                    interval: root.screenState.bsuos.labelStep
+                    includeEnds: true
+                    labeler: root.screenState.bsuos.bottomLabeler
+                    fontSize: 9
+                    labelColour: "grey"
+                }
+            }
+
+            LegendRow {
+                objectName: "bsuosLegend"
+                Layout.alignment: Qt.AlignHCenter
+                entries: root.screenState.bsuos.legend
+            }
+
+            ValueCards {
+                objectName: "bsuosCards"
+                Layout.fillWidth: true
+                cards: root.screenState.bsuos.cards
+            }
+        }
+    }
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+
+// A single-choice chip: outlined, filled with a check mark when selected.
+AbstractButton {
+    id: root
+    property bool selected: false
+
+    implicitHeight: 32
+    implicitWidth: content.implicitWidth + 24
+    checkable: false
+    checked: selected
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: text
+    Accessible.checkable: true
+    Accessible.checked: selected
+
+    background: Rectangle {
+        radius: 8
+        color: root.selected ? CorvaneThemes.dark.secondaryContainer
+                             : (root.hovered ? "#1AFFFFFF" : "transparent")
+        border.width: root.selected ? 0 : 1
+        border.color: CorvaneThemes.dark.outline
+    }
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 6
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.selected
+                name: "check"
+                size: 14
+                color: CorvaneThemes.dark.onSecondaryContainer
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.text
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: root.selected ? CorvaneThemes.dark.onSecondaryContainer : CorvaneThemes.dark.onSurface
+            }
+        }
+    }
+}

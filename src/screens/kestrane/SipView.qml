@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Charts
+import Wattmere.Widgets
+
+// The SIP view: a date line that moves a day at a time, then the SIP model
+// against the actual SIP for that day, its legend and two cards.
+ColumnLayout {
+    id: root
+    required property QtObject screenState
+    spacing: 0
+
+    // The date line: previous day, the day, next day (both always enabled).
+    RowLayout {
+        objectName: "sipDateLine"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 4
+        spacing: 8
+        ToolButton {
+            objectName: "previousDay"
+            Accessible.name: qsTr("Previous day")
+            contentItem: Icon { name: "chevron_left"; color: "white" }
+            onClicked: root.screenState.previousDay()
+        }
+        Text {
+            objectName: "sipDate"
+            Layout.minimumWidth: 120
+            horizontalAlignment: Text.AlignHCenter
+            text: root.screenState.sipDateText
+            color: "white"
+            font.pixelSize: CorvaneThemes.dark.titleSmall
+            font.weight: Font.Medium
+        }
+        ToolButton {
+            objectName: "nextDay"
+            Accessible.name: qsTr("Next day")
+            contentItem: Icon { name: "chevron_right"; color: "white" }
+            onClicked: root.screenState.nextDay()
+        }
+    }
+
+    LoadSwitch {
+        objectName: "sipLoadSwitch"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        status: root.screenState.sipStatus
+        onRetry: root.screenState.retrySip()
+
+        Text {
+            objectName: "sipEmptyText"
+            anchors.fill: parent
+            visible: root.screenState.sip.empty
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: "No SIP data available"
+            color: "grey"
+            font.pixelSize: CorvaneThemes.dark.bodyMedium
+        }
+
+        ColumnLayout {
+            objectName: "sipContent"
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.bottomMargin: 16
+            anchors.topMargin: 4
+            visible: !root.screenState.sip.empty
+            spacing: 12
+
+            LineChart {
+                objectName: "sipChart"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.minimumHeight: 120
+                series: root.screenState.sip.series
+                horizontalGridLines: true
+                verticalGridLines: false
+                gridColour: "#30363D"
+                gridWidth: 0.5
+                animationDuration: 150
+                tooltipColour: "#1C2128"
+                tooltipFontSize: 11
+                tooltipBuilder: root.screenState.sip.tooltipBuilder
+                leftAxis {
+                    min: root.screenState.sip.yMin
+                    max: root.screenState.sip.yMax
+                    wholeNumbers: true
+                    reservedSize: 52
+                    labeler: root.screenState.sip.leftLabeler
+                    fontSize: 9
+                    labelColour: "grey"
+                    name: "£/MWh"
+                    nameSize: 16
+                    nameFontSize: 10
+                }
+                bottomAxis {
+                    reservedSize: 22
+                    interval: 8
+                    includeEnds: true
+                    labeler: root.screenState.sip.bottomLabeler
+                    fontSize: 9
+                    labelColour: "grey"
+                }
+            }
+
+            LegendRow {
+                objectName: "sipLegend"
+                Layout.alignment: Qt.AlignHCenter
+                entries: root.screenState.sip.legend
+            }
+
+            ValueCards {
+                objectName: "sipCards"
+                Layout.fillWidth: true
+                cards: root.screenState.sip.cards
+            }
+        }
+    }
+}

@@ -1,0 +1,584 @@
+// The Kestrane screen against the service simulator: the three loads at
+// start and on refresh, each load failing and recovering, and the screen's
+// controls (view selector, date line, week control, chips, refresh, retry)
+// driven offscreen.
+#include <wattmere/qml_plugins.h>
+
+#include "charts/chart_geometry.h"
+#include "charts/line_chart.h"
+#include "coro_wait.h"
+#include "screens/common/clock.h"
+#include "screens/kestrane/kestrane_screen.h"
+#include "services/kestrane_service.h"
+#include "simulator_process.h"
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QTimeZone>
+
+#include <functional>
+#include <memory>
+
+using namespace wattmere;
+using namespace wattmere::test;
+
+namespace {
+
+const QString kSip = QStringLiteral("/sip-model");
+const QString kBmu = QStringLiteral("/bmu-status");
+const QString kNeso = QStringLiteral("/api/3/action/datastore_search");
+const QString kScreenUrl = QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Kestrane/KestraneScreen.qml");
+const QString kFailed = QStringLiteral("Failed to load data");
+constexpr int kGuardMs = 30000;
+
+struct Counts
+{
+    qint64 sip = 0;
+    qint64 bmu = 0;
+    qint64 neso = 0;
+    bool operator==(const Counts &) const = default;
+};
+
+QStringList cardTexts(const QList<kestrane::ValueCard> &cards)
+{
+    QStringList out;
+    for (const kestrane::ValueCard &c : cards)
+        out.append(c.label + QStringLiteral(": ") + c.value);
+    return out;
+}
+
+QStringList seriesNames(const QList<charts::LineSeries> &series)
+{
+    QStringList out;
+    for (const charts::LineSeries &s : series)
+        out.append(s.name);
+    return out;
+}
+
+QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
+{
+    if (!item)
+        return nullptr;
+    if (match(item))
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem *findNamed(QQuickItem *scope, const QString &name)
+{
+    return findItem(scope, [&](QQuickItem *i) { return i->objectName() == name; });
+}
+
+// Visible on screen: the item and every ancestor visible.
+bool shown(QQuickItem *item)
+{
+    return item && item->isVisible();
+}
+
+bool click(QQuickView &view, QQuickItem *item)
+{
+    if (!item || !item->isVisible() || !item->isEnabled())
+        return false;
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
+
+} // namespace
+
+class TestKestraneScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimulatorProcess> m_sim;
+
+    Counts counts()
+    {
+        return {m_sim->requestCount(kSip), m_sim->requestCount(kBmu), m_sim->requestCount(kNeso)};
+    }
+
+    std::unique_ptr<KestraneState> makeState()
+    {
+        return std::make_unique<KestraneState>(m_sim->origin(), m_sim->origin());
+    }
+
+    std::unique_ptr<QQuickView> showScreen(KestraneState *state)
+    {
+        auto view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(state)}});
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1000, 760);
+        view->setSource(QUrl(kScreenUrl));
+        view->show();
+        return view;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_sim = std::make_unique<SimulatorProcess>();
+        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+    }
+
+    void init()
+    {
+        QVERIFY(m_sim->reset());
+        clock::setNowForTesting({});
+    }
+
+    void cleanup() { clock::setNowForTesting({}); }
+
+    // --- The state against the simulator -------------------------------------
+
+    // At start the three loads run together: the SIP day, the fleet and two
+    // weeks of BSUoS against the SIP model of the same days.
+    void startupLoads()
+    {
+        auto state = makeState();
+        QVERIFY(state->sipStatus()->loading());
+        QVERIFY(state->bmuStatus()->loading());
+        QVERIFY(state->bsuosStatus()->loading());
+        QVERIFY(state->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY2(state->sipStatus()->ready(), qPrintable(state->sipStatus()->errorMessage()));
+        QVERIFY2(state->bmuStatus()->ready(), qPrintable(state->bmuStatus()->errorMessage()));
+        QVERIFY2(state->bsuosStatus()->ready(), qPrintable(state->bsuosStatus()->errorMessage()));
+        QCOMPARE(counts(), (Counts{2, 1, 14}));
+        QCOMPARE(state->segment(), int(KestraneState::SipForecast));
+        QCOMPARE(state->weeks(), 2);
+        QCOMPARE(state->fleet()->filter(), QStringLiteral("All"));
+
+        // SIP: the 48 periods of today, dated today.
+        const QDateTime now = clock::nowUtc();
+        QCOMPARE(state->sipDateText(), kestrane::displayDate(now));
+        const QList<SipModelRecord> &rows = state->sip()->rows();
+        QCOMPARE(rows.size(), 48);
+        for (const SipModelRecord &row : rows)
+            QCOMPARE(row.settlementDate.date(), now.date());
+        QVERIFY(seriesNames(state->sip()->series()).startsWith(QStringList{"Base", "Low", "High"}));
+        const int period = clock::settlementPeriod(clock::nowUtc());
+        QCOMPARE(state->sip()->content().cards.at(1).label, QStringLiteral("Base SIP (SP %1)").arg(period));
+
+        // Fleet: units without the aggregate rows, heading from the first row.
+        const kestrane::FleetContent &fleet = state->fleet()->content();
+        QVERIFY(fleet.shown.size() > 10);
+        for (const BmuStatusRecord &unit : fleet.shown)
+            QVERIFY(!unit.isAggregate());
+        QVERIFY(fleet.heading.startsWith(QStringLiteral("Settlement Period %1  \u2022  ").arg(fleet.period)));
+        QVERIFY(fleet.heading.endsWith(QStringLiteral("  %1 units").arg(fleet.shown.size())));
+        QCOMPARE(state->fleet()->rowsModel()->rowCount(), fleet.shown.size());
+        QVERIFY(fleet.available > 0);
+
+        // BSUoS: one point per day of the window that has data (today may
+        // have none in its first minutes), x = index.
+        const kestrane::BsuosContent &bsuos = state->bsuos()->content();
+        QVERIFY2(bsuos.days.size() == 14 || bsuos.days.size() == 13, qPrintable(QString::number(bsuos.days.size())));
+        QCOMPARE(bsuos.days.first().day, kestrane::bsuosWindow(now, 2).start);
+        QCOMPARE(seriesNames(bsuos.series), (QStringList{"BSUoS", "SIP"}));
+        QCOMPARE(bsuos.series.first().points.first().x(), 0.0);
+        QCOMPARE(bsuos.labelStep, 3);
+    }
+
+    // With the clock at 10:15 UTC on a summer day: the SIP view shows that
+    // day and the base price of period 21; the week window ends on it.
+    void fixedSummerClock()
+    {
+        const QDateTime now(QDate(2026, 7, 15), QTime(10, 15), QTimeZone::utc());
+        clock::setNowForTesting([now] { return now; });
+        auto state = makeState();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY2(state->sipStatus()->ready(), qPrintable(state->sipStatus()->errorMessage()));
+        QCOMPARE(state->sipDateText(), QStringLiteral("15 Jul 2026"));
+
+        KestraneService direct(m_sim->origin());
+        const auto rows = awaitTask(direct.getSipModel(QStringLiteral("15-Jul-2026")));
+        QVERIFY(rows.succeeded());
+        std::optional<double> base21;
+        std::optional<double> actual48;
+        for (const SipModelRecord &row : *rows.value) {
+            if (row.settlementPeriod == 21)
+                base21 = row.sipBase;
+            if (row.settlementPeriod == 48)
+                actual48 = row.sipActual;
+        }
+        QVERIFY(base21 && actual48);
+        QCOMPARE(cardTexts(state->sip()->content().cards),
+                 (QStringList{QStringLiteral("Latest Actual SIP: ") + kestrane::poundValue(actual48),
+                              QStringLiteral("Base SIP (SP 21): ") + kestrane::poundValue(base21)}));
+        QCOMPARE(seriesNames(state->sip()->series()), (QStringList{"Base", "Low", "High", "Actual"}));
+
+        const Counts before = counts();
+        state->selectWeeks(1);
+        QVERIFY(state->bsuosStatus()->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY2(state->bsuosStatus()->ready(), qPrintable(state->bsuosStatus()->errorMessage()));
+        QCOMPARE(m_sim->lastRequest(kSip), QStringLiteral("/sip-model?startDate=09-Jul-2026&endDate=15-Jul-2026"));
+        QCOMPARE(counts(), (Counts{before.sip + 1, before.bmu, before.neso + 7}));
+        const kestrane::BsuosContent &bsuos = state->bsuos()->content();
+        QCOMPARE(bsuos.days.size(), 7);
+        QCOMPARE(bsuos.days.first().day, QDateTime(QDate(2026, 7, 9), QTime(0, 0), QTimeZone::utc()));
+        QCOMPARE(bsuos.days.last().day, QDateTime(QDate(2026, 7, 15), QTime(0, 0), QTimeZone::utc()));
+        QCOMPARE(bsuos.labelStep, 2);
+
+        // The date line moves by whole days; only the SIP view reloads.
+        state->nextDay();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QCOMPARE(state->sipDateText(), QStringLiteral("16 Jul 2026"));
+        QCOMPARE(m_sim->lastRequest(kSip), QStringLiteral("/sip-model?startDate=16-Jul-2026&endDate=16-Jul-2026"));
+        QCOMPARE(state->sipDate(), now.addSecs(86400));
+        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu, before.neso + 7}));
+    }
+
+    // Each load failing on its own shows its view's error ("Failed to load
+    // data") and leaves the other views as they were; its retry recovers.
+    void failureAndRetry_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("mode");
+
+        QTest::newRow("SIP: status 500") << 0 << kSip << 500 << "";
+        QTest::newRow("SIP: malformed XML") << 0 << kSip << 0 << "garbage";
+        QTest::newRow("SIP: bad date (format error)") << 0 << kSip << 0 << "wrongtype";
+        QTest::newRow("SIP: cut off") << 0 << kSip << 0 << "truncate";
+        QTest::newRow("fleet: status 502") << 1 << kBmu << 502 << "";
+        QTest::newRow("fleet: malformed XML") << 1 << kBmu << 0 << "garbage";
+        QTest::newRow("BSUoS: SIP model 500") << 2 << kSip << 500 << "";
+        QTest::newRow("BSUoS: SIP model malformed") << 2 << kSip << 0 << "garbage";
+    }
+    void failureAndRetry()
+    {
+        QFETCH(int, view);
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        QFETCH(QString, mode);
+
+        auto state = makeState();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        LoadStatus *statuses[] = {state->sipStatus(), state->bmuStatus(), state->bsuosStatus()};
+        const auto retry = [&] {
+            switch (view) {
+            case 0: state->retrySip(); break;
+            case 1: state->retryBmu(); break;
+            default: state->retryBsuos(); break;
+            }
+        };
+        for (LoadStatus *s : statuses)
+            QVERIFY(s->ready());
+
+        QVERIFY(m_sim->setFault(route, SimulatorFault{status, 0, mode, 0}));
+        retry();
+        QVERIFY(statuses[view]->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY(statuses[view]->failed());
+        QCOMPARE(statuses[view]->errorMessage(), kFailed);
+        for (int other = 0; other < 3; ++other) {
+            if (other != view)
+                QVERIFY2(statuses[other]->ready(), qPrintable(QString::number(other)));
+        }
+
+        QVERIFY(m_sim->clearFault(route));
+        retry();
+        QVERIFY(statuses[view]->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY2(statuses[view]->ready(), qPrintable(statuses[view]->errorMessage()));
+    }
+
+    // The proxy down at start: all three views fail; refresh recovers them.
+    void startupFailureAndRefresh()
+    {
+        QVERIFY(m_sim->setFault(kSip, 503));
+        QVERIFY(m_sim->setFault(kBmu, 503));
+        auto state = makeState();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        for (LoadStatus *s : {state->sipStatus(), state->bmuStatus(), state->bsuosStatus()}) {
+            QVERIFY(s->failed());
+            QCOMPARE(s->errorMessage(), kFailed);
+        }
+        QVERIFY(m_sim->reset());
+        state->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        for (LoadStatus *s : {state->sipStatus(), state->bmuStatus(), state->bsuosStatus()})
+            QVERIFY2(s->ready(), qPrintable(s->errorMessage()));
+        QCOMPARE(state->sip()->rows().size(), 48);
+    }
+
+    // NESO failing: its days are simply missing; the view still shows the
+    // SIP series and "—" for the BSUoS cards.
+    void nesoFailureHidesDays_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("status 500") << 500 << "";
+        QTest::newRow("not JSON") << 0 << "garbage";
+        QTest::newRow("tariff as text") << 0 << "wrongtype";
+    }
+    void nesoFailureHidesDays()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, mode);
+        QVERIFY(m_sim->setFault(kNeso, SimulatorFault{status, 0, mode, 0}));
+        auto state = makeState();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY2(state->bsuosStatus()->ready(), qPrintable(state->bsuosStatus()->errorMessage()));
+        QCOMPARE(m_sim->requestCount(kNeso), 14);
+        const kestrane::BsuosContent &content = state->bsuos()->content();
+        QCOMPARE(seriesNames(content.series), QStringList{"SIP"});
+        const QStringList cards = cardTexts(content.cards);
+        QCOMPARE(cards.at(0), QStringLiteral("Latest BSUoS: —"));
+        QCOMPARE(cards.at(1), QStringLiteral("Avg BSUoS: —"));
+        QVERIFY(cards.at(2) != QStringLiteral("Latest Avg SIP: —"));
+    }
+
+    // A load replaced by a newer one is never shown, even when it finishes
+    // (here: fails) after the newer one.
+    void replacedLoadIgnored()
+    {
+        auto state = makeState();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        const QString today = state->sipDateText();
+        const qint64 before = m_sim->requestCount(kSip);
+
+        QVERIFY(m_sim->setFault(kSip, SimulatorFault{0, 0, QStringLiteral("hang"), 1}));
+        state->nextDay();
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kSip), before + 1, kGuardMs); // held
+        state->previousDay();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY(state->sipStatus()->ready());
+        QCOMPARE(state->sipDateText(), today);
+
+        QVERIFY(m_sim->clearFault(kSip)); // the held request now gets 503
+        QTest::qWait(1000);
+        QVERIFY(state->sipStatus()->ready());
+        QCOMPARE(state->sip()->rows().first().settlementDate.date(), clock::nowUtc().date());
+    }
+
+    // Refresh restarts the three loads and keeps the view and the filter.
+    void refreshKeepsViewAndFilter()
+    {
+        auto state = makeState();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        state->selectSegment(KestraneState::FleetStatus);
+        state->selectFilter(QStringLiteral("Offline"));
+        const Counts before = counts();
+        state->refresh();
+        QVERIFY(state->sipStatus()->loading() && state->bmuStatus()->loading() && state->bsuosStatus()->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu + 1, before.neso + 14}));
+        QCOMPARE(state->segment(), int(KestraneState::FleetStatus));
+        QCOMPARE(state->fleet()->filter(), QStringLiteral("Offline"));
+        for (const BmuStatusRecord &unit : state->fleet()->content().shown)
+            QVERIFY(unit.status.startsWith(QStringLiteral("Offline")));
+    }
+
+    // --- The screen offscreen ------------------------------------------------
+
+    // Choosing a view shows it and loads nothing.
+    void viewSelectorDoesNotReload()
+    {
+        auto state = makeState();
+        auto view = showScreen(state.get());
+        QVERIFY(view->rootObject());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        QQuickItem *root = view->rootObject();
+        const Counts before = counts();
+
+        QVERIFY(shown(findNamed(root, "sipChart")));
+        QVERIFY(!shown(findNamed(root, "fleetList")));
+        QVERIFY(click(*view, findNamed(root, "segment_Fleet")));
+        QCOMPARE(state->segment(), int(KestraneState::FleetStatus));
+        QTRY_VERIFY(shown(findNamed(root, "fleetList")));
+        QVERIFY(!shown(findNamed(root, "sipChart")));
+
+        QVERIFY(click(*view, findNamed(root, "segment_BSUoS")));
+        QCOMPARE(state->segment(), int(KestraneState::BsuosSip));
+        QTRY_VERIFY(shown(findNamed(root, "bsuosChart")));
+        QVERIFY(click(*view, findNamed(root, "segment_SIP")));
+        QCOMPARE(state->segment(), int(KestraneState::SipForecast));
+        QTRY_VERIFY(shown(findNamed(root, "sipChart")));
+        QVERIFY(!view->rootObject()->property("loading").toBool());
+        QCOMPARE(counts(), before);
+    }
+
+    // The SIP view: the chart bound to the state, its axis labels, legend and
+    // cards; the date line reloads only the SIP view.
+    void sipViewAndDateLine()
+    {
+        auto state = makeState();
+        auto view = showScreen(state.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        QQuickItem *root = view->rootObject();
+
+        auto *chart = qobject_cast<charts::LineChart *>(findNamed(root, "sipChart"));
+        QVERIFY(chart);
+        QCOMPARE(chart->series(), state->sip()->series());
+        QCOMPARE(chart->leftAxis()->min(), state->sip()->yMin());
+        QCOMPARE(chart->leftAxis()->max(), state->sip()->yMax());
+        QCOMPARE(chart->leftAxis()->name(), QStringLiteral("£/MWh"));
+        QCOMPARE(chart->animationDuration(), 150);
+        // Bottom labels over the periods 1 to 48 as the chart places them.
+        QStringList labels;
+        for (double v : charts::geometry::tickValues({1, 48}, chart->bottomAxis()->interval(),
+                                                     chart->bottomAxis()->includeEnds()))
+            labels.append(chart->bottomAxis()->labelFor(v, 0));
+        QCOMPARE(labels, (QStringList{"SP1", "SP8", "SP16", "SP24", "SP32", "SP40", "SP48"}));
+        QCOMPARE(chart->leftAxis()->labelFor(99.6, 0), QStringLiteral("£100"));
+
+        QQuickItem *legend = findNamed(root, "sipLegend");
+        QVERIFY(shown(legend));
+        for (const charts::LineSeries &s : state->sip()->series())
+            QVERIFY2(shown(findNamed(legend, QStringLiteral("legend_") + s.name)), qPrintable(s.name));
+        QQuickItem *latest = findNamed(root, "card_Latest Actual SIP");
+        QVERIFY(shown(latest));
+        QCOMPARE(latest->property("value").toString(), state->sip()->content().cards.at(0).value);
+
+        const QString today = state->sipDateText();
+        QCOMPARE(findNamed(root, "sipDate")->property("text").toString(), today);
+        const Counts before = counts();
+        QVERIFY(click(*view, findNamed(root, "previousDay")));
+        QVERIFY(state->sipStatus()->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QCOMPARE(findNamed(root, "sipDate")->property("text").toString(),
+                 kestrane::displayDate(clock::nowUtc().addDays(-1)));
+        QVERIFY(click(*view, findNamed(root, "nextDay")));
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY(click(*view, findNamed(root, "nextDay")));
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QCOMPARE(findNamed(root, "sipDate")->property("text").toString(),
+                 kestrane::displayDate(clock::nowUtc().addDays(1)));
+        QCOMPARE(counts(), (Counts{before.sip + 3, before.bmu, before.neso}));
+        QVERIFY(state->sipStatus()->ready());
+    }
+
+    // The week control reloads the BSUoS view only.
+    void weekControl()
+    {
+        auto state = makeState();
+        auto view = showScreen(state.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        QQuickItem *root = view->rootObject();
+        QVERIFY(click(*view, findNamed(root, "segment_BSUoS")));
+        QTRY_VERIFY(shown(findNamed(root, "weeks_2 Weeks")));
+        QVERIFY(findNamed(root, "weeks_2 Weeks")->property("checked").toBool());
+
+        const Counts before = counts();
+        QVERIFY(click(*view, findNamed(root, "weeks_1 Week")));
+        QCOMPARE(state->weeks(), 1);
+        QVERIFY(state->bsuosStatus()->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY(state->bsuosStatus()->ready());
+        QCOMPARE(counts(), (Counts{before.sip + 1, before.bmu, before.neso + 7}));
+        QVERIFY(findNamed(root, "weeks_1 Week")->property("checked").toBool());
+        QVERIFY(!findNamed(root, "weeks_2 Weeks")->property("checked").toBool());
+        QVERIFY(state->bsuos()->content().days.size() <= 7);
+
+        QVERIFY(click(*view, findNamed(root, "weeks_4 Weeks")));
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu, before.neso + 7 + 28}));
+        QCOMPARE(state->weeks(), 4);
+        QCOMPARE(state->segment(), int(KestraneState::BsuosSip));
+
+        auto *chart = qobject_cast<charts::LineChart *>(findNamed(root, "bsuosChart"));
+        QVERIFY(chart);
+        QTRY_COMPARE(chart->series(), state->bsuos()->series());
+        QCOMPARE(chart->bottomAxis()->interval(), qreal(state->bsuos()->labelStep()));
+        QVERIFY(chart->bottomAxis()->includeEnds());
+        QCOMPARE(chart->bottomAxis()->labelFor(0, 0),
+                 kestrane::bsuosBottomLabel(state->bsuos()->content().days, 0));
+        QVERIFY(shown(findNamed(root, "card_Avg BSUoS")));
+        QVERIFY(shown(findNamed(root, "legend_BSUoS (daily avg)")));
+        QVERIFY(shown(findNamed(root, "legend_SIP Actual (daily avg)")));
+    }
+
+    // The chips filter the list without fetching; the list is built lazily.
+    void fleetChips()
+    {
+        auto state = makeState();
+        auto view = showScreen(state.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        QQuickItem *root = view->rootObject();
+        QVERIFY(click(*view, findNamed(root, "segment_Fleet")));
+        QQuickItem *list = findNamed(root, "fleetList");
+        QTRY_VERIFY(shown(list));
+        QVERIFY(findNamed(root, "chip_All")->property("checked").toBool());
+
+        const int all = list->property("count").toInt();
+        QCOMPARE(all, int(state->fleet()->content().shown.size()));
+        QTRY_VERIFY(findNamed(list, "badge") != nullptr);
+        // Lazily built: far fewer row items than units.
+        int built = 0;
+        QQuickItem *contentItem = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : contentItem->childItems())
+            built += child->property("fpnText").isValid() ? 1 : 0;
+        QVERIFY2(built > 0 && built < all, qPrintable(QStringLiteral("%1 of %2").arg(built).arg(all)));
+
+        const qint64 bmuBefore = m_sim->requestCount(kBmu);
+        const QString totals = state->fleet()->cards().first().toMap().value("value").toString();
+        for (const QString filter : {QStringLiteral("Generating"), QStringLiteral("Offline"), QStringLiteral("Margin")}) {
+            QVERIFY(click(*view, findNamed(root, QStringLiteral("chip_") + filter)));
+            QCOMPARE(state->fleet()->filter(), filter);
+            QVERIFY(findNamed(root, QStringLiteral("chip_") + filter)->property("checked").toBool());
+            QVERIFY(!findNamed(root, QStringLiteral("chip_All"))->property("checked").toBool());
+            const auto &shownUnits = state->fleet()->content().shown;
+            QTRY_COMPARE(list->property("count").toInt(), int(shownUnits.size()));
+            for (const BmuStatusRecord &unit : shownUnits)
+                QVERIFY(kestrane::shownUnder(filter, unit.status));
+            QCOMPARE(findNamed(root, "fleetHeading")->property("text").toString(), state->fleet()->heading());
+            QVERIFY(state->fleet()->heading().endsWith(QStringLiteral("  %1 units").arg(shownUnits.size())));
+            QCOMPARE(state->fleet()->cards().first().toMap().value("value").toString(), totals);
+        }
+        // The selected chip stays selected when pressed again.
+        QVERIFY(click(*view, findNamed(root, "chip_Margin")));
+        QCOMPARE(state->fleet()->filter(), QStringLiteral("Margin"));
+        QVERIFY(findNamed(root, "chip_Margin")->property("checked").toBool());
+        QCOMPARE(m_sim->requestCount(kBmu), bmuBefore);
+    }
+
+    // Refresh reloads all three; a failed view shows its error panel and its
+    // Retry button recovers it.
+    void refreshAndRetryButtons()
+    {
+        auto state = makeState();
+        auto view = showScreen(state.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        QQuickItem *root = view->rootObject();
+        QVERIFY(click(*view, findNamed(root, "segment_Fleet")));
+        QQuickItem *fleetView = findNamed(root, "fleetView");
+        QTRY_VERIFY(shown(findNamed(fleetView, "fleetList")));
+
+        QVERIFY(m_sim->setFault(kBmu, 500));
+        const Counts before = counts();
+        QQuickItem *refresh = findNamed(root, "refreshButton");
+        QVERIFY(click(*view, refresh));
+        QVERIFY(view->rootObject()->property("loading").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu + 1, before.neso + 14}));
+        QQuickItem *error = findNamed(fleetView, "errorView");
+        QTRY_VERIFY(shown(error));
+        QCOMPARE(error->property("message").toString(), kFailed);
+        QVERIFY(!shown(findNamed(fleetView, "fleetList")));
+        QCOMPARE(state->segment(), int(KestraneState::FleetStatus));
+
+        QVERIFY(m_sim->clearFault(kBmu));
+        QQuickItem *retry = findItem(error, [](QQuickItem *i) {
+            return i->inherits("QQuickAbstractButton") && i->property("text").toString() == QStringLiteral("Retry");
+        });
+        QVERIFY(click(*view, retry));
+        QTRY_VERIFY_WITH_TIMEOUT(state->bmuStatus()->ready(), kGuardMs);
+        QTRY_VERIFY(shown(findNamed(fleetView, "fleetList")));
+        QVERIFY(!shown(error));
+        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu + 2, before.neso + 14}));
+    }
+};
+
+QTEST_MAIN(TestKestraneScreen)
+#include "tst_kestrane_screen.moc"

@@ -4,6 +4,7 @@ import Wattmere.Screens
 import Wattmere.Screens.Demand
 import Wattmere.Screens.WindForecast
 import Wattmere.Screens.Dashboard
+import Wattmere.Screens.Prices
 
 // The navigation shell: the selected screen above a bottom bar of six
 // destinations. All six screens are built at once and kept alive.
@@ -30,7 +31,7 @@ Item {
             PlaceholderScreen { objectName: "generationScreen"; title: "Generation" }
             WindForecastScreen { objectName: "windScreen" }
             DemandScreen { objectName: "demandScreen" }
-            PlaceholderScreen { objectName: "pricesScreen"; title: "Prices" }
+            PricesScreen { objectName: "pricesScreen" }
             PlaceholderScreen { objectName: "kestraneScreen"; title: "HALD" }
         }
 

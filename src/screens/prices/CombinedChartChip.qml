@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import Corvane.Design
+
+// A compact selectable chip: a check mark and the label when selected.
+AbstractButton {
+    id: root
+    checkable: true
+    text: "Combined Chart"
+    implicitHeight: 32
+    implicitWidth: row.implicitWidth + 24
+    Accessible.role: Accessible.CheckBox
+    Accessible.name: text
+    Accessible.checked: checked
+
+    background: Rectangle {
+        radius: 8
+        color: root.checked ? CorvaneThemes.dark.secondaryContainer
+                            : root.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent"
+        border.width: root.checked ? 0 : 1
+        border.color: CorvaneThemes.dark.outline
+    }
+    contentItem: Item {
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6
+            Icon {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: root.checked
+                name: "check"
+                size: 16
+                color: CorvaneThemes.dark.onSecondaryContainer
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: root.text
+                color: root.checked ? CorvaneThemes.dark.onSecondaryContainer : CorvaneThemes.dark.onSurfaceVariant
+                font.pixelSize: CorvaneThemes.dark.labelLarge
+                font.weight: Font.Medium
+            }
+        }
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Charts
+import Wattmere.Widgets
+
+// One chart of the Prices screen: its title, the line chart and a wrapping
+// row of legend entries.
+ColumnLayout {
+    id: root
+    property string title
+    property real chartHeight: 200
+    property var series
+    property var legend: []
+    property AxisLabeler priceLabeler
+    property AxisLabeler periodLabeler
+    readonly property alias chart: chart
+    spacing: 4
+
+    SectionLabel {
+        Layout.fillWidth: true
+        text: root.title
+    }
+    LineChart {
+        id: chart
+        Layout.fillWidth: true
+        Layout.leftMargin: 8
+        Layout.rightMargin: 16
+        Layout.preferredHeight: root.chartHeight
+        series: root.series
+        horizontalGridLines: true
+        verticalGridLines: false
+        gridColour: "#30363D"
+        gridWidth: 0.5
+        animationDuration: 150
+        leftAxis {
+            reservedSize: 52
+            fontSize: 9
+            labeler: root.priceLabeler
+        }
+        bottomAxis {
+            reservedSize: 22
+            fontSize: 9
+            interval: 8
+            includeEnds: true
+            labeler: root.periodLabeler
+        }
+    }
+    Flow {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        spacing: 16
+        Repeater {
+            model: root.legend
+            LineLegend {
+                required property var modelData
+                colour: modelData.colour
+                label: modelData.label
+                dashed: modelData.dashed
+                sampleWidth: 20
+                strokeWidth: 1.5
+                spacing: 4
+            }
+        }
+    }
+}

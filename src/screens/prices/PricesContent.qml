@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Widgets
+import Wattmere.Screens.Prices
+
+// The content of one loaded day: cards, the chart area (separate or
+// combined), the settlement-period table and a gap of 16 at the end.
+Flickable {
+    id: root
+    required property PricesState prices
+    contentWidth: width
+    contentHeight: column.implicitHeight
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar {}
+
+    ColumnLayout {
+        id: column
+        width: root.width
+        spacing: 0
+
+        GridLayout {
+            objectName: "cards"
+            visible: root.prices.cards.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: 4
+            columns: 2
+            columnSpacing: 8
+            rowSpacing: 8
+            Repeater {
+                model: root.prices.cards
+                StatCard {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    label: modelData.label
+                    value: modelData.value
+                    icon: modelData.icon
+                    colour: modelData.colour
+                }
+            }
+        }
+
+        PriceChartBlock {
+            objectName: "sipChart"
+            visible: !root.prices.combined && root.prices.hasSipChart
+            Layout.fillWidth: true
+            title: root.prices.sipTitle
+            chartHeight: 200
+            series: root.prices.sipSeries
+            legend: root.prices.sipLegend
+            priceLabeler: root.prices.priceLabeler
+            periodLabeler: root.prices.periodLabeler
+        }
+        PriceChartBlock {
+            objectName: "midChart"
+            visible: !root.prices.combined && root.prices.hasMidChart
+            Layout.fillWidth: true
+            title: root.prices.midTitle
+            chartHeight: 200
+            series: root.prices.midSeries
+            legend: root.prices.midLegend
+            priceLabeler: root.prices.priceLabeler
+            periodLabeler: root.prices.periodLabeler
+        }
+        PriceChartBlock {
+            objectName: "combinedChart"
+            visible: root.prices.combined && root.prices.hasCombinedChart
+            Layout.fillWidth: true
+            title: root.prices.combinedTitle
+            chartHeight: 220
+            series: root.prices.combinedSeries
+            legend: root.prices.combinedLegend
+            priceLabeler: root.prices.priceLabeler
+            periodLabeler: root.prices.periodLabeler
+        }
+
+        SectionLabel {
+            objectName: "tableTitle"
+            visible: root.prices.tableRows.length > 0
+            Layout.fillWidth: true
+            text: "Settlement Period Data"
+        }
+        PriceTable {
+            objectName: "priceTable"
+            visible: root.prices.tableRows.length > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            rows: root.prices.tableRows
+        }
+
+        Item { Layout.preferredHeight: 16; Layout.fillWidth: true }
+    }
+}

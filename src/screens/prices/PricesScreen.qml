@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Corvane.Design
+import Wattmere.Widgets
+import Wattmere.Screens.Prices
+
+// The Prices screen: header with a refresh action, the date bar, the
+// "Combined Chart" chip and the loading, error or content view of the
+// selected day. The content is built afresh for every successful load, so a
+// change of day never shows the previous day's data.
+Item {
+    id: root
+    property PricesState prices: PricesState {}
+    readonly property bool loading: prices.status.loading
+
+    function openPicker() {
+        picker.firstDate = root.prices.firstPickableDate
+        picker.lastDate = root.prices.lastPickableDate()
+        picker.currentDate = picker.lastDate
+        picker.initialDate = root.prices.dayKey
+        picker.open()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        CorvaneAppHeader {
+            Layout.fillWidth: true
+            title: "Wattmere"
+            logo: AppInfo.logo
+            ToolButton {
+                objectName: "refreshButton"
+                Accessible.name: "Refresh"
+                contentItem: Icon { name: "refresh"; color: "white" }
+                onClicked: root.prices.refresh()
+            }
+        }
+
+        DateSelector {
+            objectName: "dateSelector"
+            Layout.fillWidth: true
+            dateText: root.prices.dateText
+            nextEnabled: root.prices.nextEnabled
+            onPrevious: root.prices.previousDay()
+            onNext: root.prices.nextDay()
+            onPick: root.openPicker()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: chip.implicitHeight + 16
+            CombinedChartChip {
+                id: chip
+                objectName: "combinedChip"
+                x: 12
+                anchors.verticalCenter: parent.verticalCenter
+                checked: root.prices.combined
+                onToggled: root.prices.combined = checked
+            }
+        }
+
+        LoadSwitch {
+            objectName: "loadSwitch"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            status: root.prices.status
+            onRetry: root.prices.refresh()
+
+            Loader {
+                objectName: "contentLoader"
+                anchors.fill: parent
+                // Inactive from the moment a load begins (a new day begins
+                // its load before the day is announced): the content of a
+                // day is never shown under another.
+                active: root.prices.status.ready
+                sourceComponent: PricesContent { prices: root.prices }
+            }
+        }
+    }
+
+    DatePickerDialog {
+        id: picker
+        objectName: "datePicker"
+        onPicked: date => root.prices.pickDate(date)
+    }
+}

@@ -1,0 +1,515 @@
+#include "prices_screen.h"
+
+#include "screens/common/clock.h"
+#include "screens/common/format.h"
+#include "screens/common/load_status.h"
+#include "services/bmrs_service.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTimeZone>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace wattmere {
+
+namespace prices {
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+
+// The outcome of one request of a load, and when it ended among the others.
+template<typename T>
+struct Settled
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+    int endedAs = 0;
+};
+
+template<typename T>
+QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Settled<T>> out, std::shared_ptr<int> ended)
+{
+    try {
+        out->value = co_await task;
+    } catch (...) {
+        out->error = std::current_exception();
+    }
+    out->endedAs = ++*ended;
+}
+
+QString pounds(double value)
+{
+    return QStringLiteral("£") + format::fixed(value, 2);
+}
+
+QVariantList legendList(const std::optional<ChartSpec> &chart)
+{
+    QVariantList out;
+    if (!chart)
+        return out;
+    for (const LegendEntry &entry : chart->legend) {
+        out.append(QVariantMap{{QStringLiteral("label"), entry.label},
+                               {QStringLiteral("colour"), QColor::fromRgba(entry.colour)},
+                               {QStringLiteral("dashed"), entry.dashed}});
+    }
+    return out;
+}
+
+QList<charts::LineSeries> providerLines(const PricesView &view)
+{
+    QList<charts::LineSeries> lines;
+    for (qsizetype i = 0; i < view.providers.size(); ++i) {
+        QList<QPointF> points;
+        for (const MarketIndexRecord &row : view.providers[i].rows)
+            points.append(QPointF(double(row.settlementPeriod), row.price));
+        charts::LineSeries line = priceLine(std::move(points), providerColour(i));
+        line.name = view.providers[i].provider;
+        lines.append(line);
+    }
+    return lines;
+}
+
+QList<QPointF> pricePoints(const PricesView &view, double SystemPricesRecord::*field)
+{
+    QList<QPointF> points;
+    for (const SystemPricesRecord &record : view.sortedPrices)
+        points.append(QPointF(double(record.settlementPeriod), record.*field));
+    return points;
+}
+
+} // namespace
+
+QCoro::Task<PricesData> loadPricesData(std::shared_ptr<BmrsService> service, QDate day)
+{
+    const QString dateText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QDateTime from(day, QTime(0, 0), Qt::UTC);
+    const QDateTime to = from.addSecs(86'400);
+
+    auto ended = std::make_shared<int>(0);
+    auto index = std::make_shared<Settled<QList<MarketIndexRecord>>>();
+    auto prices = std::make_shared<Settled<QList<SystemPricesRecord>>>();
+    // Both requests are in flight from here on.
+    QCoro::Task<> indexDone = settle(service->getMarketIndex(from, to), index, ended);
+    QCoro::Task<> pricesDone = settle(service->getSystemPrices(dateText), prices, ended);
+    co_await indexDone;
+    co_await pricesDone;
+
+    if (index->error && (!prices->error || index->endedAs < prices->endedAs))
+        std::rethrow_exception(index->error);
+    if (prices->error)
+        std::rethrow_exception(prices->error);
+    co_return PricesData{std::move(*index->value), std::move(*prices->value)};
+}
+
+PricesView derive(const PricesData &data)
+{
+    PricesView view;
+    view.sortedPrices = data.systemPrices;
+    std::stable_sort(view.sortedPrices.begin(), view.sortedPrices.end(),
+                     [](const SystemPricesRecord &a, const SystemPricesRecord &b) {
+                         return a.settlementPeriod < b.settlementPeriod;
+                     });
+    if (!view.sortedPrices.isEmpty())
+        view.latest = view.sortedPrices.last();
+
+    QMap<qint64, std::pair<double, int>> sums;
+    for (const MarketIndexRecord &row : data.marketIndex) {
+        if (row.dataProvider == QLatin1String(kDroppedProvider))
+            continue;
+        auto provider = std::find_if(view.providers.begin(), view.providers.end(),
+                                     [&](const ProviderRows &p) { return p.provider == row.dataProvider; });
+        if (provider == view.providers.end())
+            provider = view.providers.insert(view.providers.end(), ProviderRows{row.dataProvider, {}});
+        provider->rows.append(row);
+        auto &sum = sums[row.settlementPeriod];
+        sum.first += row.price;
+        sum.second += 1;
+    }
+    for (ProviderRows &provider : view.providers) {
+        std::stable_sort(provider.rows.begin(), provider.rows.end(),
+                         [](const MarketIndexRecord &a, const MarketIndexRecord &b) {
+                             return a.settlementPeriod < b.settlementPeriod;
+                         });
+    }
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        view.averageMid.insert(it.key(), it.value().first / it.value().second);
+
+    QSet<qint64> periods;
+    for (const SystemPricesRecord &record : view.sortedPrices) {
+        view.pricesByPeriod.insert(record.settlementPeriod, record);
+        periods.insert(record.settlementPeriod);
+    }
+    for (auto it = view.averageMid.cbegin(); it != view.averageMid.cend(); ++it)
+        periods.insert(it.key());
+    view.tablePeriods = QList<qint64>(periods.begin(), periods.end());
+    std::sort(view.tablePeriods.begin(), view.tablePeriods.end(), std::greater<>());
+    return view;
+}
+
+QList<CardSpec> cards(const SystemPricesRecord &latest)
+{
+    const QString n = QString::number(latest.settlementPeriod);
+    return {
+        CardSpec{QStringLiteral("SBP (SP %1)").arg(n), QStringLiteral("£%1/MWh").arg(format::fixed(latest.systemBuyPrice, 2)),
+                 QStringLiteral("arrow_upward"), kRed},
+        CardSpec{QStringLiteral("SSP (SP %1)").arg(n), QStringLiteral("£%1/MWh").arg(format::fixed(latest.systemSellPrice, 2)),
+                 QStringLiteral("arrow_downward"), kGreen},
+        CardSpec{QStringLiteral("NIV"), QStringLiteral("%1 MWh").arg(format::signedFixed(latest.netImbalanceVolume, 1)),
+                 QStringLiteral("balance"), kBlue},
+        CardSpec{QStringLiteral("Replacement Price"),
+                 QStringLiteral("£%1/MWh").arg(format::fixed(latest.replacementPrice, 2)),
+                 QStringLiteral("swap_horiz"), std::nullopt},
+    };
+}
+
+QRgb providerColour(qsizetype index)
+{
+    static constexpr QRgb palette[] = {0xFFFFAA33, 0xFF60A5FA, 0xFFE879F9, 0xFF34D399};
+    return palette[((index % 4) + 4) % 4];
+}
+
+charts::LineSeries priceLine(QList<QPointF> points, QRgb colour, bool dashed)
+{
+    charts::LineSeries line;
+    line.points = std::move(points);
+    line.colour = QColor::fromRgba(colour);
+    line.width = 1.5;
+    line.dashed = dashed;
+    line.dashPattern = {6.0, 3.0};
+    line.curved = false;
+    return line;
+}
+
+std::optional<ChartSpec> sipChart(const PricesView &view)
+{
+    if (view.sortedPrices.isEmpty())
+        return std::nullopt;
+    charts::LineSeries sbp = priceLine(pricePoints(view, &SystemPricesRecord::systemBuyPrice), kRed);
+    sbp.name = QStringLiteral("SBP");
+    charts::LineSeries ssp = priceLine(pricePoints(view, &SystemPricesRecord::systemSellPrice), kGreen);
+    ssp.name = QStringLiteral("SSP");
+    return ChartSpec{QStringLiteral("System Buy / Sell Price (SIP)"), 200, {sbp, ssp},
+                     {LegendEntry{QStringLiteral("Buy (SBP)"), kRed, false},
+                      LegendEntry{QStringLiteral("Sell (SSP)"), kGreen, false}}};
+}
+
+std::optional<ChartSpec> midChart(const PricesView &view)
+{
+    if (view.providers.isEmpty())
+        return std::nullopt;
+    ChartSpec chart{QStringLiteral("Market Index Price (MID)"), 200, providerLines(view), {}};
+    for (qsizetype i = 0; i < view.providers.size(); ++i)
+        chart.legend.append(LegendEntry{view.providers[i].provider, providerColour(i), false});
+    return chart;
+}
+
+std::optional<ChartSpec> combinedChart(const PricesView &view)
+{
+    if (view.sortedPrices.isEmpty() && view.providers.isEmpty())
+        return std::nullopt;
+    ChartSpec chart{QStringLiteral("SIP & MID"), 220, {}, {}};
+    if (!view.sortedPrices.isEmpty()) {
+        charts::LineSeries sbp = priceLine(pricePoints(view, &SystemPricesRecord::systemBuyPrice), kRed, true);
+        sbp.name = QStringLiteral("SBP");
+        charts::LineSeries ssp = priceLine(pricePoints(view, &SystemPricesRecord::systemSellPrice), kGreen, true);
+        ssp.name = QStringLiteral("SSP");
+        chart.series << sbp << ssp;
+    }
+    chart.series << providerLines(view);
+    chart.legend << LegendEntry{QStringLiteral("SBP"), kRed, true} << LegendEntry{QStringLiteral("SSP"), kGreen, true};
+    for (qsizetype i = 0; i < view.providers.size(); ++i)
+        chart.legend.append(LegendEntry{QStringLiteral("MID ") + view.providers[i].provider, providerColour(i), false});
+    return chart;
+}
+
+QList<TableRow> tableRows(const PricesView &view)
+{
+    QList<TableRow> rows;
+    for (qsizetype i = 0; i < view.tablePeriods.size(); ++i) {
+        const qint64 period = view.tablePeriods[i];
+        TableRow row;
+        row.period = period;
+        row.time = spToTime(period);
+        row.shaded = i % 2 == 1;
+        const auto price = view.pricesByPeriod.constFind(period);
+        if (price != view.pricesByPeriod.cend()) {
+            row.sbp = pounds(price->systemBuyPrice);
+            row.ssp = pounds(price->systemSellPrice);
+            row.niv = format::signedFixed(price->netImbalanceVolume, 1);
+            row.nivColour = nivColour(price->netImbalanceVolume);
+        } else {
+            row.sbp = row.ssp = row.niv = kDash;
+            row.nivColour = nivColour(std::nullopt);
+        }
+        const auto mid = view.averageMid.constFind(period);
+        row.avgMid = mid != view.averageMid.cend() ? pounds(*mid) : kDash;
+        rows.append(row);
+    }
+    return rows;
+}
+
+QRgb nivColour(std::optional<double> niv)
+{
+    if (!niv)
+        return kGrey;
+    const double v = *niv;
+    const double a = std::abs(v);
+    if (a <= 200)
+        return kGreen;
+    if (a <= 500)
+        return kAmber;
+    return v > 0 ? kBlue : kRed;
+}
+
+QString spToTime(qint64 period)
+{
+    // Period 1 starts at 23:00; the offset never follows the clock change.
+    const qint64 minutes = (period - 1) * 30 + 1380;
+    const qint64 ofDay = ((minutes % 1440) + 1440) % 1440;
+    return QStringLiteral("%1:%2")
+        .arg(ofDay / 60, 2, 10, QLatin1Char('0'))
+        .arg(ofDay % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString priceAxisLabel(double value)
+{
+    return QStringLiteral("£") + format::fixed(value, 0);
+}
+
+QString periodAxisLabel(double value)
+{
+    return QStringLiteral("SP") + QString::number(qint64(value));
+}
+
+bool isToday(QDate day, const QDateTime &nowUtc)
+{
+    return day == nowUtc.toUTC().date();
+}
+
+} // namespace prices
+
+namespace {
+
+QString &defaultOriginOverride()
+{
+    static QString origin;
+    return origin;
+}
+
+std::shared_ptr<BmrsService> makeService(const QString &origin)
+{
+    return origin.isEmpty() ? std::make_shared<BmrsService>() : std::make_shared<BmrsService>(origin);
+}
+
+} // namespace
+
+PricesState::PricesState(QObject *parent)
+    : PricesState(defaultOriginOverride(), parent)
+{
+}
+
+PricesState::PricesState(const QString &origin, QObject *parent)
+    : QObject(parent)
+    , m_service(makeService(origin))
+    , m_status(new LoadStatus(this))
+    , m_day(clock::nowUtc().date())
+    , m_priceLabeler(&prices::priceAxisLabel)
+    , m_periodLabeler(&prices::periodAxisLabel)
+{
+    load();
+}
+
+PricesState::~PricesState() = default;
+
+void PricesState::setDefaultOriginForTesting(const QString &origin)
+{
+    defaultOriginOverride() = origin;
+}
+
+QString PricesState::dateText() const
+{
+    return format::date(QDateTime(m_day, QTime(0, 0), Qt::UTC), QStringLiteral("dd MMM yyyy"));
+}
+
+QString PricesState::dayKey() const
+{
+    return m_day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool PricesState::nextEnabled() const
+{
+    return !prices::isToday(m_day, clock::nowUtc());
+}
+
+QString PricesState::firstPickableDateText() const
+{
+    return prices::firstPickableDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString PricesState::lastPickableDate() const
+{
+    return clock::nowUtc().date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void PricesState::setCombined(bool combined)
+{
+    if (combined == m_combined)
+        return;
+    m_combined = combined;
+    Q_EMIT combinedChanged();
+}
+
+void PricesState::refresh()
+{
+    load();
+}
+
+void PricesState::previousDay()
+{
+    changeDay(m_day.addDays(-1));
+}
+
+void PricesState::nextDay()
+{
+    if (!nextEnabled())
+        return;
+    changeDay(m_day.addDays(1));
+}
+
+void PricesState::pickDate(const QString &date)
+{
+    const QDate picked = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    if (!picked.isValid())
+        return;
+    changeDay(picked);
+}
+
+void PricesState::changeDay(QDate day)
+{
+    m_day = day;
+    // The load begins before anyone hears of the new day, so that nothing
+    // of the previous day is shown under it.
+    load();
+    Q_EMIT dayChanged();
+}
+
+QCoro::Task<> PricesState::load()
+{
+    const int ticket = m_status->begin();
+    QPointer<PricesState> self(this);
+    // A copy, so that the service outlives this state while its requests run.
+    std::shared_ptr<BmrsService> service = m_service;
+    try {
+        prices::PricesData data = co_await prices::loadPricesData(service, m_day);
+        if (!self || !self->m_status->isCurrent(ticket))
+            co_return;
+        self->setData(std::move(data));
+        self->m_status->succeed(ticket);
+    } catch (...) {
+        if (self)
+            self->m_status->fail(ticket, std::current_exception());
+    }
+}
+
+void PricesState::setData(prices::PricesData data)
+{
+    m_data = std::move(data);
+    m_view = prices::derive(m_data);
+    m_sip = prices::sipChart(m_view);
+    m_mid = prices::midChart(m_view);
+    m_combinedChart = prices::combinedChart(m_view);
+    Q_EMIT contentChanged();
+}
+
+bool PricesState::empty() const
+{
+    return !m_view.latest && m_view.providers.isEmpty() && m_view.tablePeriods.isEmpty();
+}
+
+QVariantList PricesState::cardList() const
+{
+    QVariantList out;
+    if (!m_view.latest)
+        return out;
+    for (const prices::CardSpec &card : prices::cards(*m_view.latest)) {
+        out.append(QVariantMap{{QStringLiteral("label"), card.label},
+                               {QStringLiteral("value"), card.value},
+                               {QStringLiteral("icon"), card.icon},
+                               {QStringLiteral("colour"),
+                                QColor::fromRgba(card.colour.value_or(prices::kDefaultCardColour))}});
+    }
+    return out;
+}
+
+QString PricesState::sipTitle() const
+{
+    return m_sip ? m_sip->title : QString();
+}
+
+QList<charts::LineSeries> PricesState::sipSeries() const
+{
+    return m_sip ? m_sip->series : QList<charts::LineSeries>();
+}
+
+QVariantList PricesState::sipLegend() const
+{
+    return prices::legendList(m_sip);
+}
+
+QString PricesState::midTitle() const
+{
+    return m_mid ? m_mid->title : QString();
+}
+
+QList<charts::LineSeries> PricesState::midSeries() const
+{
+    return m_mid ? m_mid->series : QList<charts::LineSeries>();
+}
+
+QVariantList PricesState::midLegend() const
+{
+    return prices::legendList(m_mid);
+}
+
+QString PricesState::combinedTitle() const
+{
+    return m_combinedChart ? m_combinedChart->title : QString();
+}
+
+QList<charts::LineSeries> PricesState::combinedSeries() const
+{
+    return m_combinedChart ? m_combinedChart->series : QList<charts::LineSeries>();
+}
+
+QVariantList PricesState::combinedLegend() const
+{
+    return prices::legendList(m_combinedChart);
+}
+
+QVariantList PricesState::tableRowList() const
+{
+    QVariantList out;
+    for (const prices::TableRow &row : prices::tableRows(m_view)) {
+        out.append(QVariantMap{{QStringLiteral("period"), QString::number(row.period)},
+                               {QStringLiteral("time"), row.time},
+                               {QStringLiteral("sbp"), row.sbp},
+                               {QStringLiteral("ssp"), row.ssp},
+                               {QStringLiteral("avgMid"), row.avgMid},
+                               {QStringLiteral("niv"), row.niv},
+                               {QStringLiteral("nivColour"), QColor::fromRgba(row.nivColour)},
+                               {QStringLiteral("shaded"), row.shaded},
+                               {QStringLiteral("spColour"), QColor::fromRgba(prices::kGrey)},
+                               {QStringLiteral("timeColour"), QColor::fromRgba(prices::kDarkGrey)},
+                               {QStringLiteral("sbpColour"), QColor::fromRgba(prices::kRed)},
+                               {QStringLiteral("sspColour"), QColor::fromRgba(prices::kGreen)},
+                               {QStringLiteral("midColour"), QColor::fromRgba(prices::kAmber)}});
+    }
+    return out;
+}
+
+} // namespace wattmere

@@ -1,0 +1,271 @@
+#pragma once
+
+// The Prices screen: for one settlement day, the system prices (SBP, SSP,
+// NIV, replacement price) and the market index price (MID) of every data
+// provider but "N2EXMIDP", as four cards for the highest period present, line
+// charts (separate or combined) and a table with one row per period.
+//
+// Every shown value is a pure function of one load's records, declared in
+// namespace `prices` so that tests can feed records directly; PricesState
+// runs the loads, holds the chosen day and the chart mode, and exposes the
+// results to PricesScreen.qml.
+
+#include "charts/chart_callbacks.h"
+#include "charts/chart_types.h"
+#include "models/market_index_record.h"
+#include "models/system_prices_record.h"
+#include "screens/common/load_status.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace wattmere {
+
+class BmrsService;
+
+namespace prices {
+
+inline constexpr QRgb kRed = 0xFFF43F5E;    // SBP
+inline constexpr QRgb kGreen = 0xFF34D399;  // SSP
+inline constexpr QRgb kBlue = 0xFF60A5FA;   // NIV card, long
+inline constexpr QRgb kAmber = 0xFFFFAA33;  // average MID
+inline constexpr QRgb kGrey = 0xFF9E9E9E;   // period numbers, NIV without a price row
+inline constexpr QRgb kDarkGrey = 0xFF757575; // table time column
+inline constexpr QRgb kDefaultCardColour = 0xFF53B1F2;
+
+// The provider whose rows are dropped everywhere on this screen.
+inline constexpr char kDroppedProvider[] = "N2EXMIDP";
+// The first day the date picker offers.
+inline QDate firstPickableDate() { return QDate(2020, 1, 1); }
+
+// The result of one load.
+struct PricesData
+{
+    QList<MarketIndexRecord> marketIndex;   // every provider, reply order
+    QList<SystemPricesRecord> systemPrices; // reply order
+};
+
+// Requests the day's market index (00:00 UTC of `day` for 24 hours) and its
+// system prices together; fails with the failure that happened first once
+// both have ended. The service is kept alive until both have ended.
+QCoro::Task<PricesData> loadPricesData(std::shared_ptr<BmrsService> service, QDate day);
+
+struct ProviderRows
+{
+    QString provider;
+    QList<MarketIndexRecord> rows; // ascending settlement period
+
+    friend bool operator==(const ProviderRows &, const ProviderRows &) = default;
+};
+
+// Values derived from one load.
+struct PricesView
+{
+    QList<SystemPricesRecord> sortedPrices;     // ascending period (stable)
+    std::optional<SystemPricesRecord> latest;   // last of sortedPrices
+    QList<ProviderRows> providers;              // usable rows, first-occurrence order
+    QMap<qint64, double> averageMid;            // period → mean price of usable rows
+    QList<qint64> tablePeriods;                 // union of periods, descending
+    QMap<qint64, SystemPricesRecord> pricesByPeriod; // the later row wins
+};
+PricesView derive(const PricesData &data);
+
+// One value card.
+struct CardSpec
+{
+    QString label;
+    QString value;
+    QString icon;                // Material icon ligature
+    std::optional<QRgb> colour;  // none: the card's default
+
+    friend bool operator==(const CardSpec &, const CardSpec &) = default;
+};
+// SBP, SSP, NIV and replacement price of the latest period.
+QList<CardSpec> cards(const SystemPricesRecord &latest);
+
+// One legend entry under a chart.
+struct LegendEntry
+{
+    QString label;
+    QRgb colour = 0;
+    bool dashed = false;
+
+    friend bool operator==(const LegendEntry &, const LegendEntry &) = default;
+};
+
+// One chart block: title, chart height, lines and legend.
+struct ChartSpec
+{
+    QString title;
+    qreal height = 0;
+    QList<charts::LineSeries> series;
+    QList<LegendEntry> legend;
+
+    friend bool operator==(const ChartSpec &, const ChartSpec &) = default;
+};
+
+// The market-index palette colour of the provider at `index`.
+QRgb providerColour(qsizetype index);
+// A straight line of width 1.5 without markers; dashed: dash 6, gap 3.
+charts::LineSeries priceLine(QList<QPointF> points, QRgb colour, bool dashed = false);
+// The SBP / SSP chart; none without price rows.
+std::optional<ChartSpec> sipChart(const PricesView &view);
+// The MID chart, one line per provider; none without usable index rows.
+std::optional<ChartSpec> midChart(const PricesView &view);
+// The one chart of both; none when both lists are empty.
+std::optional<ChartSpec> combinedChart(const PricesView &view);
+
+// One row of the settlement-period table.
+struct TableRow
+{
+    qint64 period = 0;
+    QString time;     // "23:00"
+    QString sbp;      // "£71.20" or "—"
+    QString ssp;
+    QString avgMid;
+    QString niv;      // "+123.4" or "—"
+    QRgb nivColour = kGrey;
+    bool shaded = false; // the 2nd, 4th, … row
+
+    friend bool operator==(const TableRow &, const TableRow &) = default;
+};
+QList<TableRow> tableRows(const PricesView &view);
+
+// The NIV colour: grey without a price row; green up to 200 MWh either way,
+// amber up to 500, beyond that blue when long (positive) and red when short.
+QRgb nivColour(std::optional<double> niv);
+// The start of a period as "HH:mm", counted from a fixed 23:00 for period 1
+// (no clock-change adjustment): 1 → 23:00, 3 → 00:00, 48 → 22:30.
+QString spToTime(qint64 period);
+// Axis labels: "£{value with 0 decimals}" and "SP{whole number}".
+QString priceAxisLabel(double value);
+QString periodAxisLabel(double value);
+
+// Whether `day` is the current UTC settlement day at `nowUtc`.
+bool isToday(QDate day, const QDateTime &nowUtc);
+
+} // namespace prices
+
+// The state of the Prices screen. Starts loading today's data (the UTC date)
+// when created. Day changes, a picked date, refresh and retry start a new
+// load that replaces the pending one (whose result is then never shown).
+class PricesState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(wattmere::LoadStatus *status READ status CONSTANT)
+    // The date bar.
+    Q_PROPERTY(QString dateText READ dateText NOTIFY dayChanged)
+    // "yyyy-MM-dd" of the selected day: the key of the content area.
+    Q_PROPERTY(QString dayKey READ dayKey NOTIFY dayChanged)
+    Q_PROPERTY(bool nextEnabled READ nextEnabled NOTIFY dayChanged)
+    Q_PROPERTY(QString firstPickableDate READ firstPickableDateText CONSTANT)
+    Q_PROPERTY(bool combined READ combined WRITE setCombined NOTIFY combinedChanged)
+    // Content of the latest successful load.
+    Q_PROPERTY(bool empty READ empty NOTIFY contentChanged)
+    // {label, value, icon, colour}, in rows of two: SBP, SSP, NIV, replacement.
+    Q_PROPERTY(QVariantList cards READ cardList NOTIFY contentChanged)
+    Q_PROPERTY(bool hasSipChart READ hasSipChart NOTIFY contentChanged)
+    Q_PROPERTY(QString sipTitle READ sipTitle NOTIFY contentChanged)
+    Q_PROPERTY(QList<wattmere::charts::LineSeries> sipSeries READ sipSeries NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList sipLegend READ sipLegend NOTIFY contentChanged)
+    Q_PROPERTY(bool hasMidChart READ hasMidChart NOTIFY contentChanged)
+    Q_PROPERTY(QString midTitle READ midTitle NOTIFY contentChanged)
+    Q_PROPERTY(QList<wattmere::charts::LineSeries> midSeries READ midSeries NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList midLegend READ midLegend NOTIFY contentChanged)
+    Q_PROPERTY(bool hasCombinedChart READ hasCombinedChart NOTIFY contentChanged)
+    Q_PROPERTY(QString combinedTitle READ combinedTitle NOTIFY contentChanged)
+    Q_PROPERTY(QList<wattmere::charts::LineSeries> combinedSeries READ combinedSeries NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList combinedLegend READ combinedLegend NOTIFY contentChanged)
+    // {period, time, sbp, ssp, avgMid, niv, nivColour, shaded, spColour,
+    //  timeColour, sbpColour, sspColour, midColour}, latest period first.
+    Q_PROPERTY(QVariantList tableRows READ tableRowList NOTIFY contentChanged)
+    Q_PROPERTY(wattmere::charts::AxisLabeler *priceLabeler READ priceLabeler CONSTANT)
+    Q_PROPERTY(wattmere::charts::AxisLabeler *periodLabeler READ periodLabeler CONSTANT)
+
+public:
+    // Uses the built-in BMRS origin (or the one set for tests).
+    explicit PricesState(QObject *parent = nullptr);
+    explicit PricesState(const QString &origin, QObject *parent = nullptr);
+    ~PricesState() override;
+
+    // Tests: the origin used by states created from QML; empty restores the
+    // built-in one.
+    static void setDefaultOriginForTesting(const QString &origin);
+
+    LoadStatus *status() const { return m_status; }
+    QDate day() const { return m_day; }
+    const prices::PricesData &data() const { return m_data; }
+    const prices::PricesView &view() const { return m_view; }
+
+    QString dateText() const;
+    QString dayKey() const;
+    bool nextEnabled() const;
+    QString firstPickableDateText() const;
+    bool combined() const { return m_combined; }
+    void setCombined(bool combined);
+
+    bool empty() const;
+    QVariantList cardList() const;
+    bool hasSipChart() const { return m_sip.has_value(); }
+    QString sipTitle() const;
+    QList<charts::LineSeries> sipSeries() const;
+    QVariantList sipLegend() const;
+    bool hasMidChart() const { return m_mid.has_value(); }
+    QString midTitle() const;
+    QList<charts::LineSeries> midSeries() const;
+    QVariantList midLegend() const;
+    bool hasCombinedChart() const { return m_combinedChart.has_value(); }
+    QString combinedTitle() const;
+    QList<charts::LineSeries> combinedSeries() const;
+    QVariantList combinedLegend() const;
+    QVariantList tableRowList() const;
+    charts::AxisLabeler *priceLabeler() { return &m_priceLabeler; }
+    charts::AxisLabeler *periodLabeler() { return &m_periodLabeler; }
+
+    // The last day the picker offers: today's UTC date, "yyyy-MM-dd".
+    Q_INVOKABLE QString lastPickableDate() const;
+    // A new load of the selected day (refresh, retry).
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void previousDay();
+    // Does nothing while the selected day is today.
+    Q_INVOKABLE void nextDay();
+    // Shows a picked day ("yyyy-MM-dd"); a text that is not a date changes nothing.
+    Q_INVOKABLE void pickDate(const QString &date);
+
+Q_SIGNALS:
+    void dayChanged();
+    void combinedChanged();
+    void contentChanged();
+
+private:
+    void changeDay(QDate day);
+    QCoro::Task<> load();
+    void setData(prices::PricesData data);
+
+    std::shared_ptr<BmrsService> m_service;
+    LoadStatus *m_status;
+    QDate m_day;
+    bool m_combined = false;
+    prices::PricesData m_data;
+    prices::PricesView m_view;
+    std::optional<prices::ChartSpec> m_sip;
+    std::optional<prices::ChartSpec> m_mid;
+    std::optional<prices::ChartSpec> m_combinedChart;
+    charts::FunctionAxisLabeler m_priceLabeler;
+    charts::FunctionAxisLabeler m_periodLabeler;
+};
+
+} // namespace wattmere

@@ -5,6 +5,7 @@ import Wattmere.Screens.Demand
 import Wattmere.Screens.WindForecast
 import Wattmere.Screens.Dashboard
 import Wattmere.Screens.Prices
+import Wattmere.Screens.Generation
 
 // The navigation shell: the selected screen above a bottom bar of six
 // destinations. All six screens are built at once and kept alive.
@@ -28,7 +29,7 @@ Item {
             currentIndex: shellState.selectedIndex
 
             DashboardScreen { objectName: "dashboardScreen" }
-            PlaceholderScreen { objectName: "generationScreen"; title: "Generation" }
+            GenerationScreen { objectName: "generationScreen" }
             WindForecastScreen { objectName: "windScreen" }
             DemandScreen { objectName: "demandScreen" }
             PricesScreen { objectName: "pricesScreen" }

@@ -1,0 +1,496 @@
+// The Generation screen against the service simulator: the three loads now,
+// a failure of each shown in its own section and recovered by its own retry,
+// and the screen's controls (date bar, picker, Simplify, zoom, guide sheet)
+// driven offscreen.
+#include "simulator_process.h"
+#include "screens/common/clock.h"
+#include "screens/common/format.h"
+#include "screens/generation/generation_screen.h"
+
+#include <wattmere/qml_plugins.h>
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+#include <functional>
+#include <memory>
+
+using namespace wattmere;
+
+namespace {
+
+const QString kFuelHh = QStringLiteral("/bmrs/api/v1/datasets/FUELHH");
+const QString kFuelInst = QStringLiteral("/bmrs/api/v1/datasets/FUELINST");
+const QString kScreenUrl = QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Generation/GenerationScreen.qml");
+constexpr int kGuardMs = 30000;
+
+QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
+{
+    if (!item)
+        return nullptr;
+    if (match(item))
+        return item;
+    const auto children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, match))
+            return found;
+    }
+    return nullptr;
+}
+
+// Searches the whole window, popups included.
+QQuickItem *findNamed(QQuickView &view, const QString &name, QQuickItem *scope = nullptr)
+{
+    return findItem(scope ? scope : view.contentItem(), [&](QQuickItem *i) { return i->objectName() == name; });
+}
+
+QQuickItem *findText(QQuickItem *scope, const QString &text)
+{
+    return findItem(scope, [&](QQuickItem *i) { return i->isVisible() && i->property("text").toString() == text; });
+}
+
+bool shown(QQuickItem *item)
+{
+    for (QQuickItem *i = item; i; i = i->parentItem()) {
+        if (!i->isVisible())
+            return false;
+    }
+    return item != nullptr;
+}
+
+void click(QQuickView &view, QQuickItem *item)
+{
+    QVERIFY(item);
+    QVERIFY2(shown(item) && item->isEnabled(), qPrintable(item->objectName()));
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+QStringList rowNames(const FuelTableModel *table)
+{
+    QStringList names;
+    for (const auto &row : table->rows())
+        names.append(row.name);
+    return names;
+}
+
+} // namespace
+
+class TestGenerationScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_sim = std::make_unique<SimulatorProcess>();
+        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+    }
+
+    void init()
+    {
+        QVERIFY(m_sim->reset());
+        clock::setNowForTesting({});
+    }
+
+    void cleanup() { clock::setNowForTesting({}); }
+
+    // Yesterday's 48 periods, the current tables, 8 days and 5 runs of weeks.
+    void contentNow()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        GenerationState state(m_sim->origin());
+        QVERIFY(state.loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        QVERIFY2(state.selectedDayStatus()->ready(), qPrintable(state.selectedDayStatus()->errorMessage()));
+        QVERIFY2(state.statsStatus()->ready(), qPrintable(state.statsStatus()->errorMessage()));
+        QVERIFY2(state.multiDayStatus()->ready(), qPrintable(state.multiDayStatus()->errorMessage()));
+
+        const QDateTime yesterday = now.addSecs(-86400);
+        QCOMPARE(state.dateText(), format::date(yesterday, QStringLiteral("dd MMM yyyy")));
+        QCOMPARE(state.selectedDayKey(), format::settlementDate(yesterday));
+        QVERIFY(state.nextEnabled());
+
+        const auto &bars = state.halfHourly()->bars();
+        QCOMPARE(bars.size(), 48);
+        QCOMPARE(bars.first().x, 1.0);
+        QCOMPARE(bars.last().x, 48.0);
+        QVERIFY(!state.selectedDayEmpty());
+
+        QVERIFY(rowNames(state.instantTable()).contains(QStringLiteral("Wind")));
+        QVERIFY(rowNames(state.instantTable()).contains(QStringLiteral("INTFR")));
+        QVERIFY(!state.dayTable()->empty() || now.time() < QTime(0, 6));
+
+        // 29 settlement dates (28 back to today), or 28 in today's first minutes.
+        const qsizetype weeks = state.fourWeekChart()->bars().size();
+        QVERIFY2(weeks == 5 || weeks == 4, qPrintable(QString::number(weeks)));
+        QCOMPARE(state.fourWeekChart()->dates().first(), format::settlementDate(now.addDays(-28)));
+        QCOMPARE(state.sevenDayChart()->dates().first(), format::settlementDate(now.addDays(-7)));
+        QVERIFY(state.sevenDayChart()->bars().size() >= 7);
+        QVERIFY(!state.sevenDayTable()->empty());
+        QVERIFY(!state.fourWeekTable()->empty());
+
+        QCOMPARE(m_sim->requestCount(kFuelInst), 1);
+        QCOMPARE(m_sim->requestCount(kFuelHh), 1 + 1 + 29);
+    }
+
+    // A failure of one load shows in its section only; its retry recovers it
+    // and loads nothing else.
+    void eachLoadFailsAlone_data()
+    {
+        QTest::addColumn<int>("section"); // 0 selected day, 1 current position, 2 multi-day
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("selected day") << 0 << kFuelHh << QString() << "HTTP 500 for /datasets/FUELHH";
+        QTest::newRow("current position, FUELINST") << 1 << kFuelInst << QString() << "HTTP 500 for /datasets/FUELINST";
+        QTest::newRow("current position, FUELHH") << 1 << kFuelHh << QString() << "HTTP 500 for /datasets/FUELHH";
+        QTest::newRow("last four weeks") << 2 << kFuelHh << QString() << "HTTP 500 for /datasets/FUELHH";
+        QTest::newRow("last four weeks, bad record") << 2 << kFuelHh << "wrongtype" << "Failed to load data";
+        QTest::newRow("current position, bad record") << 1 << kFuelInst << "wrongtype" << "Failed to load data";
+    }
+
+    void eachLoadFailsAlone()
+    {
+        QFETCH(int, section);
+        QFETCH(QString, route);
+        QFETCH(QString, mode);
+        QFETCH(QString, message);
+
+        GenerationState state(m_sim->origin());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        const QList<LoadStatus *> statuses{state.selectedDayStatus(), state.statsStatus(), state.multiDayStatus()};
+        const std::function<void()> retries[] = {[&] { state.retrySelectedDay(); }, [&] { state.retryStats(); },
+                                                 [&] { state.retryMultiDay(); }};
+        const qint64 hhBefore = m_sim->requestCount(kFuelHh);
+        const qint64 instBefore = m_sim->requestCount(kFuelInst);
+
+        QVERIFY(m_sim->setFault(route, SimulatorFault{mode.isEmpty() ? 500 : 0, 0, mode, 1}));
+        retries[section]();
+        QVERIFY(statuses[section]->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        QVERIFY(statuses[section]->failed());
+        QCOMPARE(statuses[section]->errorMessage(), message);
+        for (int other = 0; other < 3; ++other) {
+            if (other != section)
+                QVERIFY(statuses[other]->ready());
+        }
+
+        retries[section]();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        QVERIFY2(statuses[section]->ready(), qPrintable(statuses[section]->errorMessage()));
+        const int hhPerLoad[] = {1, 1, 29};
+        const int instPerLoad[] = {0, 1, 0};
+        QVERIFY(m_sim->requestCount(kFuelHh) - hhBefore >= 2 * hhPerLoad[section] - (section == 2 ? 7 : 0));
+        QCOMPARE(m_sim->requestCount(kFuelInst) - instBefore, 2 * instPerLoad[section]);
+        if (section == 0)
+            QCOMPARE(state.halfHourly()->bars().size(), 48);
+    }
+
+    // Everything failing at start-up: three error views, three retries.
+    void allFailAtStart()
+    {
+        QVERIFY(m_sim->setFault(QStringLiteral("/bmrs"), 503));
+        GenerationState state(m_sim->origin());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        for (LoadStatus *s : {state.selectedDayStatus(), state.statsStatus(), state.multiDayStatus()}) {
+            QVERIFY(s->failed());
+            QVERIFY(s->errorMessage().startsWith(QStringLiteral("HTTP 503 for /datasets/FUEL")));
+        }
+        QVERIFY(m_sim->clearFault(QStringLiteral("/bmrs")));
+        state.retryStats();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        QVERIFY(state.statsStatus()->ready());
+        QVERIFY(state.selectedDayStatus()->failed());
+        QVERIFY(state.multiDayStatus()->failed());
+        state.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        QVERIFY(state.selectedDayStatus()->ready() && state.multiDayStatus()->ready());
+    }
+
+    // Day arrows reload the selected day only; the zoom returns to 100 %
+    // for a new day and stays for a refresh; next stops at today.
+    void dayChanges()
+    {
+        GenerationState state(m_sim->origin());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        const QDateTime start = state.selectedDate();
+        const qint64 hh = m_sim->requestCount(kFuelHh);
+
+        state.halfHourly()->zoomIn();
+        state.refresh();
+        QCOMPARE(state.halfHourly()->zoom(), 1.5);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        QCOMPARE(m_sim->requestCount(kFuelInst), 2);
+        QCOMPARE(m_sim->requestCount(kFuelHh), hh + 31);
+
+        state.previousDay();
+        QCOMPARE(state.halfHourly()->zoom(), 1.0);
+        QCOMPARE(state.selectedDate(), start.addDays(-1));
+        QVERIFY(state.selectedDayStatus()->loading());
+        QVERIFY(state.statsStatus()->ready() && state.multiDayStatus()->ready());
+        QTRY_VERIFY_WITH_TIMEOUT(state.selectedDayStatus()->ready(), kGuardMs);
+        QCOMPARE(m_sim->requestCount(kFuelHh), hh + 31 + 1);
+        QCOMPARE(m_sim->requestCount(kFuelInst), 2);
+        QCOMPARE(m_sim->lastRequest(kFuelHh).contains(format::settlementDate(start.addDays(-3))), true);
+
+        state.nextDay();
+        state.nextDay();
+        QVERIFY(!state.nextEnabled());
+        QCOMPARE(state.selectedDayKey(), format::settlementDate(QDateTime::currentDateTimeUtc()));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        const qint64 count = m_sim->requestCount(kFuelHh);
+        state.nextDay(); // disabled: nothing happens
+        QCOMPARE(state.selectedDayKey(), format::settlementDate(QDateTime::currentDateTimeUtc()));
+        QCOMPARE(m_sim->requestCount(kFuelHh), count);
+    }
+
+    // Simplify re-aggregates every table and chart without a request.
+    void simplifyWithoutRequest()
+    {
+        GenerationState state(m_sim->origin());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        const qint64 requests = m_sim->requestCount();
+        const auto barsBefore = state.halfHourly()->bars();
+
+        state.setSimplify(true);
+        QVERIFY(!state.loading());
+        QCOMPARE(m_sim->requestCount(), requests);
+        for (const FuelTableModel *table :
+             {state.instantTable(), state.dayTable(), state.sevenDayTable(), state.fourWeekTable()}) {
+            const QStringList names = rowNames(table);
+            QVERIFY2(!names.contains(QStringLiteral("INTFR")), qPrintable(names.join(',')));
+            QVERIFY2(!names.contains(QStringLiteral("CCGT (Gas)")), qPrintable(names.join(',')));
+        }
+        QVERIFY(rowNames(state.fourWeekTable()).contains(QStringLiteral("Interconnectors")));
+        QVERIFY(rowNames(state.fourWeekTable()).contains(QStringLiteral("Gas")));
+        QVERIFY(state.halfHourly()->bars() != barsBefore);
+        QCOMPARE(state.halfHourly()->bars().size(), barsBefore.size());
+
+        // Toggled while a load runs: applied when its data arrives.
+        QVERIFY(m_sim->setFault(kFuelInst, SimulatorFault{0, 800, {}, 1}));
+        state.retryStats();
+        state.setSimplify(false);
+        QTRY_VERIFY_WITH_TIMEOUT(state.statsStatus()->ready(), kGuardMs);
+        QVERIFY(rowNames(state.instantTable()).contains(QStringLiteral("INTFR")));
+    }
+
+    // ---- the view -------------------------------------------------------------
+
+    void viewSections()
+    {
+        QVERIFY(m_sim->setFault(kFuelInst, 500));
+        GenerationState state(m_sim->origin());
+        auto view = show(&state);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+
+        QQuickItem *stats = findNamed(*view, "statsSection");
+        QQuickItem *error = findNamed(*view, "errorView", stats);
+        QVERIFY(shown(error));
+        QVERIFY(findText(error, QStringLiteral("HTTP 500 for /datasets/FUELINST")));
+        QCOMPARE(stats->height(), 220.0);
+        QVERIFY(!shown(findNamed(*view, "instantTable")));
+        QVERIFY(shown(findNamed(*view, "halfHourlyChart")));
+        QVERIFY(shown(findNamed(*view, "sevenDayChart")));
+        QVERIFY(shown(findNamed(*view, "fourWeekTable")));
+        QVERIFY(!shown(findNamed(*view, "errorView", findNamed(*view, "selectedDaySection"))));
+
+        QVERIFY(m_sim->clearFault(kFuelInst));
+        click(*view, findItem(error, [](QQuickItem *i) {
+                  return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Retry";
+              }));
+        QVERIFY(view->rootObject()->property("loading").toBool());
+        QVERIFY(shown(findNamed(*view, "loadingView", stats)));
+        QCOMPARE(stats->height(), 120.0);
+        QTRY_VERIFY_WITH_TIMEOUT(state.statsStatus()->ready(), kGuardMs);
+        QVERIFY(shown(findNamed(*view, "instantTable")));
+        QVERIFY(findText(findNamed(*view, "instantTable"), QStringLiteral("Instant (current SP)")));
+        QVERIFY(findText(findNamed(*view, "dayTable"), QStringLiteral("Current Day to now")));
+        QVERIFY(findText(findNamed(*view, "instantTable"), QStringLiteral("Wind")));
+    }
+
+    void viewDateBarAndPicker()
+    {
+        GenerationState state(m_sim->origin());
+        auto view = show(&state);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        QQuickItem *bar = findNamed(*view, "dateSelector");
+        const QString first = state.dateText();
+        QVERIFY(findText(bar, first));
+
+        click(*view, findItem(bar, [](QQuickItem *i) { return i->property("Accessible.name").isValid() && i->objectName().isEmpty() && i->inherits("QQuickToolButton") && i->x() < 10; }));
+        QVERIFY(state.selectedDayStatus()->loading());
+        QCOMPARE(state.selectedDate().date(), QDateTime::currentDateTimeUtc().date().addDays(-2));
+        QVERIFY(findText(bar, state.dateText()));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+
+        // The date opens the picker; a confirmed date becomes the day.
+        QObject *picker = view->rootObject()->property("datePicker").value<QObject *>();
+        QVERIFY(picker);
+        click(*view, findText(bar, state.dateText()));
+        QTRY_VERIFY(picker->property("opened").toBool());
+        QCOMPARE(picker->property("lastDate").toString(), format::settlementDate(QDateTime::currentDateTimeUtc()));
+        QCOMPARE(picker->property("firstDate").toString(), QStringLiteral("2020-01-01"));
+        QObject *model = picker->property("model").value<QObject *>();
+        bool selected = false;
+        QVERIFY(QMetaObject::invokeMethod(model, "select", Q_RETURN_ARG(bool, selected), Q_ARG(QString, "2024-03-05")));
+        QVERIFY(selected);
+        click(*view, findNamed(*view, "pickerOk"));
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QCOMPARE(state.selectedDayKey(), QStringLiteral("2024-03-05"));
+        QCOMPARE(state.dateText(), QStringLiteral("05 Mar 2024"));
+        QVERIFY(state.nextEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(state.selectedDayStatus()->ready(), kGuardMs);
+        QVERIFY(m_sim->lastRequest(kFuelHh).contains(QStringLiteral("2024-03-05")));
+    }
+
+    void viewSimplifyAndZoom()
+    {
+        GenerationState state(m_sim->origin());
+        auto view = show(&state);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        const qint64 requests = m_sim->requestCount();
+
+        QQuickItem *chip = findNamed(*view, "simplifyChip");
+        QVERIFY(!chip->property("checked").toBool());
+        click(*view, chip);
+        QVERIFY(state.simplify());
+        QVERIFY(chip->property("checked").toBool());
+        QVERIFY(findText(findNamed(*view, "fourWeekTable"), QStringLiteral("Interconnectors")));
+        click(*view, chip);
+        QVERIFY(!state.simplify());
+        QCOMPARE(m_sim->requestCount(), requests);
+
+        // Half-hourly zoom: minus disabled at 100 %, plus widens the strip.
+        QQuickItem *zoomRow = findNamed(*view, "halfHourlyZoom");
+        QQuickItem *chart = findNamed(*view, "halfHourlyChart");
+        QQuickItem *strip = findNamed(*view, "halfHourlyStrip");
+        QVERIFY(!findNamed(*view, "zoomOutButton", zoomRow)->isEnabled());
+        QCOMPARE(chart->width(), view->width() - 16.0);
+        click(*view, findNamed(*view, "zoomInButton", zoomRow));
+        click(*view, findNamed(*view, "zoomInButton", zoomRow));
+        QCOMPARE(findNamed(*view, "zoomText", zoomRow)->property("text").toString(), QStringLiteral("200%"));
+        QCOMPARE(chart->width(), 2 * (view->width() - 56.0) + 40);
+        QCOMPARE(strip->property("contentWidth").toReal(), chart->width() + 16);
+        QCOMPARE(chart->property("barWidth").toReal(), 0.72 * (view->width() - 56.0) / 24);
+        QCOMPARE(chart->property("bottomAxis").value<QObject *>()->property("interval").toReal(), 4.0);
+        click(*view, findNamed(*view, "zoomInButton", zoomRow));
+        click(*view, findNamed(*view, "zoomInButton", zoomRow));
+        QCOMPARE(chart->property("bottomAxis").value<QObject *>()->property("interval").toReal(), 2.0);
+
+        // Daily zoom: its own control, kept over a refresh.
+        QQuickItem *weekRow = findNamed(*view, "dailyZoom", findNamed(*view, "fourWeekChart"));
+        click(*view, findNamed(*view, "zoomOutButton", weekRow));
+        QCOMPARE(findNamed(*view, "zoomText", weekRow)->property("text").toString(), QStringLiteral("75%"));
+        QQuickItem *weekChart = findNamed(*view, "dailyChart", findNamed(*view, "fourWeekChart"));
+        QCOMPARE(weekChart->property("barWidth").toReal(), 13.5);
+        click(*view, findNamed(*view, "refreshButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        QCOMPARE(state.fourWeekChart()->zoomText(), QStringLiteral("75%"));
+        QCOMPARE(state.halfHourly()->zoomText(), QStringLiteral("300%"));
+
+        // A new day: back to 100 %.
+        click(*view, findItem(findNamed(*view, "dateSelector"), [](QQuickItem *i) {
+                  return i->inherits("QQuickToolButton") && i->x() < 10;
+              }));
+        QCOMPARE(findNamed(*view, "zoomText", zoomRow)->property("text").toString(), QStringLiteral("100%"));
+    }
+
+    void viewGuideSheet()
+    {
+        GenerationState state(m_sim->origin());
+        auto view = show(&state);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        QObject *sheet = view->rootObject()->property("helpSheet").value<QObject *>();
+        QVERIFY(sheet);
+        const qint64 requests = m_sim->requestCount();
+
+        click(*view, findNamed(*view, "helpButton"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("height").toReal(), 0.75 * view->height());
+        QVERIFY(findText(view->contentItem(), QStringLiteral("Power Source Guide")));
+
+        // A tile opens on a tap; OTHER shows its description and no bullets.
+        QQuickItem *list = findNamed(*view, "guideList");
+        QVERIFY(list);
+        QQuickItem *ocgt = findNamed(*view, "entry_OCGT", list);
+        QVERIFY(ocgt);
+        QCOMPARE(ocgt->property("title").toString(), QStringLiteral("OCGT (Gas)"));
+        QVERIFY(!shown(findNamed(*view, "tileBody", ocgt)));
+        click(*view, findNamed(*view, "tileHeader", ocgt));
+        QVERIFY(shown(findNamed(*view, "tileBody", ocgt)));
+        QVERIFY(findText(ocgt, QString::fromUtf8("Efficiency ~35\u201340%")));
+
+        // Dragging the header up stops at 0.95, down at 0.4.
+        QQuickItem *header = findNamed(*view, "sheetHeader");
+        const QPoint from = header->mapToScene(QPointF(header->width() / 2, 20)).toPoint();
+        drag(*view, from, from - QPoint(0, 700));
+        QTRY_COMPARE(sheet->property("size").toReal(), 0.95);
+        const QPoint top = header->mapToScene(QPointF(header->width() / 2, 20)).toPoint();
+        drag(*view, top, top + QPoint(0, 0.5 * view->height()));
+        QTRY_COMPARE(sheet->property("size").toReal(), 0.45);
+        QVERIFY(sheet->property("opened").toBool());
+
+        // Escape closes; the next opening starts collapsed at 0.75.
+        QTest::keyClick(view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        click(*view, findNamed(*view, "helpButton"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("size").toReal(), 0.75);
+        QQuickItem *again = findNamed(*view, "entry_OCGT", findNamed(*view, "guideList"));
+        QVERIFY(again);
+        QVERIFY(!shown(findNamed(*view, "tileBody", again)));
+
+        // The list ends with the about footer.
+        QQuickItem *guide = findNamed(*view, "guideList");
+        QMetaObject::invokeMethod(guide, "positionViewAtEnd");
+        QTRY_VERIFY(findNamed(*view, "aboutFooter", guide) != nullptr);
+        QQuickItem *footer = findNamed(*view, "aboutFooter", guide);
+        QCOMPARE(footer->property("appName").toString(), QStringLiteral("Wattmere"));
+        QCOMPARE(footer->property("companyName").toString(), QStringLiteral("Corvane App Development"));
+        QVERIFY(findNamed(*view, "interconnector_INTGRNL", guide));
+        QCOMPARE(m_sim->requestCount(), requests);
+
+        // A drag far below the smallest size closes the sheet.
+        const QPoint h = findNamed(*view, "sheetHeader")->mapToScene(QPointF(20, 20)).toPoint();
+        drag(*view, h, QPoint(h.x(), view->height() - 2));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+    }
+
+private:
+    std::unique_ptr<QQuickView> show(GenerationState *state)
+    {
+        auto view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view->setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(state)}});
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1000, 800);
+        view->setSource(QUrl(kScreenUrl));
+        if (view->status() != QQuickView::Ready)
+            qWarning() << view->errors();
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            qWarning("window not exposed");
+        return view;
+    }
+
+    static void drag(QQuickView &view, QPoint from, QPoint to)
+    {
+        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+        const int steps = 20;
+        for (int i = 1; i <= steps; ++i) {
+            QTest::mouseMove(&view, from + (to - from) * i / steps, 5);
+        }
+        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to, 5);
+    }
+
+    std::unique_ptr<SimulatorProcess> m_sim;
+};
+
+QTEST_MAIN(TestGenerationScreen)
+#include "tst_generation_screen.moc"

@@ -184,10 +184,13 @@ private Q_SLOTS:
         retries[section]();
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
         QVERIFY2(statuses[section]->ready(), qPrintable(statuses[section]->errorMessage()));
-        const int hhPerLoad[] = {1, 1, 29};
-        const int instPerLoad[] = {0, 1, 0};
-        QVERIFY(m_sim->requestCount(kFuelHh) - hhBefore >= 2 * hhPerLoad[section] - (section == 2 ? 7 : 0));
-        QCOMPARE(m_sim->requestCount(kFuelInst) - instBefore, 2 * instPerLoad[section]);
+        // Only the retried section asked again; a failed range stops after
+        // the batch of 7 days that holds the failure.
+        const bool hhFailed = route == kFuelHh;
+        const qint64 hhExpected[] = {2, 2, hhFailed ? 7 + 29 : 2 * 29};
+        const qint64 instExpected[] = {0, 2, 0};
+        QCOMPARE(m_sim->requestCount(kFuelHh) - hhBefore, hhExpected[section]);
+        QCOMPARE(m_sim->requestCount(kFuelInst) - instBefore, instExpected[section]);
         if (section == 0)
             QCOMPARE(state.halfHourly()->bars().size(), 48);
     }
@@ -299,6 +302,7 @@ private Q_SLOTS:
         QVERIFY(shown(findNamed(*view, "sevenDayChart")));
         QVERIFY(shown(findNamed(*view, "fourWeekTable")));
         QVERIFY(!shown(findNamed(*view, "errorView", findNamed(*view, "selectedDaySection"))));
+        snapshot(*view, QStringLiteral("generation-error"));
 
         QVERIFY(m_sim->clearFault(kFuelInst));
         click(*view, findItem(error, [](QQuickItem *i) {
@@ -307,6 +311,7 @@ private Q_SLOTS:
         QVERIFY(view->rootObject()->property("loading").toBool());
         QVERIFY(shown(findNamed(*view, "loadingView", stats)));
         QCOMPARE(stats->height(), 120.0);
+        snapshot(*view, QStringLiteral("generation-loading"));
         QTRY_VERIFY_WITH_TIMEOUT(state.statsStatus()->ready(), kGuardMs);
         QVERIFY(shown(findNamed(*view, "instantTable")));
         QVERIFY(findText(findNamed(*view, "instantTable"), QStringLiteral("Instant (current SP)")));
@@ -365,6 +370,7 @@ private Q_SLOTS:
         click(*view, chip);
         QVERIFY(!state.simplify());
         QCOMPARE(m_sim->requestCount(), requests);
+        snapshot(*view, QStringLiteral("generation-content"));
 
         // Half-hourly zoom: minus disabled at 100 %, plus widens the strip.
         QQuickItem *zoomRow = findNamed(*view, "halfHourlyZoom");
@@ -425,12 +431,14 @@ private Q_SLOTS:
         click(*view, findNamed(*view, "tileHeader", ocgt));
         QVERIFY(shown(findNamed(*view, "tileBody", ocgt)));
         QVERIFY(findText(ocgt, QString::fromUtf8("Efficiency ~35\u201340%")));
+        snapshot(*view, QStringLiteral("generation-guide"));
 
         // Dragging the header up stops at 0.95, down at 0.4.
         QQuickItem *header = findNamed(*view, "sheetHeader");
         const QPoint from = header->mapToScene(QPointF(header->width() / 2, 20)).toPoint();
         drag(*view, from, from - QPoint(0, 700));
         QTRY_COMPARE(sheet->property("size").toReal(), 0.95);
+        snapshot(*view, QStringLiteral("generation-guide-full"));
         const QPoint top = header->mapToScene(QPointF(header->width() / 2, 20)).toPoint();
         drag(*view, top, top + QPoint(0, 0.5 * view->height()));
         QTRY_COMPARE(sheet->property("size").toReal(), 0.45);
@@ -477,6 +485,15 @@ private:
         if (!QTest::qWaitForWindowExposed(view.get()))
             qWarning("window not exposed");
         return view;
+    }
+
+    // Saves the window as PNG into $GENERATION_SHOTS (for looking at the
+    // screen while developing); does nothing without it.
+    static void snapshot(QQuickView &view, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("GENERATION_SHOTS");
+        if (!dir.isEmpty())
+            view.grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     static void drag(QQuickView &view, QPoint from, QPoint to)

@@ -37,9 +37,7 @@ Flickable {
             objectName: "systemStatusCard"
             width: parent.width
             visible: root.dashboard.hasPrices
-            status: root.dashboard.systemStatus
-            niv: root.dashboard.gaugeNiv
-            history: root.dashboard.gaugeHistory
+            dashboard: root.dashboard
         }
 
         Item {

@@ -7,10 +7,8 @@ import Wattmere.Screens.Dashboard
 // the NIV gauge of the recent periods.
 Rectangle {
     id: root
-    // DashboardState.systemStatus
-    property var status: ({})
-    property real niv
-    property var history: []
+    property DashboardState dashboard
+    readonly property var status: dashboard.systemStatus
 
     implicitHeight: column.implicitHeight + 20
     color: "#052156"
@@ -80,8 +78,8 @@ Rectangle {
                 y: -overflow
                 width: parent.width + 2 * overflow
                 height: parent.height + 2 * overflow
-                niv: root.niv
-                history: root.history
+                niv: root.dashboard.gaugeNiv
+                history: root.dashboard.gaugeHistory
             }
         }
     }

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace wattmere;
+using wattmere::dashboard::DashboardData;
 
 namespace {
 
@@ -67,53 +68,58 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
 
-        // The same records, read directly.
-        BmrsService bmrs(m_sim->origin());
-        const QDateTime fetchedAt = state.data().fetchedAt;
-        auto fuel = test::awaitTask(bmrs.getFuelInst());
-        auto prices = test::awaitTask(bmrs.getSystemPrices(format::settlementDate(fetchedAt)));
-        QVERIFY(fuel.succeeded() && prices.succeeded());
-        const QList<dashboard::FuelTotal> totals = dashboard::fuelTotals(*fuel.value);
-
-        QCOMPARE(state.data().fuel, *fuel.value);
-        QCOMPARE(fuelTypesOf(state.fuels()), [&] {
-            QStringList types;
-            for (const auto &t : dashboard::rankedFuels(totals))
-                types.append(t.fuelType);
-            return types;
-        }());
-        QCOMPARE(state.sections().size(), totals.size());
-        QVERIFY(state.caption().endsWith(
-            QStringLiteral("  •  SP %1  •  %2 UTC")
-                .arg(fuel.value->front().settlementPeriod)
-                .arg(format::date(fetchedAt, QStringLiteral("HH:mm")))));
-        QCOMPARE(state.totalCard().value("value").toString(),
-                 format::fixed(dashboard::totalGeneration(totals) / 1000.0, 1) + QStringLiteral(" GW"));
-
-        // Frequency read; prices of today (up to the present period).
-        QCOMPARE(state.frequencyCard().value("label").toString(), QStringLiteral("System Frequency"));
-        QVERIFY(state.data().frequency.has_value());
-        QVERIFY(state.hasPrices());
-        const SystemPricesRecord latest = *dashboard::latestPriceRecord(*prices.value);
-        QCOMPARE(state.systemStatus().value("nivLine").toString(), dashboard::nivLine(latest));
-        QCOMPARE(state.gaugeNiv(), latest.netImbalanceVolume);
-        QCOMPARE(state.gaugeHistory().size(), qMin<qsizetype>(6, prices.value->size()));
-        QVERIFY(cardLabels(state.priceRows()).contains(QStringLiteral("Market Index Price")));
-        QVERIFY(state.data().marketIndexPrice.has_value());
-
         // One request each, the market index for today's whole UTC day.
         QCOMPARE(m_sim->requestCount(kFuelInst), 1);
         QCOMPARE(m_sim->requestCount(kPrices), 1);
         QCOMPARE(m_sim->requestCount(kIndex), 1);
         QCOMPARE(m_sim->requestCount(kFreq), 1);
         QCOMPARE(m_sim->requestCount(kFuelHh), 0);
-        const QString day = format::settlementDate(fetchedAt);
+        const QString day = format::settlementDate(state.data().fetchedAt);
         const QString index = m_sim->lastRequest(kIndex);
         QVERIFY2(index.contains(QStringLiteral("from=") + day + QStringLiteral("T00%3A00%3A00Z"))
                      || index.contains(QStringLiteral("from=") + day + QStringLiteral("T00:00:00Z")),
                  qPrintable(index));
         QVERIFY2(m_sim->lastRequest(kFreq).contains(QStringLiteral("settlementDate=") + day),
                  qPrintable(m_sim->lastRequest(kFreq)));
+
+        // The same records, read directly (a publication may land in between:
+        // the fuel types stay, and today's prices only gain periods).
+        BmrsService bmrs(m_sim->origin());
+        const DashboardData &data = state.data();
+        auto fuel = test::awaitTask(bmrs.getFuelInst());
+        auto prices = test::awaitTask(bmrs.getSystemPrices(day));
+        QVERIFY(fuel.succeeded() && prices.succeeded());
+        QStringList types;
+        for (const auto &r : *fuel.value)
+            types.append(r.fuelType);
+        QStringList stateTypes;
+        for (const auto &r : data.fuel)
+            stateTypes.append(r.fuelType);
+        QCOMPARE(stateTypes, types);
+        for (const SystemPricesRecord &r : data.prices)
+            QVERIFY(prices.value->contains(r));
+        QVERIFY(!data.prices.isEmpty());
+
+        // What is shown comes from those records.
+        const QList<dashboard::FuelTotal> totals = dashboard::fuelTotals(data.fuel);
+        QStringList ranked;
+        for (const auto &t : dashboard::rankedFuels(totals))
+            ranked.append(t.fuelType);
+        QCOMPARE(fuelTypesOf(state.fuels()), ranked);
+        QCOMPARE(state.sections().size(), totals.size());
+        QCOMPARE(state.caption(), dashboard::caption(data));
+        QVERIFY(state.caption().contains(QStringLiteral("  •  SP %1  •  ").arg(data.fuel.front().settlementPeriod)));
+        QCOMPARE(state.totalCard().value("value").toString(),
+                 format::fixed(dashboard::totalGeneration(totals) / 1000.0, 1) + QStringLiteral(" GW"));
+        QCOMPARE(state.frequencyCard().value("label").toString(), QStringLiteral("System Frequency"));
+        QVERIFY(data.frequency.has_value());
+        QVERIFY(state.hasPrices());
+        const SystemPricesRecord latest = *dashboard::latestPriceRecord(data.prices);
+        QCOMPARE(state.systemStatus().value("nivLine").toString(), dashboard::nivLine(latest));
+        QCOMPARE(state.gaugeNiv(), latest.netImbalanceVolume);
+        QCOMPARE(state.gaugeHistory().size(), qMin<qsizetype>(6, data.prices.size()));
+        QVERIFY(data.marketIndexPrice.has_value());
+        QVERIFY(cardLabels(state.priceRows()).contains(QStringLiteral("Market Index Price")));
     }
 
     void fourRequestsRunAtOnce()

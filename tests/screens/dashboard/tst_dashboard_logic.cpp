@@ -3,6 +3,7 @@
 // the system status card and the NIV gauge's geometry, labels and zoom.
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/dashboard/niv_gauge.h"
+#include "widgets/fuel_colour.h"
 
 #include <QTest>
 

@@ -27,7 +27,7 @@ const QString kFuelInst = QStringLiteral("/bmrs/api/v1/datasets/FUELINST");
 QQuickItem *findByText(QQuickItem *root, const QString &className, const QString &text)
 {
     for (QQuickItem *child : root->childItems()) {
-        if (child->isVisible() && QString::fromLatin1(child->metaObject()->className()).startsWith(className)
+        if (child->isVisible() && child->inherits(qPrintable(className))
             && child->property("text").toString() == text)
             return child;
         if (QQuickItem *found = findByText(child, className, text))
@@ -71,10 +71,18 @@ private:
         return QTest::qWaitForWindowExposed(m_view.get());
     }
 
+    // With WATTMERE_SHOTS_DIR set, the states seen are also written as PNGs
+    // for a look by eye.
+    void shoot(const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("WATTMERE_SHOTS_DIR");
+        if (!dir.isEmpty())
+            m_view->grabWindow().save(dir + QStringLiteral("/dashboard-") + name + QStringLiteral(".png"));
+    }
+
     bool waitLoaded()
     {
-        QTest::qWaitFor([&] { return !root()->property("loading").toBool(); }, 20000);
-        return !root()->property("loading").toBool();
+        return QTest::qWaitFor([&] { return !root()->property("loading").toBool(); }, 20000);
     }
 
 private Q_SLOTS:
@@ -110,6 +118,7 @@ private Q_SLOTS:
         auto *total = root()->findChild<QQuickItem *>(QStringLiteral("totalCard"));
         QVERIFY(total);
         QCOMPARE(total->property("value").toString(), state()->totalCard().value("value").toString());
+        shoot(QStringLiteral("content"));
 
         // Refresh: the progress view at once, then new content; one more request each.
         auto *refresh = root()->findChild<QQuickItem *>(QStringLiteral("refreshButton"));
@@ -118,6 +127,7 @@ private Q_SLOTS:
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(refresh));
         QVERIFY(root()->property("loading").toBool());
         QVERIFY(!gauge()); // the content is gone while loading
+        shoot(QStringLiteral("loading"));
         QVERIFY(waitLoaded());
         QVERIFY(state()->status()->ready());
         QCOMPARE(m_sim->requestCount(kFuelInst), before + 1);
@@ -133,8 +143,9 @@ private Q_SLOTS:
         QVERIFY(error && error->isVisible());
         QCOMPARE(error->property("message").toString(), QStringLiteral("HTTP 500 for /datasets/FUELINST"));
         QVERIFY(!gauge());
+        shoot(QStringLiteral("error"));
 
-        QQuickItem *retry = findByText(error, QStringLiteral("QQuickButton"), QStringLiteral("Retry"));
+        QQuickItem *retry = findByText(error, QStringLiteral("QQuickAbstractButton"), QStringLiteral("Retry"));
         QVERIFY(retry);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(retry));
         QVERIFY(root()->property("loading").toBool());
@@ -158,6 +169,7 @@ private Q_SLOTS:
         QTest::touchEvent(m_view.get(), m_touch).move(0, c - QPoint(80, 0)).move(1, c + QPoint(80, 0));
         QTest::touchEvent(m_view.get(), m_touch).release(0, c - QPoint(80, 0)).release(1, c + QPoint(80, 0));
         QTRY_COMPARE(gauge()->range(), 250.0);
+        shoot(QStringLiteral("zoomed"));
         // A new pinch starts from there; factor 4 again stops at ±100.
         QTest::touchEvent(m_view.get(), m_touch).press(0, c - QPoint(10, 0)).press(1, c + QPoint(10, 0));
         QTest::touchEvent(m_view.get(), m_touch).move(0, c - QPoint(40, 0)).move(1, c + QPoint(40, 0));

@@ -62,6 +62,7 @@ private:
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(480, 1400);
+        m_view->setColor(QColor(0x12, 0x13, 0x18)); // the application window's background
         m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Dashboard/DashboardScreen.qml")));
         if (!m_view->rootObject()) {
             qWarning() << m_view->errors();
@@ -118,6 +119,11 @@ private Q_SLOTS:
         auto *total = root()->findChild<QQuickItem *>(QStringLiteral("totalCard"));
         QVERIFY(total);
         QCOMPARE(total->property("value").toString(), state()->totalCard().value("value").toString());
+        auto *ring = root()->findChild<QQuickItem *>(QStringLiteral("mixChart"));
+        QVERIFY(ring && ring->isVisible());
+        QCOMPARE(ring->property("sections").value<QList<charts::RingSection>>(), state()->sections());
+        QCOMPARE(state()->sections().size(), state()->fuels().size());
+        QTRY_VERIFY(!ring->property("animating").toBool());
         shoot(QStringLiteral("content"));
 
         // Refresh: the progress view at once, then new content; one more request each.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
+import Corvane.UpdateChecker
 
 // The update banner: nothing while up to date; a blue strip offering "Update"
 // when a newer build is published (red with "Retry" after a failed attempt,

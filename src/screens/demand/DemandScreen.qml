@@ -52,7 +52,6 @@ Item {
                 color: "transparent"
                 border.color: CorvaneThemes.dark.outline
                 border.width: 1
-                clip: true
 
                 Row {
                     id: segmentRow
@@ -73,9 +72,24 @@ Item {
                             Accessible.name: modelData.label
                             Accessible.checkable: true
                             Accessible.checked: selected
-                            background: Rectangle {
-                                color: segment.selected ? CorvaneThemes.dark.secondaryContainer
-                                                        : (segment.hovered ? "#1AFFFFFF" : "transparent")
+                            // Rounded at the control's two ends only.
+                            background: Item {
+                                readonly property color fill: segment.selected
+                                    ? CorvaneThemes.dark.secondaryContainer
+                                    : (segment.hovered ? "#1AFFFFFF" : "transparent")
+                                Rectangle {
+                                    anchors.fill: parent
+                                    anchors.margins: 1
+                                    radius: height / 2
+                                    color: parent.fill
+                                }
+                                Rectangle {
+                                    x: segment.index === 0 ? parent.width / 2 : 0
+                                    y: 1
+                                    width: parent.width / 2
+                                    height: parent.height - 2
+                                    color: parent.fill
+                                }
                                 Rectangle {
                                     visible: segment.index > 0
                                     width: 1; height: parent.height

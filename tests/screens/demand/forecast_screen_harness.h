@@ -5,6 +5,8 @@
 
 #include <wattmere/qml_plugins.h>
 
+#include <QDir>
+#include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -22,6 +24,7 @@ inline std::unique_ptr<QQuickView> showScreen(const QString &qmlUrl, QObject *st
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     view->setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(state)}});
     view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setColor(QColor(0xff121318)); // the application's dark background
     view->resize(1000, 760);
     view->setSource(QUrl(qmlUrl));
     view->show();
@@ -67,6 +70,18 @@ inline void click(QQuickView &view, QQuickItem *item)
     QVERIFY2(item->isVisible() && item->isEnabled(), qPrintable(item->objectName()));
     const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+// Saves the window as {WATTMERE_SCREENSHOT_DIR}/{name}.png when that
+// variable is set (for looking at the screen; asserts nothing).
+inline void snapshot(QQuickView &view, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("WATTMERE_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QTest::qWait(300); // let the chart's change animation finish
+    view.grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // StatCards created by the cards row, as "label: value".

@@ -241,6 +241,7 @@ private Q_SLOTS:
         QVERIFY(!today->property("selected").toBool());
         QCOMPARE(state.chart()->data().labels.size(), 145);
         QCOMPARE(m_sim->requestCount(kNdf), 1 + 3);
+        snapshot(*view, "demand-two-days");
 
         auto *chart = findNamed(*view, "forecastChart");
         QVERIFY(shown(chart));
@@ -256,6 +257,7 @@ private Q_SLOTS:
         QCOMPARE(state.lookahead(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
         QCOMPARE(state.chart()->data().labels.size(), 48);
+        snapshot(*view, "demand-today");
     }
 
     // Refresh reloads the same window; while it runs the loading view shows.
@@ -271,6 +273,7 @@ private Q_SLOTS:
         QVERIFY(view->rootObject()->property("loading").toBool());
         QVERIFY(shown(findItem(view->rootObject(), [](QQuickItem *i) { return i->inherits("QQuickBusyIndicator"); })));
         QVERIFY(!shown(findNamed(*view, "forecastChart")));
+        snapshot(*view, "demand-loading");
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
         QVERIFY(shown(findNamed(*view, "forecastChart")));
         QCOMPARE(m_sim->requestCount(kNdf), 2);
@@ -293,6 +296,7 @@ private Q_SLOTS:
             return i->property("text").toString() == QStringLiteral("HTTP 500 for /datasets/FUELHH");
         }));
         QVERIFY(!shown(findNamed(*view, "forecastChart")));
+        snapshot(*view, "demand-error");
 
         click(*view, findNamed(*view, "segment_Current +2 Days"));
         QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);

@@ -146,11 +146,13 @@ private Q_SLOTS:
         QCOMPARE(findNamed(*view, "forecastChart")->property("verticalGridLines").toBool(), true);
         QCOMPARE(cardTexts(*view).size(), 3);
         QCOMPARE(shown(findNamed(*view, "forecastLegend")), state.chart()->hasActual());
+        snapshot(*view, "wind-content");
 
         QVERIFY(m_sim->setFault(kWindFor, SimulatorFault{0, 1000, {}, 1}));
         click(*view, findNamed(*view, "refreshButton"));
         QVERIFY(view->rootObject()->property("loading").toBool());
         QVERIFY(!shown(findNamed(*view, "forecastChart")));
+        snapshot(*view, "wind-loading");
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
         QVERIFY(shown(findNamed(*view, "forecastChart")));
         QCOMPARE(m_sim->requestCount(kWindFor), 2);
@@ -168,6 +170,7 @@ private Q_SLOTS:
         QVERIFY(findItem(errorView, [](QQuickItem *i) {
             return i->property("text").toString() == QStringLiteral("HTTP 500 for /datasets/WINDFOR");
         }));
+        snapshot(*view, "wind-error");
 
         QVERIFY(m_sim->clearFault(kWindFor));
         click(*view, findButton(errorView, "Retry"));

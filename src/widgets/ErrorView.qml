@@ -15,7 +15,6 @@ Item {
     Column {
         id: column
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, root.width - 32)
         spacing: 12
 
         Icon {
@@ -25,7 +24,9 @@ Item {
             color: "#8B9BB4"
         }
         Text {
-            width: parent.width
+            id: messageText
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, Math.max(root.width - 32, 120))
             text: root.message
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -39,7 +39,8 @@ Item {
         visible: bannerState.stripVisible
         width: root.width
         height: root.height
-        implicitHeight: stripRow.implicitHeight + 20
+        // The same height whether the action or the progress is shown.
+        implicitHeight: Math.max(stripRow.implicitHeight, 32) + 20
         color: bannerState.stripColor
 
         RowLayout {

@@ -13,7 +13,7 @@ Popup {
     objectName: "helpSheet"
     // The sheet's height as a fraction of the available height.
     property real size: PowerSourceGuide.initialSize
-    readonly property real availableHeight: parent ? parent.height : 0
+    readonly property real sheetAreaHeight: parent ? parent.height : 0
 
     parent: Overlay.overlay
     modal: true
@@ -21,9 +21,9 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     width: parent ? parent.width : 0
-    height: availableHeight * size
+    height: sheetAreaHeight * size
     x: 0
-    y: availableHeight - height
+    y: sheetAreaHeight - height
 
     onAboutToShow: size = PowerSourceGuide.initialSize
 
@@ -45,10 +45,10 @@ Popup {
     // Resizing by a vertical drag; releasing far below the minimum closes.
     property real dragStartSize: size
     function dragTo(dy) {
-        size = PowerSourceGuide.dragged(dragStartSize, dy, availableHeight)
+        size = PowerSourceGuide.dragged(dragStartSize, dy, sheetAreaHeight)
     }
     function dragEnd(dy) {
-        const raw = dragStartSize - dy / Math.max(1, availableHeight)
+        const raw = dragStartSize - dy / Math.max(1, sheetAreaHeight)
         if (raw < PowerSourceGuide.minSize - 0.15)
             sheet.close()
     }
@@ -112,7 +112,7 @@ Popup {
                 onContentYChanged: {
                     if (dragging && contentY < originY) {
                         sheet.size = PowerSourceGuide.dragged(PowerSourceGuide.maxSize, originY - contentY,
-                                                              sheet.availableHeight)
+                                                              sheet.sheetAreaHeight)
                     }
                 }
                 DragHandler {

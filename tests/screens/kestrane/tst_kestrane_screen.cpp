@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 48);
         for (const SipModelRecord &row : rows)
             QCOMPARE(row.settlementDate.date(), now.date());
-        QVERIFY(seriesNames(state->sip()->series()).startsWith(QStringList{"Base", "Low", "High"}));
+        QCOMPARE(seriesNames(state->sip()->series()).mid(0, 3), (QStringList{"Base", "Low", "High"}));
         const int period = clock::settlementPeriod(clock::nowUtc());
         QCOMPARE(state->sip()->content().cards.at(1).label, QStringLiteral("Base SIP (SP %1)").arg(period));
 

@@ -6,6 +6,7 @@ import Wattmere.Screens.WindForecast
 import Wattmere.Screens.Dashboard
 import Wattmere.Screens.Prices
 import Wattmere.Screens.Generation
+import Wattmere.Screens.Kestrane
 
 // The navigation shell: the selected screen above a bottom bar of six
 // destinations. All six screens are built at once and kept alive.
@@ -33,7 +34,7 @@ Item {
             WindForecastScreen { objectName: "windScreen" }
             DemandScreen { objectName: "demandScreen" }
             PricesScreen { objectName: "pricesScreen" }
-            PlaceholderScreen { objectName: "kestraneScreen"; title: "HALD" }
+            KestraneScreen { objectName: "kestraneScreen" }
         }
 
         NavigationBar {

@@ -12,8 +12,8 @@ ColumnLayout {
     property real chartHeight: 200
     property var series
     property var legend: []
-    property AxisLabeler priceLabeler
-    property AxisLabeler periodLabeler
+    property var priceLabeler
+    property var periodLabeler
     readonly property alias chart: chart
     spacing: 4
 

@@ -1,0 +1,298 @@
+// The Prices screen offscreen, with its state pointed at the simulator: the
+// date bar, the date picker, the "Combined Chart" chip, refresh and retry.
+#include "charts/line_chart.h"
+#include "screens/common/load_status.h"
+#include "screens/prices/prices_screen.h"
+#include "simulator_process.h"
+
+#include <wattmere/qml_plugins.h>
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickView>
+#include <QTest>
+
+using namespace wattmere;
+
+namespace {
+
+const QString kPrices = QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices");
+
+QString iso(QDate day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QQuickItem *findByText(QQuickItem *root, const QString &className, const QString &text)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->isVisible() && QString::fromLatin1(child->metaObject()->className()).contains(className)
+            && child->property("text").toString() == text)
+            return child;
+        if (QQuickItem *found = findByText(child, className, text))
+            return found;
+    }
+    return nullptr;
+}
+
+// The buttons of the date bar, left to right.
+QList<QQuickItem *> dateBarButtons(QQuickItem *bar)
+{
+    QList<QQuickItem *> out;
+    const QList<QQuickItem *> rows = bar->childItems();
+    for (QQuickItem *row : rows) {
+        for (QQuickItem *child : row->childItems()) {
+            if (QString::fromLatin1(child->metaObject()->className()).contains(QLatin1String("Button")))
+                out.append(child);
+        }
+    }
+    return out;
+}
+
+// An item by object name, through the visual tree (popup contents included).
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+class TestPricesView : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SimulatorProcess> m_sim;
+    std::unique_ptr<QQuickView> m_view;
+
+    QQuickItem *root() const { return m_view->rootObject(); }
+    PricesState *state() const { return root()->property("prices").value<PricesState *>(); }
+    template<typename T = QQuickItem>
+    T *find(const char *name) const { return root()->findChild<T *>(QString::fromLatin1(name)); }
+    void click(QQuickItem *item) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(item)); }
+
+    bool openScreen()
+    {
+        m_view = std::make_unique<QQuickView>();
+        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(600, 1000);
+        m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Prices/PricesScreen.qml")));
+        if (!m_view->rootObject()) {
+            qWarning() << m_view->errors();
+            return false;
+        }
+        m_view->show();
+        return QTest::qWaitForWindowExposed(m_view.get());
+    }
+
+    bool waitLoaded()
+    {
+        QTest::qWaitFor([&] { return !root()->property("loading").toBool(); }, 20000);
+        return !root()->property("loading").toBool();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        m_sim = std::make_unique<SimulatorProcess>();
+        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+        PricesState::setDefaultOriginForTesting(m_sim->origin());
+    }
+    void init() { QVERIFY(m_sim->reset()); }
+    void cleanup() { m_view.reset(); }
+    void cleanupTestCase()
+    {
+        PricesState::setDefaultOriginForTesting({});
+        m_sim.reset();
+    }
+
+    void dateBarMovesTheDay()
+    {
+        const QDate today = QDateTime::currentDateTimeUtc().date();
+        QVERIFY(openScreen());
+        QVERIFY(root()->property("loading").toBool());
+        QVERIFY(waitLoaded());
+        auto *bar = find("dateSelector");
+        QVERIFY(bar);
+        const QList<QQuickItem *> buttons = dateBarButtons(bar);
+        QCOMPARE(buttons.size(), 3);
+        QQuickItem *previous = buttons[0];
+        QQuickItem *label = buttons[1];
+        QQuickItem *next = buttons[2];
+        QCOMPARE(label->property("text").toString(), today.toString(QStringLiteral("dd MMM yyyy")));
+        QVERIFY(previous->isEnabled());
+        QVERIFY(label->isEnabled());
+        QVERIFY(!next->isEnabled());
+
+        click(previous);
+        QCOMPARE(state()->dayKey(), iso(today.addDays(-1)));
+        QVERIFY(root()->property("loading").toBool());
+        QVERIFY(!find("priceTable")); // nothing of the day before is kept
+        QVERIFY(next->isEnabled());
+        QVERIFY(waitLoaded());
+        QCOMPARE(m_sim->lastRequest(kPrices), kPrices + QLatin1Char('/') + iso(today.addDays(-1)));
+        auto *rows = find<QQuickItem>("tableRows");
+        QVERIFY(rows);
+        QCOMPARE(rows->property("count").toInt(), 48);
+
+        click(next);
+        QCOMPARE(state()->dayKey(), iso(today));
+        QVERIFY(!next->isEnabled());
+        QVERIFY(waitLoaded());
+        // The disabled button does nothing.
+        const qint64 requests = m_sim->requestCount(kPrices);
+        click(next);
+        QVERIFY(!root()->property("loading").toBool());
+        QCOMPARE(m_sim->requestCount(kPrices), requests);
+    }
+
+    void pickerChoosesADay()
+    {
+        const QDate today = QDateTime::currentDateTimeUtc().date();
+        QVERIFY(openScreen());
+        QVERIFY(waitLoaded());
+        auto *picker = root()->findChild<QObject *>(QStringLiteral("datePicker"));
+        QVERIFY(picker);
+        QQuickItem *label = dateBarButtons(find("dateSelector"))[1];
+
+        // Cancel changes nothing.
+        click(label);
+        QTRY_VERIFY(picker->property("opened").toBool());
+        QCOMPARE(picker->property("selectedDate").toString(), iso(today));
+        QCOMPARE(picker->property("firstDate").toString(), QStringLiteral("2020-01-01"));
+        QCOMPARE(picker->property("lastDate").toString(), iso(today));
+        auto *overlayRoot = m_view->contentItem();
+        QQuickItem *cancel = findByText(overlayRoot, QStringLiteral("Button"), QStringLiteral("Cancel"));
+        QVERIFY(cancel);
+        click(cancel);
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QCOMPARE(state()->dayKey(), iso(today));
+        QVERIFY(!root()->property("loading").toBool());
+
+        // Tomorrow cannot be chosen; a day of the month before can.
+        click(label);
+        QTRY_VERIFY(picker->property("opened").toBool());
+        auto *model = picker->property("model").value<QObject *>();
+        QVERIFY(model);
+        QVERIFY(!model->property("nextMonthEnabled").toBool());
+        if (today.day() < today.daysInMonth()) {
+            auto *tomorrow = findItem(overlayRoot, QStringLiteral("pickerDay-") + iso(today.addDays(1)));
+            QVERIFY(tomorrow);
+            QVERIFY(!tomorrow->isEnabled());
+        }
+        click(findItem(overlayRoot, QStringLiteral("pickerPreviousMonth")));
+        const QDate chosen = QDate(today.year(), today.month(), 1).addMonths(-1).addDays(9);
+        QCOMPARE(model->property("month").toInt(), chosen.month());
+        m_view->grabWindow(); // lays out the new month's grid
+        QQuickItem *day = findItem(overlayRoot, QStringLiteral("pickerDay-") + iso(chosen));
+        QVERIFY(day);
+        click(day);
+        QCOMPARE(picker->property("selectedDate").toString(), iso(chosen));
+        QCOMPARE(state()->dayKey(), iso(today)); // not before OK
+        click(findByText(overlayRoot, QStringLiteral("Button"), QStringLiteral("OK")));
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QCOMPARE(state()->dayKey(), iso(chosen));
+        QCOMPARE(dateBarButtons(find("dateSelector"))[1]->property("text").toString(),
+                 chosen.toString(QStringLiteral("dd MMM yyyy")));
+        QVERIFY(waitLoaded());
+        QCOMPARE(m_sim->lastRequest(kPrices), kPrices + QLatin1Char('/') + iso(chosen));
+
+        // The picker opens on the selected day.
+        click(dateBarButtons(find("dateSelector"))[1]);
+        QTRY_VERIFY(picker->property("opened").toBool());
+        QCOMPARE(picker->property("selectedDate").toString(), iso(chosen));
+        QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QCOMPARE(state()->dayKey(), iso(chosen));
+    }
+
+    void chipSwitchesCharts()
+    {
+        QVERIFY(openScreen());
+        QVERIFY(waitLoaded());
+        state()->previousDay();
+        QVERIFY(waitLoaded());
+        auto *chip = find("combinedChip");
+        auto *sip = find("sipChart");
+        auto *mid = find("midChart");
+        auto *combined = find("combinedChart");
+        QVERIFY(chip && sip && mid && combined);
+        QVERIFY(sip->isVisible() && mid->isVisible() && !combined->isVisible());
+        auto *sipChart = sip->findChild<charts::LineChart *>();
+        QVERIFY(sipChart);
+        QCOMPARE(sipChart->series(), state()->sipSeries());
+        QCOMPARE(sipChart->leftAxis()->labeler()->label(71.6), QStringLiteral("£72"));
+        QCOMPARE(sipChart->bottomAxis()->labeler()->label(8), QStringLiteral("SP8"));
+        QCOMPARE(sipChart->bottomAxis()->interval(), 8.0);
+        QVERIFY(sipChart->bottomAxis()->includeEnds());
+
+        const qint64 requests = m_sim->requestCount();
+        click(chip);
+        QVERIFY(state()->combined());
+        QVERIFY(chip->property("checked").toBool());
+        QVERIFY(!sip->isVisible() && !mid->isVisible() && combined->isVisible());
+        auto *combinedChart = combined->findChild<charts::LineChart *>();
+        QCOMPARE(combinedChart->series(), state()->combinedSeries());
+        QCOMPARE(combinedChart->series().size(), 3);
+        QVERIFY(!root()->property("loading").toBool());
+        QCOMPARE(m_sim->requestCount(), requests);
+
+        click(chip);
+        QVERIFY(!state()->combined());
+        QVERIFY(sip->isVisible() && !combined->isVisible());
+        QCOMPARE(m_sim->requestCount(), requests);
+    }
+
+    void refreshAndRetry()
+    {
+        QVERIFY(openScreen());
+        QVERIFY(waitLoaded());
+        auto *refresh = find("refreshButton");
+        QVERIFY(refresh);
+        const QString day = state()->dayKey();
+
+        // Refresh: the loading view at once, then content; one request more.
+        QVERIFY(m_sim->setFault(kPrices, SimulatorFault{500, 0, {}, 1}));
+        const qint64 before = m_sim->requestCount(kPrices);
+        click(refresh);
+        QVERIFY(root()->property("loading").toBool());
+        QVERIFY(waitLoaded());
+        QCOMPARE(m_sim->requestCount(kPrices), before + 1);
+        auto *error = find("errorView");
+        QVERIFY(error && error->isVisible());
+        QCOMPARE(error->property("message").toString(),
+                 QStringLiteral("HTTP 500 for /balancing/settlement/system-prices/") + day);
+        QVERIFY(!find("priceTable"));
+        // The date bar and the chip stay usable.
+        QVERIFY(find("dateSelector")->isEnabled());
+        QVERIFY(find("combinedChip")->isEnabled());
+
+        QQuickItem *retry = findByText(error, QStringLiteral("Button"), QStringLiteral("Retry"));
+        QVERIFY(retry);
+        click(retry);
+        QVERIFY(root()->property("loading").toBool());
+        QVERIFY(waitLoaded());
+        QVERIFY2(state()->status()->ready(), qPrintable(state()->status()->errorMessage()));
+        QVERIFY(!error->isVisible());
+        QCOMPARE(state()->dayKey(), day);
+        QVERIFY(find("priceTable"));
+    }
+};
+
+QTEST_MAIN(TestPricesView)
+#include "tst_prices_view.moc"

@@ -1,11 +1,13 @@
 import QtQuick
-import QtQuick.Layouts
 import Wattmere.Widgets
 
 // Value cards side by side, equal widths. `cards`: [{label, value, icon, colour}].
-RowLayout {
+// A plain Row (not a RowLayout): the cards are replaced on every load, and a
+// layout may still reach a replaced card while it is being destroyed.
+Row {
     id: root
     property var cards: []
+    readonly property int count: cards ? cards.length : 0
     spacing: 8
 
     Repeater {
@@ -13,8 +15,7 @@ RowLayout {
         StatCard {
             required property var modelData
             objectName: "card_" + modelData.label
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
+            width: root.count > 0 ? (root.width - root.spacing * (root.count - 1)) / root.count : 0
             label: modelData.label
             value: modelData.value
             icon: modelData.icon

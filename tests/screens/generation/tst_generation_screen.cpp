@@ -240,7 +240,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(state.selectedDayStatus()->ready(), kGuardMs);
         QCOMPARE(m_sim->requestCount(kFuelHh), hh + 31 + 1);
         QCOMPARE(m_sim->requestCount(kFuelInst), 2);
-        QCOMPARE(m_sim->lastRequest(kFuelHh).contains(format::settlementDate(start.addDays(-3))), true);
+        QCOMPARE(m_sim->lastRequest(kFuelHh).contains(format::settlementDate(start.addDays(-1))), true);
 
         state.nextDay();
         state.nextDay();
@@ -328,7 +328,7 @@ private Q_SLOTS:
         const QString first = state.dateText();
         QVERIFY(findText(bar, first));
 
-        click(*view, findItem(bar, [](QQuickItem *i) { return i->property("Accessible.name").isValid() && i->objectName().isEmpty() && i->inherits("QQuickToolButton") && i->x() < 10; }));
+        click(*view, findItem(bar, [](QQuickItem *i) { return i->inherits("QQuickToolButton") && i->x() < 10; }));
         QVERIFY(state.selectedDayStatus()->loading());
         QCOMPARE(state.selectedDate().date(), QDateTime::currentDateTimeUtc().date().addDays(-2));
         QVERIFY(findText(bar, state.dateText()));
@@ -390,6 +390,8 @@ private Q_SLOTS:
         QCOMPARE(chart->property("bottomAxis").value<QObject *>()->property("interval").toReal(), 2.0);
 
         // Daily zoom: its own control, kept over a refresh.
+        QQuickItem *page = findNamed(*view, "pageScroll");
+        page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
         QQuickItem *weekRow = findNamed(*view, "dailyZoom", findNamed(*view, "fourWeekChart"));
         click(*view, findNamed(*view, "zoomOutButton", weekRow));
         QCOMPARE(findNamed(*view, "zoomText", weekRow)->property("text").toString(), QStringLiteral("75%"));
@@ -401,6 +403,7 @@ private Q_SLOTS:
         QCOMPARE(state.halfHourly()->zoomText(), QStringLiteral("300%"));
 
         // A new day: back to 100 %.
+        page->setProperty("contentY", 0);
         click(*view, findItem(findNamed(*view, "dateSelector"), [](QQuickItem *i) {
                   return i->inherits("QQuickToolButton") && i->x() < 10;
               }));

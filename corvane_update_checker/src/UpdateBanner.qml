@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Corvane.Design
 import Corvane.UpdateChecker
@@ -143,6 +144,10 @@ Item {
         // Neither a click outside, Escape nor the back action closes it.
         closePolicy: Popup.NoAutoClose
         title: bannerState.dialogTitle
+        // Dark surface and scrim whatever style the window carries.
+        Material.theme: Material.Dark
+        background: Rectangle { color: "#292A2F"; radius: 28 }
+        Overlay.modal: Rectangle { color: "#99000000" }
 
         onClosed: bannerState.forcedDialogClosed()
 

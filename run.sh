@@ -15,6 +15,8 @@ case "${1:-}" in
 esac
 
 ./scripts/install-deps.sh
+# Paths relative to the checkout, so the compiler cache serves every clone.
+export CCACHE_BASEDIR="$PWD"
 cmake --preset "$preset"
 cmake --build --preset "$preset" --parallel "$(nproc)"
 build="build/$preset"

@@ -18,6 +18,10 @@ packages=(
     fonts-material-design-icons-iconfont
     # virtual display for screenshots without a desktop
     xvfb xauth
+    # packaging: dpkg-shlibdeps, desktop entry checks, file types
+    dpkg-dev desktop-file-utils file
+    # scripting
+    python3
 )
 
 missing=()

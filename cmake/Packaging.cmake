@@ -1,0 +1,158 @@
+# Installation layout and packages.
+#
+#   cmake --install <build>             the application binary (bin/) and, on
+#                                       Linux, its desktop entry and icons
+#                                       (share/)
+#   cmake --workflow --preset deb       build/release/wattmere_<version>_amd64.deb
+#   cmake --workflow --preset windows   build/windows/<release key>-setup.exe
+#
+# Only the application is installed: its QML modules are static plugins whose
+# QML files, images and icon font are compiled into the binary, so nothing
+# else of the project is needed at run time. Qt's own QML modules come from
+# the system (Debian) or are deployed next to the binary (Windows).
+
+include(GNUInstallDirs)
+
+set(WATTMERE_HOMEPAGE "https://www.corvane.invalid/wattmere" CACHE STRING "Home page named by the packages")
+
+# `install` and cpack only install what has been built; they never start a
+# build of everything (tests, simulator). The workflow presets build first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+set(WATTMERE_PACKAGING_DIR "${CMAKE_CURRENT_LIST_DIR}/../packaging")
+cmake_path(NORMAL_PATH WATTMERE_PACKAGING_DIR)
+
+# ---------------------------------------------------------------------------
+# Desktop integration (freedesktop.org)
+# ---------------------------------------------------------------------------
+if(UNIX AND NOT APPLE)
+    install(FILES "${WATTMERE_PACKAGING_DIR}/linux/wattmere.desktop"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+    # PNGs rendered once from assets/images/hald_Logo.svg, plus the SVG itself.
+    install(DIRECTORY "${WATTMERE_PACKAGING_DIR}/icons/hicolor"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons"
+            FILES_MATCHING PATTERN "wattmere.png" PATTERN "wattmere.svg")
+endif()
+
+# ---------------------------------------------------------------------------
+# Windows: Qt runtime and the other DLLs next to wattmere.exe
+# ---------------------------------------------------------------------------
+if(WIN32)
+    # Libraries the binary links (QCoro, simdjson, libsodium, Qt) found in the
+    # prefixes it was built against; windeployqt below adds Qt's plugins and
+    # QML modules.
+    set(wattmere_dll_dirs)
+    file(TO_CMAKE_PATH "$ENV{CMAKE_PREFIX_PATH}" wattmere_env_prefixes)
+    foreach(prefix IN LISTS CMAKE_PREFIX_PATH wattmere_env_prefixes)
+        list(APPEND wattmere_dll_dirs "${prefix}/bin")
+    endforeach()
+    if(DEFINED VCPKG_INSTALLED_DIR AND DEFINED VCPKG_TARGET_TRIPLET)
+        list(APPEND wattmere_dll_dirs "${VCPKG_INSTALLED_DIR}/${VCPKG_TARGET_TRIPLET}/bin")
+    endif()
+    if(DEFINED QT6_INSTALL_PREFIX)
+        list(APPEND wattmere_dll_dirs "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}")
+    endif()
+    install(RUNTIME_DEPENDENCY_SET wattmere_runtime_dependencies
+            PRE_EXCLUDE_REGEXES "^api-ms-" "^ext-ms-"
+            POST_EXCLUDE_REGEXES ".*[/\\\\][Ss]ystem32[/\\\\].*"
+            DIRECTORIES ${wattmere_dll_dirs}
+            DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+    # The Visual C++ runtime.
+    set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION "${CMAKE_INSTALL_BINDIR}")
+    include(InstallRequiredSystemLibraries)
+
+    if(TARGET Qt6::windeployqt)
+        set(wattmere_windeployqt "$<TARGET_FILE:Qt6::windeployqt>")
+    else()
+        find_program(WATTMERE_WINDEPLOYQT windeployqt
+                     HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" REQUIRED)
+        set(wattmere_windeployqt "${WATTMERE_WINDEPLOYQT}")
+    endif()
+    # --qmldir: the QML imports to deploy are found by scanning our QML files.
+    install(CODE "
+        set(exe \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/wattmere.exe\")
+        execute_process(
+            COMMAND \"${wattmere_windeployqt}\"
+                --qmldir \"${CMAKE_SOURCE_DIR}/src\"
+                --qmldir \"${CMAKE_SOURCE_DIR}/corvane_design\"
+                --qmldir \"${CMAKE_SOURCE_DIR}/corvane_update_checker\"
+                --no-translations --no-opengl-sw --no-compiler-runtime
+                \"\${exe}\"
+            RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR \"windeployqt failed for \${exe}: \${result}\")
+        endif()")
+endif()
+
+# ---------------------------------------------------------------------------
+# CPack
+# ---------------------------------------------------------------------------
+set(CPACK_PACKAGE_NAME "wattmere")
+set(CPACK_PACKAGE_VENDOR "Corvane App Development")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "Corvane App Development <${WATTMERE_SUPPORT_EMAIL}>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${WATTMERE_HOMEPAGE}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop monitor of the Great Britain electricity system")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Wattmere shows the generation mix, system status and imbalance volume, \
+system and market index prices, grid frequency, national demand against its \
+forecast, wind output against its forecast, the SIP model, the BSUoS tariff \
+and the status of a fleet of Balancing Mechanism Units. It reads the public \
+BMRS Insights API, the NESO data portal and the Kestrane proxy, sends nothing \
+but queries and keeps nothing between runs.")
+set(CPACK_PACKAGE_EXECUTABLES "wattmere" "Wattmere")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_VERBATIM_VARIABLES ON)
+
+if(WIN32)
+    set(CPACK_GENERATOR "NSIS")
+    # The name the update checker downloads: "<release key>-setup.exe".
+    set(CPACK_PACKAGE_FILE_NAME "${WATTMERE_RELEASE_KEY}-setup")
+    set(CPACK_PACKAGE_INSTALL_DIRECTORY "Wattmere")
+    set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Wattmere")
+    set(CPACK_NSIS_PACKAGE_NAME "Wattmere")
+    set(CPACK_NSIS_DISPLAY_NAME "Wattmere")
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    set(CPACK_NSIS_EXECUTABLES_DIRECTORY "${CMAKE_INSTALL_BINDIR}")
+    set(CPACK_NSIS_INSTALLED_ICON_NAME "${CMAKE_INSTALL_BINDIR}\\wattmere.exe")
+    set(CPACK_NSIS_MUI_ICON "${WATTMERE_PACKAGING_DIR}/windows/wattmere.ico")
+    set(CPACK_NSIS_MUI_UNIICON "${WATTMERE_PACKAGING_DIR}/windows/wattmere.ico")
+    set(CPACK_NSIS_MUI_FINISHPAGE_RUN "wattmere.exe")
+    set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+    set(CPACK_NSIS_CONTACT "${WATTMERE_SUPPORT_EMAIL}")
+    set(CPACK_NSIS_URL_INFO_ABOUT "${WATTMERE_HOMEPAGE}")
+    set(CPACK_CREATE_DESKTOP_LINKS "wattmere")
+elseif(UNIX AND NOT APPLE)
+    set(CPACK_GENERATOR "DEB")
+    set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+    set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
+    set(CPACK_DEBIAN_PACKAGE_SECTION "science")
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+    set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    # Libraries the binary links (Qt, QCoro, simdjson, libsodium) come from
+    # dpkg-shlibdeps; the QML modules it imports at run time are invisible to
+    # it and are listed here.
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(WATTMERE_QML_RUNTIME_PACKAGES
+        qml6-module-qtqml
+        qml6-module-qtqml-workerscript
+        qml6-module-qtquick
+        qml6-module-qtquick-controls
+        qml6-module-qtquick-layouts
+        qml6-module-qtquick-shapes
+        qml6-module-qtquick-templates
+        qml6-module-qtquick-window)
+    list(JOIN WATTMERE_QML_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+endif()
+
+include(CPack)
+
+# The package test (tests/package) runs in test builds on Linux, unless the
+# tests folder already adds it.
+if(WATTMERE_BUILD_TESTS AND UNIX AND NOT APPLE AND EXISTS "${CMAKE_SOURCE_DIR}/tests/package/CMakeLists.txt")
+    get_property(wattmere_test_dirs DIRECTORY "${CMAKE_SOURCE_DIR}/tests" PROPERTY SUBDIRECTORIES)
+    if(NOT "${CMAKE_SOURCE_DIR}/tests/package" IN_LIST wattmere_test_dirs)
+        add_subdirectory("${CMAKE_SOURCE_DIR}/tests/package" "${CMAKE_BINARY_DIR}/tests/package")
+    endif()
+endif()

@@ -192,6 +192,26 @@ std::string garbageBody(Family family, std::size_t size)
     }
 }
 
+// An Accept-Encoding value without its "br" coding.
+std::string withoutBrotli(const std::string &accepted)
+{
+    std::string kept;
+    size_t start = 0;
+    while (start <= accepted.size()) {
+        size_t end = accepted.find(',', start);
+        if (end == std::string::npos)
+            end = accepted.size();
+        std::string token = accepted.substr(start, end - start);
+        const size_t first = token.find_first_not_of(" \t");
+        token = first == std::string::npos ? std::string() : token.substr(first);
+        const std::string coding = token.substr(0, token.find_first_of(" \t;"));
+        if (!token.empty() && coding != "br")
+            kept += (kept.empty() ? "" : ", ") + token;
+        start = end + 1;
+    }
+    return kept;
+}
+
 class Simulator
 {
 public:
@@ -217,6 +237,17 @@ public:
             ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         });
         m_server.set_payload_max_length(1 << 20);
+        // The HTTP library compresses with Brotli at its top quality whenever a client
+        // accepts it, which costs over half a second for one day of FUELHH and would
+        // make every load look slow. Offer gzip only, the common choice of web servers.
+        m_server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+            // The server's own request object, handed out read-only.
+            auto &headers = const_cast<httplib::Request &>(req).headers;
+            auto it = headers.find("Accept-Encoding");
+            if (it != headers.end())
+                it->second = withoutBrotli(it->second);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
         if (m_options.verbose) {
             m_server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
                 std::fprintf(stderr, "%s %s -> %d (%zu bytes)\n", req.method.c_str(), req.target.c_str(), res.status,

@@ -1,0 +1,182 @@
+// The whole data path of a four-week generation load, next to what an analyst's
+// script does with the same service (bench/peer/fuelhh_peer.py):
+//
+//   fetchParseSum  fetch 28 days + today of FUELHH from the service through the
+//                  client (batches of 7 days), build the records, sum the
+//                  generation by settlement date and fuel type;
+//   parseSum       the same bodies, already in memory: records and sums only;
+//   bareParse      the same bodies through simdjson alone (the floor).
+//
+// WATTMERE_BENCH_ORIGIN names the service origin (default the local simulator on
+// 127.0.0.1:8765). WATTMERE_BENCH_BODIES names a folder of saved FUELHH replies
+// (*.json, written by the peer script) for parseSum and bareParse.
+
+#include "models/fuel_hh_record.h"
+#include "models/json_document.h"
+#include "services/bmrs_service.h"
+
+#include "coro_wait.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTimeZone>
+
+#include <cstdio>
+
+using namespace wattmere;
+
+namespace {
+
+using Sums = QHash<std::pair<QString, QString>, double>;
+
+// Adds up the records of `day` (all of them when `day` is empty), as the client
+// keeps only the rows of the day it asked for.
+void addUp(Sums &sums, const QList<FuelHhRecord> &records, const QString &day = {})
+{
+    for (const FuelHhRecord &r : records) {
+        if (day.isEmpty() || r.settlementDate == day)
+            sums[{r.settlementDate, r.fuelType}] += r.generation;
+    }
+}
+
+double total(const Sums &sums)
+{
+    double t = 0;
+    for (double v : sums)
+        t += v;
+    return t;
+}
+
+// Reads every member's value as the plain type it holds: what any consumer of
+// the parsed document does at the least.
+size_t touchValues(simdjson::dom::object row)
+{
+    size_t sum = 0;
+    for (auto field : row) {
+        sum += field.key.size();
+        switch (field.value.type()) {
+        case simdjson::dom::element_type::STRING:
+            sum += field.value.get_string().value_unsafe().size();
+            break;
+        case simdjson::dom::element_type::INT64:
+            sum += size_t(field.value.get_int64().value_unsafe());
+            break;
+        case simdjson::dom::element_type::DOUBLE:
+            sum += size_t(field.value.get_double().value_unsafe());
+            break;
+        default:
+            ++sum;
+        }
+    }
+    return sum;
+}
+
+QString origin()
+{
+    const QByteArray env = qgetenv("WATTMERE_BENCH_ORIGIN");
+    return env.isEmpty() ? QStringLiteral("http://127.0.0.1:8765") : QString::fromUtf8(env);
+}
+
+// A saved reply and the settlement date it was asked for.
+struct Body
+{
+    QString day;
+    QByteArray bytes;
+};
+
+// NN-yyyy-mm-dd.json files, in name order.
+QList<Body> savedBodies()
+{
+    QList<Body> bodies;
+    const QDir dir(QString::fromLocal8Bit(qgetenv("WATTMERE_BENCH_BODIES")));
+    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            bodies.append({name.mid(3, 10), file.readAll()});
+    }
+    return bodies;
+}
+
+void fetchParseSum(benchmark::State &state)
+{
+    BmrsService service(origin());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    double checksum = 0;
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        auto outcome = test::awaitTask(service.getFuelHhRange(now.addDays(-28), now), std::chrono::seconds(60));
+        if (!outcome.succeeded()) {
+            state.SkipWithError(outcome.failureText().toStdString().c_str());
+            return;
+        }
+        Sums sums;
+        addUp(sums, *outcome.value);
+        rows = outcome.value->size();
+        checksum = total(sums);
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["sum"] = checksum;
+}
+
+void parseSum(benchmark::State &state)
+{
+    const QList<Body> bodies = savedBodies();
+    if (bodies.isEmpty()) {
+        state.SkipWithError("no saved bodies (set WATTMERE_BENCH_BODIES)");
+        return;
+    }
+    qint64 bytes = 0;
+    for (const Body &b : bodies)
+        bytes += b.bytes.size();
+    double checksum = 0;
+    for (auto _ : state) {
+        Sums sums;
+        for (const Body &body : bodies)
+            addUp(sums, recordsFromJsonText<FuelHhRecord>(body.bytes), body.day);
+        checksum = total(sums);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["sum"] = checksum;
+}
+
+void bareParse(benchmark::State &state)
+{
+    const QList<Body> bodies = savedBodies();
+    if (bodies.isEmpty()) {
+        state.SkipWithError("no saved bodies (set WATTMERE_BENCH_BODIES)");
+        return;
+    }
+    qint64 bytes = 0;
+    for (const Body &b : bodies)
+        bytes += b.bytes.size();
+    for (auto _ : state) {
+        size_t sum = 0;
+        for (const Body &body : bodies) {
+            simdjson::dom::parser parser;
+            simdjson::dom::element root = parser.parse(body.bytes.constData(), size_t(body.bytes.size())).value();
+            for (simdjson::dom::object row : root["data"].get_array())
+                sum += touchValues(row);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+}
+
+} // namespace
+
+BENCHMARK(fetchParseSum)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(parseSum)->Unit(benchmark::kMillisecond);
+BENCHMARK(bareParse)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

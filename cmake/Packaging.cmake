@@ -94,13 +94,14 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CONTACT "Corvane App Development <${WATTMERE_SUPPORT_EMAIL}>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${WATTMERE_HOMEPAGE}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop monitor of the Great Britain electricity system")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Wattmere shows the generation mix, system status and imbalance volume, \
-system and market index prices, grid frequency, national demand against its \
-forecast, wind output against its forecast, the SIP model, the BSUoS tariff \
-and the status of a fleet of Balancing Mechanism Units. It reads the public \
-BMRS Insights API, the NESO data portal and the Kestrane proxy, sends nothing \
-but queries and keeps nothing between runs.")
+# Lines of at most 80 characters, as Debian control files want them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Wattmere shows the generation mix, system status and imbalance volume,"
+    "system and market index prices, grid frequency, national demand against its"
+    "forecast, wind output against its forecast, the SIP model, the BSUoS tariff"
+    "and the status of a fleet of Balancing Mechanism Units. It reads the public"
+    "BMRS Insights API, the NESO data portal and the Kestrane proxy, sends nothing"
+    "but queries and keeps nothing between runs.")
 set(CPACK_PACKAGE_EXECUTABLES "wattmere" "Wattmere")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)

@@ -33,12 +33,16 @@ struct HttpResult
     QByteArray body;
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     qint64 contentLength = -1;
+    QByteArray contentEncoding;
 };
 
-HttpResult httpGet(QNetworkAccessManager &nam, const QUrl &url)
+// acceptEncoding: sent as is (Qt then leaves the body compressed).
+HttpResult httpGet(QNetworkAccessManager &nam, const QUrl &url, const QByteArray &acceptEncoding = {})
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(60000);
+    if (!acceptEncoding.isEmpty())
+        request.setRawHeader("Accept-Encoding", acceptEncoding);
     QNetworkReply *reply = nam.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -49,6 +53,7 @@ HttpResult httpGet(QNetworkAccessManager &nam, const QUrl &url)
     r.error = reply->error();
     if (reply->hasRawHeader("Content-Length"))
         r.contentLength = reply->rawHeader("Content-Length").toLongLong();
+    r.contentEncoding = reply->rawHeader("Content-Encoding");
     reply->deleteLater();
     return r;
 }
@@ -117,6 +122,8 @@ private slots:
     void kestraneDocuments();
     void nesoTariffs();
     void manifestAndSignedInstaller();
+    void replyEncodings_data();
+    void replyEncodings();
     void faultModes_data();
     void faultModes();
     void hangIsReleasedByReset();
@@ -427,6 +434,30 @@ void TestSimulator::manifestAndSignedInstaller()
     QVERIFY(m_sim->setManifest(43, 43, false));
     QCOMPARE(QJsonDocument::fromJson(get(manifestUrl).body)[QStringLiteral("windowsInstallerUrl")].toString(), QString());
     QCOMPARE(get(QStringLiteral("/v0/b/another-bucket/o/releases%2Fwattmere%2Fversion.json?alt=media")).status, 404);
+}
+
+// Replies are compressed with gzip when the client takes it, never with Brotli
+// (far too slow at the HTTP library's setting for replies of this size).
+void TestSimulator::replyEncodings_data()
+{
+    QTest::addColumn<QByteArray>("accepted");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("gzip, deflate, br") << QByteArray("gzip, deflate, br") << QByteArray("gzip");
+    QTest::newRow("br first") << QByteArray("br;q=1.0, gzip;q=0.8") << QByteArray("gzip");
+    QTest::newRow("br only") << QByteArray("br") << QByteArray();
+    QTest::newRow("identity") << QByteArray("identity") << QByteArray();
+}
+
+void TestSimulator::replyEncodings()
+{
+    QFETCH(QByteArray, accepted);
+    QFETCH(QByteArray, expected);
+    QNetworkAccessManager nam;
+    const HttpResult r = httpGet(nam, m_sim->url(bmrs(QStringLiteral("/datasets/FUELINST"))), accepted);
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.contentEncoding, expected);
+    if (expected.isEmpty())
+        QVERIFY(!dataOf(r.body).isEmpty());
 }
 
 void TestSimulator::faultModes_data()

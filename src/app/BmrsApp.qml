@@ -13,7 +13,9 @@ ApplicationWindow {
     title: "Wattmere"
     width: 1100
     height: 820
-    minimumWidth: 420
+    // Narrower, the six destination labels of the bottom bar run into each
+    // other and three value cards in a row cannot show their values.
+    minimumWidth: 480
     minimumHeight: 560
     visible: true
     color: CorvaneThemes.dark.background
@@ -25,6 +27,40 @@ ApplicationWindow {
     Material.foreground: CorvaneThemes.dark.onSurface
 
     readonly property alias shell: shell
+
+    // Keyboard shortcuts of the whole window. They act on the shown screen
+    // through the interface its root item offers (see ShellScaffold); while a
+    // modal dialog or sheet is open they are blocked by it.
+    Shortcut {
+        objectName: "refreshShortcut"
+        context: Qt.WindowShortcut
+        sequences: ["F5", "Ctrl+R"]
+        enabled: window.currentScreen !== null && typeof window.currentScreen.refresh === "function"
+        onActivated: window.currentScreen.refresh()
+    }
+    Shortcut {
+        objectName: "previousDayShortcut"
+        context: Qt.WindowShortcut
+        sequence: "Alt+Left"
+        enabled: window.currentScreen !== null && window.currentScreen.canGoPrevious === true
+        onActivated: window.currentScreen.previousDay()
+    }
+    Shortcut {
+        objectName: "nextDayShortcut"
+        context: Qt.WindowShortcut
+        sequence: "Alt+Right"
+        enabled: window.currentScreen !== null && window.currentScreen.canGoNext === true
+        onActivated: window.currentScreen.nextDay()
+    }
+    // Ctrl+1 … Ctrl+6: the destinations in the bar's order.
+    Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+1"; onActivated: shell.show(0) }
+    Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+2"; onActivated: shell.show(1) }
+    Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+3"; onActivated: shell.show(2) }
+    Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+4"; onActivated: shell.show(3) }
+    Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+5"; onActivated: shell.show(4) }
+    Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+6"; onActivated: shell.show(5) }
+
+    readonly property Item currentScreen: shell.currentScreen
 
     ColumnLayout {
         anchors.fill: parent

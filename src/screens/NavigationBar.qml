@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
+import Wattmere.Widgets
 
 // Bottom navigation bar: one button per destination, the selected one with
 // its filled icon on an indicator pill.
@@ -32,6 +33,9 @@ Rectangle {
                 Accessible.name: modelData.label
                 Accessible.checked: selected
                 onClicked: root.activated(index)
+                // Space is handled by the button; Enter and Return activate it too.
+                Keys.onReturnPressed: button.clicked()
+                Keys.onEnterPressed: button.clicked()
 
                 contentItem: Item {
                     Column {
@@ -42,8 +46,7 @@ Rectangle {
                             width: 64; height: 32; radius: 16
                             color: button.selected ? CorvaneThemes.dark.secondaryContainer
                                  : (button.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
-                            border.width: button.visualFocus ? 2 : 0
-                            border.color: CorvaneThemes.dark.primary
+                            FocusRing { control: button; radius: 18 }
                             Icon {
                                 anchors.centerIn: parent
                                 name: button.selected ? button.modelData.selectedIcon : button.modelData.icon

@@ -14,6 +14,19 @@ Item {
     id: root
     property alias selectedIndex: shellState.selectedIndex
     readonly property alias screens: stack.children
+    // The shown screen. Each screen's root item offers the window's keyboard
+    // shortcuts the same small interface: refresh(), and where it shows a
+    // date bar canGoPrevious / canGoNext with previousDay() / nextDay().
+    readonly property Item currentScreen: stack.currentIndex >= 0 && stack.currentIndex < stack.count
+                                          ? stack.children[stack.currentIndex] : null
+
+    // Shows destination `index` and moves the keyboard focus into its screen,
+    // so that the next Tab reaches the screen's first control.
+    function show(index) {
+        shellState.select(index)
+        if (root.currentScreen !== null)
+            root.currentScreen.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
     property Item navigator: null
 
     ShellScaffoldState { id: shellState }

@@ -160,6 +160,9 @@ Dialog {
                                  : CorvaneThemes.dark.onSurface
                         }
                         onClicked: pickerModel.select(cellItem.modelData.date)
+                        Keys.onReturnPressed: dayButton.clicked()
+                        Keys.onEnterPressed: dayButton.clicked()
+                        FocusRing { control: dayButton; outset: 1; radius: width / 2 + 1 }
                     }
                 }
             }

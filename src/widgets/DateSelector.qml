@@ -25,6 +25,7 @@ Rectangle {
         spacing: 4
 
         ToolButton {
+            objectName: "previousDayButton"
             enabled: root.previousEnabled
             Accessible.name: qsTr("Previous day")
             contentItem: Icon {
@@ -34,6 +35,7 @@ Rectangle {
             onClicked: root.previous()
         }
         Button {
+            objectName: "pickDateButton"
             flat: true
             enabled: root.pickEnabled
             text: root.dateText
@@ -42,6 +44,7 @@ Rectangle {
             onClicked: root.pick()
         }
         ToolButton {
+            objectName: "nextDayButton"
             enabled: root.nextEnabled
             Accessible.name: qsTr("Next day")
             contentItem: Icon {

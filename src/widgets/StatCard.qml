@@ -25,6 +25,9 @@ CorvaneSurfaceCard {
             color: "white"
             font.pixelSize: CorvaneThemes.dark.titleLarge
             font.weight: Font.DemiBold
+            // In a narrow card the value shrinks to fit before it is elided.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 14
             elide: Text.ElideRight
             maximumLineCount: 1
         }

@@ -60,17 +60,38 @@ Item {
                 name: "mail_outline"; size: 14; color: CorvaneThemes.dark.primary
             }
             Text {
+                id: emailText
                 text: state.supportEmail
                 font.pixelSize: 12
                 font.underline: true
                 color: CorvaneThemes.dark.primary
+                // The focus ring around the whole link (a child here, so that
+                // the row does not lay it out).
+                Rectangle {
+                    objectName: "focusRing"
+                    x: -emailText.x - 4
+                    y: -emailText.y - 3
+                    width: emailRow.width + 8
+                    height: emailRow.height + 6
+                    visible: emailRow.activeFocus
+                    color: "transparent"
+                    radius: 4
+                    border.width: 2
+                    border.color: CorvaneThemes.dark.primary
+                }
             }
+            // Reached with Tab and opened with Space or Enter like a link.
+            activeFocusOnTab: true
+            function activate() {
+                if (!state.emailSupport())
+                    snackbar.open()
+            }
+            Keys.onSpacePressed: activate()
+            Keys.onReturnPressed: activate()
+            Keys.onEnterPressed: activate()
             TapHandler {
                 cursorShape: Qt.PointingHandCursor
-                onTapped: {
-                    if (!state.emailSupport())
-                        snackbar.open()
-                }
+                onTapped: emailRow.activate()
             }
         }
         Item { width: 1; height: 4 }

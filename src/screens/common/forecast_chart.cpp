@@ -56,6 +56,16 @@ QString labelAt(const QStringList &labels, double value)
     return labels.at(qsizetype(value));
 }
 
+QString rangeText(const QStringList &labels)
+{
+    const auto nonEmpty = [](const QString &label) { return !label.isEmpty(); };
+    const auto first = std::find_if(labels.begin(), labels.end(), nonEmpty);
+    if (first == labels.end())
+        return {};
+    const auto last = std::find_if(labels.rbegin(), labels.rend(), nonEmpty);
+    return *first + QStringLiteral(" to ") + *last;
+}
+
 namespace {
 
 charts::LineSeries line(const QColor &colour, bool dashed, QString name)

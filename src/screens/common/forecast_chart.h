@@ -86,6 +86,9 @@ QString gigawatts(double mw, int decimals);
 QString axisGigawatts(double mw, int decimals);
 // The label at position `value` (truncated to a whole number); "" outside.
 QString labelAt(const QStringList &labels, double value);
+// The span the chart covers, for its accessible description: "{first
+// label} to {last label}" of the non-empty labels; "" without any.
+QString rangeText(const QStringList &labels);
 // The line series drawn for `data`: the forecast, then the actual when it
 // has points.
 QList<charts::LineSeries> series(const ForecastChartData &data, const ForecastChartStyle &style);
@@ -115,6 +118,8 @@ class ForecastChart : public QObject
     Q_PROPERTY(qreal leftReservedSize READ leftReservedSize CONSTANT)
     Q_PROPERTY(bool verticalGridLines READ verticalGridLines CONSTANT)
     Q_PROPERTY(bool labelEnds READ labelEnds CONSTANT)
+    // "{first label} to {last label}" (accessible description).
+    Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed)
 
 public:
     explicit ForecastChart(ForecastChartStyle style, QObject *parent = nullptr);
@@ -136,6 +141,7 @@ public:
     QColor actualColour() const { return m_style.actualColour; }
     qreal leftReservedSize() const { return m_style.leftReservedSize; }
     bool verticalGridLines() const { return m_style.verticalGridLines; }
+    QString rangeText() const { return forecast::rangeText(m_data.labels); }
     bool labelEnds() const { return m_style.labelEnds; }
 
 Q_SIGNALS:

@@ -52,6 +52,9 @@ Flickable {
                 holeRadius: 60
                 sectionGap: 1
                 animationDuration: 150
+                Accessible.role: Accessible.Chart
+                Accessible.name: "Generation mix by fuel type"
+                Accessible.description: root.dashboard.caption
             }
             Text {
                 objectName: "noData"

@@ -13,6 +13,9 @@ Item {
     property DashboardState dashboard: DashboardState {}
     readonly property bool loading: dashboard.status.loading
 
+    // The window's shortcuts act through these (F5 / Ctrl+R); no date bar here.
+    function refresh() { root.dashboard.refresh() }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -25,7 +28,7 @@ Item {
                 objectName: "refreshButton"
                 Accessible.name: "Refresh"
                 contentItem: Icon { name: "refresh"; color: "white" }
-                onClicked: root.dashboard.refresh()
+                onClicked: root.refresh()
             }
         }
 

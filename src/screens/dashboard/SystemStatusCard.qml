@@ -15,6 +15,9 @@ Rectangle {
     radius: 8
     border.width: 1
     border.color: root.status.borderColour !== undefined ? root.status.borderColour : "transparent"
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "System Status"
+    Accessible.description: statusText.text
 
     ColumnLayout {
         id: column
@@ -40,6 +43,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 2
                 Text {
+                    id: statusText
                     objectName: "statusText"
                     Layout.fillWidth: true
                     text: root.status.text !== undefined ? root.status.text : ""
@@ -79,6 +83,9 @@ Rectangle {
                 width: parent.width + 2 * overflow
                 height: parent.height + 2 * overflow
                 niv: root.dashboard.gaugeNiv
+                Accessible.role: Accessible.Chart
+                Accessible.name: "Net imbalance volume of the recent settlement periods"
+                Accessible.description: root.status.nivLine !== undefined ? root.status.nivLine : ""
                 history: root.dashboard.gaugeHistory
             }
         }

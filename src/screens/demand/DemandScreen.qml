@@ -13,6 +13,9 @@ Item {
     property DemandScreenState state: null
     readonly property bool loading: root.state === null || root.state.status.loading
 
+    // The window's shortcuts act through these (F5 / Ctrl+R); no date bar here.
+    function refresh() { if (root.state !== null) root.state.refresh() }
+
     Component { id: stateMaker; DemandScreenState {} }
     Component.onCompleted: if (root.state === null) root.state = stateMaker.createObject(root)
 
@@ -35,7 +38,7 @@ Item {
                     objectName: "refreshButton"
                     Accessible.name: qsTr("Refresh")
                     contentItem: Icon { name: "refresh"; color: "white" }
-                    onClicked: root.state.refresh()
+                    onClicked: root.refresh()
                 }
             }
 
@@ -72,6 +75,11 @@ Item {
                             Accessible.name: modelData.label
                             Accessible.checkable: true
                             Accessible.checked: selected
+                            // Space is handled by the button; Enter and Return activate it too.
+                            Keys.onReturnPressed: segment.clicked()
+                            Keys.onEnterPressed: segment.clicked()
+
+                            FocusRing { control: segment; outset: -3; radius: height / 2 - 3 }
                             // Rounded at the control's two ends only.
                             background: Item {
                                 readonly property color fill: segment.selected
@@ -148,6 +156,7 @@ Item {
                     anchors.margins: 16
                     visible: !root.state.chart.empty
                     model: root.state.chart
+                    chartName: "National demand forecast against actual demand"
                 }
             }
         }

@@ -10,6 +10,9 @@ import Wattmere.Widgets
 ColumnLayout {
     id: root
     property QtObject model: null
+    // What the chart shows (its accessible name); its description is the
+    // span it covers.
+    property string chartName
 
     spacing: 12
 
@@ -28,6 +31,9 @@ ColumnLayout {
         tooltipColour: "#1C2128"
         tooltipFontSize: 11
         tooltipBuilder: root.model ? root.model.tooltipBuilder : null
+        Accessible.role: Accessible.Chart
+        Accessible.name: root.chartName
+        Accessible.description: root.model ? root.model.rangeText : ""
         leftAxis {
             min: 0
             max: root.model ? root.model.yMax : 1

@@ -28,9 +28,25 @@ QString periodLabel(qint64 period)
 
 } // namespace
 
+namespace {
+
+QString &defaultOriginOverride()
+{
+    static QString origin;
+    return origin;
+}
+
+std::unique_ptr<BmrsService> defaultBmrsService()
+{
+    const QString &origin = defaultOriginOverride();
+    return origin.isEmpty() ? std::make_unique<BmrsService>() : std::make_unique<BmrsService>(origin);
+}
+
+} // namespace
+
 DemandScreenState::DemandScreenState(QObject *parent)
     : QObject(parent)
-    , m_service(std::make_unique<BmrsService>())
+    , m_service(defaultBmrsService())
     , m_status(new LoadStatus(this))
     , m_chart(new ForecastChart(chartStyle(), this))
 {
@@ -47,6 +63,11 @@ DemandScreenState::DemandScreenState(const QString &bmrsOrigin, QObject *parent)
 }
 
 DemandScreenState::~DemandScreenState() = default;
+
+void DemandScreenState::setDefaultOriginForTesting(const QString &origin)
+{
+    defaultOriginOverride() = origin;
+}
 
 QVariantList DemandScreenState::lookaheadOptions() const
 {

@@ -51,6 +51,10 @@ public:
     // Reads BMRS from `bmrsOrigin` ("http://127.0.0.1:PORT"), for tests.
     explicit DemandScreenState(const QString &bmrsOrigin, QObject *parent = nullptr);
     ~DemandScreenState() override;
+    // The origin that states made with the first constructor read from
+    // instead of the built-in one, so that a whole scene can be pointed at a
+    // local server (tests); empty restores the built-in origin.
+    static void setDefaultOriginForTesting(const QString &origin);
 
     LoadStatus *status() const { return m_status; }
     ForecastChart *chart() const { return m_chart; }

@@ -8,6 +8,8 @@ import Wattmere.Charts
 Column {
     id: root
     property QtObject model: null
+    // What the chart shows (its accessible name).
+    property string title
     readonly property bool empty: root.model === null || root.model.empty
 
     Binding {
@@ -80,6 +82,9 @@ Column {
                     labeler: root.model.bottomLabeler
                 }
                 tooltipBuilder: root.model.tooltipBuilder
+                Accessible.role: Accessible.Chart
+                Accessible.name: root.title
+                Accessible.description: root.model.rangeText
             }
         }
     }

@@ -11,6 +11,8 @@ Rectangle {
     color: "#161B22"
     radius: 8
     implicitHeight: column.implicitHeight + 20
+    Accessible.role: Accessible.Table
+    Accessible.name: root.model ? root.model.title : ""
 
     ColumnLayout {
         id: column

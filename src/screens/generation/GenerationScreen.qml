@@ -21,6 +21,15 @@ Item {
 
     function showHelpSheet() { helpSheet.open() }
 
+    // The window's shortcuts act through these: refresh (F5 / Ctrl+R) and the
+    // date bar's day (Alt+Left / Alt+Right); the date bar's buttons are
+    // enabled by the same two properties.
+    readonly property bool canGoPrevious: root.state !== null
+    readonly property bool canGoNext: root.state !== null && root.state.nextEnabled
+    function refresh() { if (root.state !== null) root.state.refresh() }
+    function previousDay() { if (root.canGoPrevious) root.state.previousDay() }
+    function nextDay() { if (root.canGoNext) root.state.nextDay() }
+
     Loader {
         anchors.fill: parent
         active: root.state !== null
@@ -58,7 +67,7 @@ Item {
                     objectName: "refreshButton"
                     Accessible.name: "Refresh"
                     contentItem: Icon { name: "refresh"; color: "white" }
-                    onClicked: root.state.refresh()
+                    onClicked: root.refresh()
                 }
             }
 
@@ -74,6 +83,8 @@ Item {
                 clip: true
                 ScrollBar.vertical: ScrollBar {}
 
+                KeepFocusInView { flickable: page }
+
                 Column {
                     id: column
                     width: page.width
@@ -82,9 +93,10 @@ Item {
                         objectName: "dateSelector"
                         width: parent.width
                         dateText: root.state.dateText
-                        nextEnabled: root.state.nextEnabled
-                        onPrevious: root.state.previousDay()
-                        onNext: root.state.nextDay()
+                        previousEnabled: root.canGoPrevious
+                        nextEnabled: root.canGoNext
+                        onPrevious: root.previousDay()
+                        onNext: root.nextDay()
                         onPick: picker.open()
                     }
 
@@ -129,6 +141,7 @@ Item {
                             width: parent.width
                             model: root.state.halfHourly
                             dayKey: root.state.selectedDayKey
+                            dateText: root.state.dateText
                         }
                     }
 
@@ -180,6 +193,7 @@ Item {
                                 SectionLabel { text: "Last 7 Days" }
                                 DailyBarChart {
                                     objectName: "sevenDayChart"
+                                    title: "Daily generation by fuel type, last 7 days"
                                     width: parent.width
                                     model: root.state.sevenDayChart
                                 }
@@ -195,6 +209,7 @@ Item {
                                 SectionLabel { text: "Last 4 Weeks" }
                                 DailyBarChart {
                                     objectName: "fourWeekChart"
+                                    title: "Weekly generation by fuel type, last 4 weeks"
                                     width: parent.width
                                     model: root.state.fourWeekChart
                                 }

@@ -9,6 +9,8 @@ Column {
     property QtObject model: null
     // Scrolls back to the start when the day changes.
     property string dayKey
+    // The shown day as the date bar writes it (accessible description).
+    property string dateText
 
     onDayKeyChanged: strip.contentX = 0
 
@@ -63,6 +65,9 @@ Column {
                 labeler: root.model.bottomLabeler
             }
             tooltipBuilder: root.model.tooltipBuilder
+            Accessible.role: Accessible.Chart
+            Accessible.name: "Half-hourly generation by fuel type"
+            Accessible.description: root.dateText
         }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
+import Wattmere.Widgets
 
 // An expandable tile of the power source guide: a coloured dot, title and
 // subtitle; expanded, the description and the bullets. Collapsed at first.
@@ -21,7 +22,15 @@ Column {
         implicitHeight: headerRow.implicitHeight + 16
         Accessible.role: Accessible.Button
         Accessible.name: root.title
+        Accessible.description: root.subtitle
+        Accessible.checkable: true
+        Accessible.checked: root.expanded
         onClicked: root.expanded = !root.expanded
+        // Space is handled by the button; Enter and Return activate it too.
+        Keys.onReturnPressed: header.clicked()
+        Keys.onEnterPressed: header.clicked()
+
+        FocusRing { control: header; outset: -2; radius: 4 }
         background: Rectangle { color: header.hovered ? "#0DFFFFFF" : "transparent" }
         contentItem: Item {
             RowLayout {

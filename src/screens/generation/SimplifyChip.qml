@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
+import Wattmere.Widgets
 
 // A compact selectable chip: a check mark and the label while selected. The
 // owner binds `checked` and flips its own value on `clicked`.
@@ -13,6 +14,11 @@ AbstractButton {
     Accessible.name: chip.text
     Accessible.checkable: true
     Accessible.checked: chip.checked
+    // Space is handled by the button; Enter and Return activate it too.
+    Keys.onReturnPressed: chip.clicked()
+    Keys.onEnterPressed: chip.clicked()
+
+    FocusRing { control: chip; radius: 11 }
 
     background: Rectangle {
         radius: 8

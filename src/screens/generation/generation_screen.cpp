@@ -240,6 +240,22 @@ QString dailyLeftLabel(double gigawattHours)
     return format::fixed(gigawattHours, 0);
 }
 
+QString dailyRangeText(const QStringList &dates, int daysPerBar)
+{
+    if (dates.isEmpty())
+        return QStringLiteral("No data");
+    const auto shown = [](const QString &date) {
+        return QLocale(QLocale::English, QLocale::UnitedStates)
+            .toString(QDate::fromString(date, kApiFmt), QStringLiteral("dd MMM yyyy"));
+    };
+    const QString span = shown(dates.first()) + QStringLiteral(" to ") + shown(dates.last());
+    if (daysPerBar <= 1)
+        return span;
+    if (daysPerBar == 7)
+        return QStringLiteral("Weeks starting ") + span;
+    return QStringLiteral("Runs of %1 days starting ").arg(daysPerBar) + span;
+}
+
 QString dailyTooltip(const QStringList &dates, int index, const charts::BarGroup &bar)
 {
     const QString date = index >= 0 && index < dates.size() ? dates.at(index) : QString();
@@ -596,9 +612,25 @@ qreal PowerSourceGuide::dragged(qreal size, qreal dy, qreal height)
 
 // ---- GenerationState ------------------------------------------------------------
 
+namespace {
+
+QString &defaultOriginOverride()
+{
+    static QString origin;
+    return origin;
+}
+
+std::unique_ptr<BmrsService> defaultBmrsService()
+{
+    const QString &origin = defaultOriginOverride();
+    return origin.isEmpty() ? std::make_unique<BmrsService>() : std::make_unique<BmrsService>(origin);
+}
+
+} // namespace
+
 GenerationState::GenerationState(QObject *parent)
     : QObject(parent)
-    , m_service(std::make_unique<BmrsService>())
+    , m_service(defaultBmrsService())
 {
     init();
 }
@@ -611,6 +643,11 @@ GenerationState::GenerationState(const QString &bmrsOrigin, QObject *parent)
 }
 
 GenerationState::~GenerationState() = default;
+
+void GenerationState::setDefaultOriginForTesting(const QString &origin)
+{
+    defaultOriginOverride() = origin;
+}
 
 void GenerationState::init()
 {

@@ -139,6 +139,11 @@ struct DailyGeometry
 DailyGeometry dailyGeometry(int bars, double width, double zoom);
 // The date label under position `value`, or "" (see DailyBarChartModel).
 QString dailyBottomLabel(const QStringList &dates, double value, const QString &format);
+// The span of the bars, for the chart's accessible description:
+// "{first} to {last}" ("dd MMM yyyy") for daily bars, "Weeks starting
+// {first} to {last}" for runs of 7 days ("Runs of N days …" otherwise);
+// "No data" without bars.
+QString dailyRangeText(const QStringList &dates, int daysPerBar);
 // "{GWh with 0 decimals}".
 QString dailyLeftLabel(double gigawattHours);
 // "{date}\n{total with 0 decimals} GWh"; the first line is empty for an
@@ -257,6 +262,8 @@ class DailyBarChartModel : public QObject
     QML_ANONYMOUS
     Q_PROPERTY(QList<wattmere::charts::BarGroup> bars READ bars NOTIFY barsChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY barsChanged)
+    // The span of the bars (accessible description).
+    Q_PROPERTY(QString rangeText READ rangeText NOTIFY barsChanged)
     Q_PROPERTY(qreal availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal barWidth READ barWidth NOTIFY layoutChanged)
     Q_PROPERTY(qreal barSpacing READ barSpacing NOTIFY layoutChanged)
@@ -275,6 +282,7 @@ public:
 
     const QList<charts::BarGroup> &bars() const { return m_data.bars; }
     const QStringList &dates() const { return m_data.dates; }
+    QString rangeText() const { return generation::dailyRangeText(m_data.dates, m_daysPerBar); }
     bool empty() const { return m_data.bars.isEmpty(); }
     qreal availableWidth() const { return m_width; }
     void setAvailableWidth(qreal width);
@@ -383,6 +391,10 @@ public:
     // Reads BMRS from `bmrsOrigin` ("http://127.0.0.1:PORT"), for tests.
     explicit GenerationState(const QString &bmrsOrigin, QObject *parent = nullptr);
     ~GenerationState() override;
+    // The origin that states made with the first constructor read from
+    // instead of the built-in one, so that a whole scene can be pointed at a
+    // local server (tests); empty restores the built-in origin.
+    static void setDefaultOriginForTesting(const QString &origin);
 
     LoadStatus *selectedDayStatus() const { return m_selectedDayStatus; }
     LoadStatus *statsStatus() const { return m_statsStatus; }

@@ -59,6 +59,9 @@ ColumnLayout {
                 tooltipColour: "#1C2128"
                 tooltipFontSize: 11
                 tooltipBuilder: root.screenState.bsuos.tooltipBuilder
+                Accessible.role: Accessible.Chart
+                Accessible.name: "Daily BSUoS tariff against daily actual SIP"
+                Accessible.description: root.screenState.bsuos.rangeText
                 leftAxis {
                     min: root.screenState.bsuos.yMin
                     max: root.screenState.bsuos.yMax

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
+import Wattmere.Widgets
 
 // A single-choice chip: outlined, filled with a check mark when selected.
 AbstractButton {
@@ -15,6 +16,11 @@ AbstractButton {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: selected
+    // Space is handled by the button; Enter and Return activate it too.
+    Keys.onReturnPressed: root.clicked()
+    Keys.onEnterPressed: root.clicked()
+
+    FocusRing { control: root; radius: 11 }
 
     background: Rectangle {
         radius: 8

@@ -13,6 +13,14 @@ Item {
     property KestraneState state: null
     readonly property bool loading: root.state === null || root.state.loading
 
+    // The window's shortcuts act through these: refresh (F5 / Ctrl+R), and the
+    // SIP view's day (Alt+Left / Alt+Right) while that view is shown.
+    readonly property bool canGoPrevious: root.state !== null && root.state.segment === 0
+    readonly property bool canGoNext: root.state !== null && root.state.segment === 0
+    function refresh() { if (root.state !== null) root.state.refresh() }
+    function previousDay() { if (root.canGoPrevious) root.state.previousDay() }
+    function nextDay() { if (root.canGoNext) root.state.nextDay() }
+
     Component { id: stateMaker; KestraneState {} }
     Component.onCompleted: if (root.state === null) root.state = stateMaker.createObject(root)
 
@@ -35,7 +43,7 @@ Item {
                     objectName: "refreshButton"
                     Accessible.name: qsTr("Refresh")
                     contentItem: Icon { name: "refresh"; color: "white" }
-                    onClicked: root.state.refresh()
+                    onClicked: root.refresh()
                 }
             }
 

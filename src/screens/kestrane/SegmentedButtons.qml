@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
+import Wattmere.Widgets
 
 // A segmented single-choice control: one segment per option, exactly one
 // selected. Options are {label, icon?}; the selected one shows a check mark.
@@ -40,6 +41,12 @@ Rectangle {
                 Accessible.name: modelData.label
                 Accessible.checkable: true
                 Accessible.checked: selected
+                // Space is handled by the button; Enter and Return activate it too.
+                Keys.onReturnPressed: segment.clicked()
+                Keys.onEnterPressed: segment.clicked()
+
+                // Inside the segment: the control clips at its rounded outline.
+                FocusRing { control: segment; outset: -3; radius: 6 }
                 background: Rectangle {
                     color: segment.selected ? CorvaneThemes.dark.secondaryContainer
                                             : (segment.hovered ? "#1AFFFFFF" : "transparent")

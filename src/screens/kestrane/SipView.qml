@@ -83,6 +83,9 @@ ColumnLayout {
                 tooltipColour: "#1C2128"
                 tooltipFontSize: 11
                 tooltipBuilder: root.screenState.sip.tooltipBuilder
+                Accessible.role: Accessible.Chart
+                Accessible.name: "SIP model against actual SIP"
+                Accessible.description: root.screenState.sipDateText
                 leftAxis {
                     min: root.screenState.sip.yMin
                     max: root.screenState.sip.yMax

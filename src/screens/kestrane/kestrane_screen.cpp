@@ -298,6 +298,14 @@ QString bsuosBottomLabel(const QList<DailyPoint> &days, double x)
     return format::date(days.at(qsizetype(index)).day, QStringLiteral("dd MMM"));
 }
 
+QString bsuosRangeText(const QList<DailyPoint> &days)
+{
+    if (days.isEmpty())
+        return {};
+    const QString pattern = QStringLiteral("dd MMM yyyy");
+    return format::date(days.first().day, pattern) + QStringLiteral(" to ") + format::date(days.last().day, pattern);
+}
+
 QList<charts::TooltipEntry> bsuosTooltip(const QList<charts::TouchedPoint> &touched, const QList<DailyPoint> &days)
 {
     QList<charts::TooltipEntry> entries;
@@ -560,8 +568,18 @@ void KestraneFleet::rebuild()
 
 // --- KestraneState ------------------------------------------------------------
 
+namespace {
+
+QString &defaultOriginOverride()
+{
+    static QString origin;
+    return origin;
+}
+
+} // namespace
+
 KestraneState::KestraneState(QObject *parent)
-    : KestraneState(QString(), QString(), parent)
+    : KestraneState(defaultOriginOverride(), defaultOriginOverride(), parent)
 {
 }
 
@@ -585,6 +603,11 @@ KestraneState::KestraneState(const QString &nesoOrigin, const QString &kestraneO
 }
 
 KestraneState::~KestraneState() = default;
+
+void KestraneState::setDefaultOriginForTesting(const QString &origin)
+{
+    defaultOriginOverride() = origin;
+}
 
 void KestraneState::connectStatus(LoadStatus *status)
 {

@@ -155,6 +155,9 @@ struct BsuosContent
 BsuosContent bsuosContent(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip);
 // "dd MMM" of the day at index `x`; "" when x is not a whole index of `days`.
 QString bsuosBottomLabel(const QList<DailyPoint> &days, double x);
+// The span of the days, for the chart's accessible description:
+// "{first} to {last}" ("dd MMM yyyy"); "" without days.
+QString bsuosRangeText(const QList<DailyPoint> &days);
 // Tooltip: "{dd MMM}\n{BSUoS|Avg SIP}: £{y}/MWh" per touched point.
 QList<charts::TooltipEntry> bsuosTooltip(const QList<charts::TouchedPoint> &touched,
                                          const QList<DailyPoint> &days);
@@ -246,6 +249,8 @@ class KestraneBsuosChart : public QObject
     Q_PROPERTY(qreal yMin READ yMin NOTIFY changed)
     Q_PROPERTY(qreal yMax READ yMax NOTIFY changed)
     Q_PROPERTY(int labelStep READ labelStep NOTIFY changed)
+    // The span of the days (accessible description).
+    Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed)
     Q_PROPERTY(QVariantList legend READ legend NOTIFY changed)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(wattmere::charts::AxisLabeler *leftLabeler READ leftLabeler CONSTANT)
@@ -262,6 +267,7 @@ public:
     qreal yMin() const { return m_content.range.min; }
     qreal yMax() const { return m_content.range.max; }
     int labelStep() const { return m_content.labelStep; }
+    QString rangeText() const { return kestrane::bsuosRangeText(m_content.days); }
     QVariantList legend() const;
     QVariantList cards() const;
     charts::AxisLabeler *leftLabeler() { return &m_leftLabeler; }
@@ -388,6 +394,10 @@ public:
     // ("http://127.0.0.1:PORT"), for tests.
     KestraneState(const QString &nesoOrigin, const QString &kestraneOrigin, QObject *parent = nullptr);
     ~KestraneState() override;
+    // The origin that states made with the first constructor read (NESO and
+    // Kestrane) instead of the built-in ones, so that a whole scene can be pointed at a
+    // local server (tests); empty restores the built-in origin.
+    static void setDefaultOriginForTesting(const QString &origin);
 
     int segment() const { return m_segment; }
     QVariantList segmentOptions() const;

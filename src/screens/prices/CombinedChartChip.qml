@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
+import Wattmere.Widgets
 
 // A compact selectable chip: a check mark and the label when selected.
 AbstractButton {
@@ -12,6 +13,11 @@ AbstractButton {
     Accessible.role: Accessible.CheckBox
     Accessible.name: text
     Accessible.checked: checked
+    // Space is handled by the button; Enter and Return activate it too.
+    Keys.onReturnPressed: { root.toggle(); root.toggled() }
+    Keys.onEnterPressed: { root.toggle(); root.toggled() }
+
+    FocusRing { control: root; radius: 11 }
 
     background: Rectangle {
         radius: 8

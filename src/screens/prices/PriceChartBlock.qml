@@ -14,6 +14,8 @@ ColumnLayout {
     property var legend: []
     property var priceLabeler
     property var periodLabeler
+    // The shown day (the chart's accessible description).
+    property string dateText
     readonly property alias chart: chart
     spacing: 4
 
@@ -33,6 +35,9 @@ ColumnLayout {
         gridColour: "#30363D"
         gridWidth: 0.5
         animationDuration: 150
+        Accessible.role: Accessible.Chart
+        Accessible.name: root.title
+        Accessible.description: root.dateText
         leftAxis {
             reservedSize: 52
             fontSize: 9

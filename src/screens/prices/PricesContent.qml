@@ -55,6 +55,7 @@ Flickable {
             legend: root.prices.sipLegend
             priceLabeler: root.prices.priceLabeler
             periodLabeler: root.prices.periodLabeler
+            dateText: root.prices.dateText
         }
         PriceChartBlock {
             objectName: "midChart"
@@ -66,6 +67,7 @@ Flickable {
             legend: root.prices.midLegend
             priceLabeler: root.prices.priceLabeler
             periodLabeler: root.prices.periodLabeler
+            dateText: root.prices.dateText
         }
         PriceChartBlock {
             objectName: "combinedChart"
@@ -77,6 +79,7 @@ Flickable {
             legend: root.prices.combinedLegend
             priceLabeler: root.prices.priceLabeler
             periodLabeler: root.prices.periodLabeler
+            dateText: root.prices.dateText
         }
 
         SectionLabel {

@@ -14,6 +14,15 @@ Item {
     property PricesState prices: PricesState {}
     readonly property bool loading: prices.status.loading
 
+    // The window's shortcuts act through these: refresh (F5 / Ctrl+R) and the
+    // date bar's day (Alt+Left / Alt+Right); the date bar's buttons are
+    // enabled by the same two properties.
+    readonly property bool canGoPrevious: true
+    readonly property bool canGoNext: root.prices.nextEnabled
+    function refresh() { root.prices.refresh() }
+    function previousDay() { if (root.canGoPrevious) root.prices.previousDay() }
+    function nextDay() { if (root.canGoNext) root.prices.nextDay() }
+
     function openPicker() {
         picker.firstDate = root.prices.firstPickableDate
         picker.lastDate = root.prices.lastPickableDate()
@@ -34,7 +43,7 @@ Item {
                 objectName: "refreshButton"
                 Accessible.name: "Refresh"
                 contentItem: Icon { name: "refresh"; color: "white" }
-                onClicked: root.prices.refresh()
+                onClicked: root.refresh()
             }
         }
 
@@ -42,9 +51,10 @@ Item {
             objectName: "dateSelector"
             Layout.fillWidth: true
             dateText: root.prices.dateText
-            nextEnabled: root.prices.nextEnabled
-            onPrevious: root.prices.previousDay()
-            onNext: root.prices.nextDay()
+            previousEnabled: root.canGoPrevious
+            nextEnabled: root.canGoNext
+            onPrevious: root.previousDay()
+            onNext: root.nextDay()
             onPick: root.openPicker()
         }
 

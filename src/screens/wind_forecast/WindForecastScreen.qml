@@ -13,6 +13,9 @@ Item {
     property WindForecastScreenState state: null
     readonly property bool loading: root.state === null || root.state.status.loading
 
+    // The window's shortcuts act through these (F5 / Ctrl+R); no date bar here.
+    function refresh() { if (root.state !== null) root.state.refresh() }
+
     Component { id: stateMaker; WindForecastScreenState {} }
     Component.onCompleted: if (root.state === null) root.state = stateMaker.createObject(root)
 
@@ -35,7 +38,7 @@ Item {
                     objectName: "refreshButton"
                     Accessible.name: qsTr("Refresh")
                     contentItem: Icon { name: "refresh"; color: "white" }
-                    onClicked: root.state.refresh()
+                    onClicked: root.refresh()
                 }
             }
 
@@ -61,6 +64,7 @@ Item {
                     anchors.margins: 16
                     visible: !root.state.chart.empty
                     model: root.state.chart
+                    chartName: "Wind generation forecast against actual wind output"
                 }
             }
         }

@@ -19,9 +19,25 @@ constexpr int kLabelEvery = 4;
 
 } // namespace
 
+namespace {
+
+QString &defaultOriginOverride()
+{
+    static QString origin;
+    return origin;
+}
+
+std::unique_ptr<BmrsService> defaultBmrsService()
+{
+    const QString &origin = defaultOriginOverride();
+    return origin.isEmpty() ? std::make_unique<BmrsService>() : std::make_unique<BmrsService>(origin);
+}
+
+} // namespace
+
 WindForecastScreenState::WindForecastScreenState(QObject *parent)
     : QObject(parent)
-    , m_service(std::make_unique<BmrsService>())
+    , m_service(defaultBmrsService())
     , m_status(new LoadStatus(this))
     , m_chart(new ForecastChart(chartStyle(), this))
 {
@@ -38,6 +54,11 @@ WindForecastScreenState::WindForecastScreenState(const QString &bmrsOrigin, QObj
 }
 
 WindForecastScreenState::~WindForecastScreenState() = default;
+
+void WindForecastScreenState::setDefaultOriginForTesting(const QString &origin)
+{
+    defaultOriginOverride() = origin;
+}
 
 void WindForecastScreenState::refresh()
 {

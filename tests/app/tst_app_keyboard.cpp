@@ -1,0 +1,528 @@
+// The whole window offscreen, every screen pointed at the simulator: the
+// window's keyboard shortcuts, the focus order of Tab, and the accessible
+// names and descriptions of controls, cards and charts.
+#include "app/app.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/demand/demand_screen.h"
+#include "screens/generation/generation_screen.h"
+#include "screens/kestrane/kestrane_screen.h"
+#include "screens/prices/prices_screen.h"
+#include "screens/wind_forecast/wind_forecast_screen.h"
+#include "simulator_process.h"
+#include "update_service.h"
+
+#include <wattmere/qml_plugins.h>
+
+#include <QAccessible>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace wattmere;
+using corvane::UpdateService;
+using corvane::UpdateStatus;
+
+namespace {
+
+constexpr int kGuardMs = 20000;
+
+enum Screen { Dashboard, Generation, Wind, Demand, Prices, Kestrane };
+
+void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> &out)
+{
+    if (match(item))
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collect(child, match, out);
+}
+
+QList<QQuickItem *> findAll(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
+{
+    QList<QQuickItem *> out;
+    collect(root, match, out);
+    return out;
+}
+
+QQuickItem *findNamed(QQuickItem *root, const QString &name)
+{
+    const auto items = findAll(root, [&](QQuickItem *item) { return item->objectName() == name; });
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QString accessibleText(QQuickItem *item, QAccessible::Text text)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+    return iface ? iface->text(text) : QString();
+}
+
+QAccessible::Role accessibleRole(QQuickItem *item)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+    return iface ? iface->role() : QAccessible::NoRole;
+}
+
+QString describe(QQuickItem *item)
+{
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(item->metaObject()->className()), item->objectName());
+}
+
+} // namespace
+
+class TestAppKeyboard : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_sim = std::make_unique<SimulatorProcess>();
+        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+        setOrigins(m_sim->origin());
+
+        UpdateService *service = UpdateService::instance();
+        QSignalSpy checks(service, &UpdateService::checkFinished);
+        initialiseApplication();
+        // Whatever storage the build points at, let the first check end before
+        // the test drives the update values.
+        QTRY_VERIFY_WITH_TIMEOUT(checks.size() == 1, 15000);
+        service->setForced(false);
+        service->setStatus(UpdateStatus::upToDate);
+
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine.load(rootViewUrl());
+        QCOMPARE(m_engine.rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
+        QVERIFY(m_window);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QCOMPARE(screens().size(), 6);
+        QVERIFY(waitIdle());
+    }
+
+    void cleanupTestCase()
+    {
+        setOrigins({});
+    }
+
+    void init()
+    {
+        QVERIFY(waitIdle());
+        QVERIFY(m_sim->reset());
+    }
+
+    // Ctrl+1 … Ctrl+6 show the destinations in the bar's order, from any
+    // destination, and the bar marks the shown one.
+    void destinationShortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("label");
+        const QStringList labels = {"Dashboard", "Generation", "Wind", "Demand", "Prices", "HALD"};
+        for (int i = 0; i < 6; ++i) {
+            QTest::addRow("Ctrl+%d", i + 1) << int(Qt::Key_1 + i) << (i + 3) % 6 << i << labels.at(i);
+        }
+        QTest::newRow("Ctrl+1 on Dashboard") << int(Qt::Key_1) << 0 << 0 << labels.at(0);
+    }
+
+    void destinationShortcuts()
+    {
+        QFETCH(int, key);
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        QFETCH(QString, label);
+        select(from);
+        const qint64 requests = m_sim->requestCount();
+
+        QTest::keyClick(m_window, Qt::Key(key), Qt::ControlModifier);
+        QCOMPARE(shell()->property("selectedIndex").toInt(), expected);
+        QCOMPARE(findNamed(root(), "screenStack")->property("currentIndex").toInt(), expected);
+        QVERIFY(screens().at(expected)->isVisible());
+        QQuickItem *destination = findNamed(root(), "destination_" + label);
+        QVERIFY(destination);
+        QVERIFY(destination->property("selected").toBool());
+        // Switching never reloads.
+        QVERIFY(!anyLoading());
+        QCOMPARE(m_sim->requestCount(), requests);
+    }
+
+    // After Ctrl+N, Tab walks the shown screen's controls in reading order,
+    // then the navigation bar; each custom control shows its focus ring while focused
+    // from the keyboard; Shift+Tab walks back.
+    void tabOrder_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("dashboard") << int(Dashboard)
+                                   << QStringList{"refreshButton", "destination_Dashboard", "destination_Generation"};
+        QTest::newRow("generation") << int(Generation)
+                                    << QStringList{"helpButton",      "refreshButton", "previousDayButton",
+                                                   "pickDateButton",  "nextDayButton", "simplifyChip"};
+        QTest::newRow("wind") << int(Wind) << QStringList{"refreshButton", "destination_Dashboard"};
+        QTest::newRow("demand") << int(Demand)
+                                << QStringList{"refreshButton", "segment_Today", "segment_Current +2 Days",
+                                               "destination_Dashboard"};
+        // Today is shown: the disabled next-day button is passed over.
+        QTest::newRow("prices") << int(Prices)
+                                << QStringList{"refreshButton", "previousDayButton", "pickDateButton", "combinedChip"};
+        QTest::newRow("kestrane") << int(Kestrane)
+                                  << QStringList{"refreshButton", "segment_SIP", "segment_Fleet", "segment_BSUoS",
+                                                 "previousDay", "nextDay"};
+    }
+
+    void tabOrder()
+    {
+        QFETCH(int, screen);
+        QFETCH(QStringList, expected);
+        // Focus is elsewhere (another screen's control) until Ctrl+N shows the
+        // screen: the first Tab then reaches the screen's first control.
+        select(screen == Dashboard ? Generation : Dashboard);
+        QQuickItem *elsewhere = findNamed(root(), "destination_Wind");
+        elsewhere->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key(Qt::Key_1 + screen), Qt::ControlModifier);
+        QVERIFY(waitIdle());
+
+        QList<QQuickItem *> visited;
+        for (const QString &name : expected) {
+            QTest::keyClick(m_window, Qt::Key_Tab);
+            QQuickItem *focused = m_window->activeFocusItem();
+            QVERIFY(focused);
+            QCOMPARE(focused->objectName(), name);
+            QVERIFY2(focused->isVisible() && focused->isEnabled(), qPrintable(describe(focused)));
+            if (QQuickItem *ring = findNamed(focused, QStringLiteral("focusRing")))
+                QVERIFY2(ring->isVisible(), qPrintable(describe(focused)));
+            visited.append(focused);
+        }
+        // The ring follows the focus.
+        for (QQuickItem *item : visited.first(visited.size() - 1)) {
+            if (QQuickItem *ring = findNamed(item, QStringLiteral("focusRing")))
+                QVERIFY2(!ring->isVisible(), qPrintable(describe(item)));
+        }
+        QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(m_window->activeFocusItem(), visited.at(visited.size() - 2));
+    }
+
+    // Space and Enter activate a custom control reached with Tab.
+    void keysActivateCustomControls_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+    }
+
+    void keysActivateCustomControls()
+    {
+        QFETCH(int, key);
+        select(Dashboard);
+        QQuickItem *wind = findNamed(root(), "destination_Wind");
+        QVERIFY(wind);
+        wind->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key(key));
+        QCOMPARE(shell()->property("selectedIndex").toInt(), int(Wind));
+
+        select(Demand);
+        QObject *state = screens().at(Demand)->property("state").value<QObject *>();
+        QVERIFY(state);
+        const int lookahead = state->property("lookahead").toInt();
+        QQuickItem *other = findNamed(screens().at(Demand), lookahead == 0 ? "segment_Current +2 Days" : "segment_Today");
+        QVERIFY(other);
+        other->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(m_window, Qt::Key(key));
+        QCOMPARE(state->property("lookahead").toInt(), 1 - lookahead);
+        QVERIFY(waitIdle());
+    }
+
+    // Every control that takes focus has an accessible name; every card
+    // names its label and value; every chart is a chart with a name and a
+    // description.
+    void accessibleNames_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("charts"); // how many charts the screen shows at least
+        QTest::newRow("dashboard") << int(Dashboard) << 2;
+        QTest::newRow("generation") << int(Generation) << 3;
+        QTest::newRow("wind") << int(Wind) << 1;
+        QTest::newRow("demand") << int(Demand) << 1;
+        QTest::newRow("prices") << int(Prices) << 1;
+        QTest::newRow("kestrane") << int(Kestrane) << 1;
+    }
+
+    void accessibleNames()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, charts);
+        select(screen);
+        QQuickItem *scope = screens().at(screen);
+
+        const auto controls = findAll(scope, [](QQuickItem *item) {
+            return item->isVisible() && item->activeFocusOnTab();
+        });
+        QVERIFY(!controls.isEmpty());
+        for (QQuickItem *control : controls)
+            QVERIFY2(!accessibleText(control, QAccessible::Name).isEmpty(), qPrintable(describe(control)));
+
+        const auto cards = findAll(scope, [](QQuickItem *item) {
+            return item->isVisible() && QByteArray(item->metaObject()->className()).startsWith("StatCard");
+        });
+        for (QQuickItem *card : cards) {
+            const QString name = accessibleText(card, QAccessible::Name);
+            QVERIFY2(name.contains(card->property("label").toString()), qPrintable(name));
+            QVERIFY2(name.contains(card->property("value").toString()), qPrintable(name));
+        }
+
+        const auto chartItems = findAll(scope, [](QQuickItem *item) {
+            return item->isVisible()
+                && (item->inherits("wattmere::charts::ChartItem") || item->inherits("wattmere::dashboard::NivGauge"));
+        });
+        QVERIFY2(chartItems.size() >= charts, qPrintable(QString::number(chartItems.size())));
+        for (QQuickItem *chart : chartItems) {
+            QCOMPARE(accessibleRole(chart), QAccessible::Chart);
+            QVERIFY2(!accessibleText(chart, QAccessible::Name).isEmpty(), qPrintable(describe(chart)));
+            QVERIFY2(!accessibleText(chart, QAccessible::Description).isEmpty(), qPrintable(describe(chart)));
+        }
+    }
+
+    // F5 and Ctrl+R start a new load of the shown screen only, as its
+    // refresh button does.
+    void refreshShortcuts_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("route");
+        const struct
+        {
+            const char *name;
+            Screen screen;
+            const char *route;
+        } screens[] = {
+            {"dashboard", Dashboard, "/bmrs/api/v1/datasets/FUELINST"},
+            {"generation", Generation, "/bmrs/api/v1/datasets/FUELHH"},
+            {"wind", Wind, "/bmrs/api/v1/datasets/WINDFOR"},
+            {"demand", Demand, "/bmrs/api/v1/datasets/NDF"},
+            {"prices", Prices, "/bmrs/api/v1/balancing/settlement/system-prices"},
+            {"kestrane", Kestrane, "/bmu-status"},
+        };
+        for (const auto &row : screens) {
+            QTest::addRow("%s F5", row.name) << int(row.screen) << int(Qt::Key_F5) << int(Qt::NoModifier)
+                                             << QString::fromLatin1(row.route);
+            QTest::addRow("%s Ctrl+R", row.name) << int(row.screen) << int(Qt::Key_R) << int(Qt::ControlModifier)
+                                                 << QString::fromLatin1(row.route);
+        }
+    }
+
+    void refreshShortcuts()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, route);
+        select(screen);
+        const qint64 before = m_sim->requestCount(route);
+        QVERIFY(before >= 0);
+
+        // A load begins exactly when a screen's `loading` changes from false.
+        QList<std::shared_ptr<QSignalSpy>> loads;
+        for (QQuickItem *item : screens())
+            loads.append(std::make_shared<QSignalSpy>(item, SIGNAL(loadingChanged())));
+
+        QTest::keyClick(m_window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        for (int other = 0; other < 6; ++other)
+            QVERIFY2((loads.at(other)->size() > 0) == (other == screen), qPrintable(QString::number(other)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestCount(route) > before, kGuardMs);
+        QVERIFY(waitIdle());
+    }
+
+    // Alt+Left / Alt+Right move the date bar's day, and do nothing where the
+    // matching button is disabled or the screen has no date bar.
+    void dayShortcuts_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("segment");   // Kestrane view shown first; -1 leaves it
+        QTest::addColumn<bool>("atNewest"); // move to the newest day first
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("button"); // the matching button ("" for none)
+        QTest::addColumn<QString>("dateItem");
+        QTest::addColumn<QString>("dateProperty");
+        QTest::addColumn<bool>("moves");
+
+        QTest::newRow("generation back") << int(Generation) << -1 << false << int(Qt::Key_Left)
+                                         << "previousDayButton" << "dateSelector" << "dateText" << true;
+        QTest::newRow("generation forward") << int(Generation) << -1 << false << int(Qt::Key_Right)
+                                            << "nextDayButton" << "dateSelector" << "dateText" << true;
+        QTest::newRow("generation forward on the newest day")
+            << int(Generation) << -1 << true << int(Qt::Key_Right) << "nextDayButton" << "dateSelector" << "dateText"
+            << false;
+        QTest::newRow("generation back from the newest day")
+            << int(Generation) << -1 << true << int(Qt::Key_Left) << "previousDayButton" << "dateSelector"
+            << "dateText" << true;
+        QTest::newRow("prices back") << int(Prices) << -1 << false << int(Qt::Key_Left) << "previousDayButton"
+                                     << "dateSelector" << "dateText" << true;
+        QTest::newRow("prices forward on today") << int(Prices) << -1 << true << int(Qt::Key_Right)
+                                                 << "nextDayButton" << "dateSelector" << "dateText" << false;
+        QTest::newRow("kestrane SIP back") << int(Kestrane) << 0 << false << int(Qt::Key_Left) << "previousDay"
+                                           << "sipDate" << "text" << true;
+        QTest::newRow("kestrane SIP forward") << int(Kestrane) << 0 << false << int(Qt::Key_Right) << "nextDay"
+                                              << "sipDate" << "text" << true;
+        QTest::newRow("kestrane fleet view") << int(Kestrane) << 1 << false << int(Qt::Key_Left) << ""
+                                             << "sipDate" << "text" << false;
+        QTest::newRow("dashboard") << int(Dashboard) << -1 << false << int(Qt::Key_Left) << "" << "" << "" << false;
+        QTest::newRow("wind") << int(Wind) << -1 << false << int(Qt::Key_Right) << "" << "" << "" << false;
+    }
+
+    void dayShortcuts()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, segment);
+        QFETCH(bool, atNewest);
+        QFETCH(int, key);
+        QFETCH(QString, button);
+        QFETCH(QString, dateItem);
+        QFETCH(QString, dateProperty);
+        QFETCH(bool, moves);
+        select(screen);
+        QQuickItem *screenItem = screens().at(screen);
+        if (segment >= 0) {
+            QObject *state = screenItem->property("state").value<QObject *>();
+            QVERIFY(state);
+            QMetaObject::invokeMethod(state, "selectSegment", Q_ARG(int, segment));
+            QVERIFY(waitIdle());
+        }
+        // Start from the newest day, or from one with both directions open.
+        for (int guard = 0; guard < 3 && (atNewest ? screenItem->property("canGoNext").toBool()
+                                                  : (screenItem->property("canGoPrevious").toBool()
+                                                     && !screenItem->property("canGoNext").toBool()));
+             ++guard) {
+            QMetaObject::invokeMethod(screenItem, atNewest ? "nextDay" : "previousDay");
+            QVERIFY(waitIdle());
+        }
+
+        QQuickItem *buttonItem = button.isEmpty() ? nullptr : findNamed(screenItem, button);
+        if (!button.isEmpty()) {
+            QVERIFY(buttonItem);
+            QCOMPARE(buttonItem->isEnabled() && buttonItem->isVisible(), moves);
+        }
+        QQuickItem *date = dateItem.isEmpty() ? nullptr : findNamed(screenItem, dateItem);
+        QVERIFY(dateItem.isEmpty() || date);
+        const QString before = date ? date->property(qPrintable(dateProperty)).toString() : QString();
+
+        QSignalSpy loads(screenItem, SIGNAL(loadingChanged()));
+        QTest::keyClick(m_window, Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(loads.size() > 0, moves);
+        if (date) {
+            const QString after = date->property(qPrintable(dateProperty)).toString();
+            QCOMPARE(after != before, moves);
+        }
+        QVERIFY(waitIdle());
+        if (segment > 0) {
+            QObject *state = screenItem->property("state").value<QObject *>();
+            QMetaObject::invokeMethod(state, "selectSegment", Q_ARG(int, 0));
+        }
+    }
+
+    // Escape closes the power source guide and the date pickers.
+    void escapeClosesPopups_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("popup");
+        QTest::newRow("power source guide") << int(Generation) << "helpButton" << "helpSheet";
+        QTest::newRow("generation date picker") << int(Generation) << "pickDateButton" << "datePicker";
+        QTest::newRow("prices date picker") << int(Prices) << "pickDateButton" << "datePicker";
+    }
+
+    void escapeClosesPopups()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, opener);
+        QFETCH(QString, popup);
+        select(screen);
+        QObject *popupObject = screens().at(screen)->findChild<QObject *>(popup);
+        QVERIFY(popupObject);
+        click(findNamed(screens().at(screen), opener));
+        QTRY_VERIFY(popupObject->property("opened").toBool());
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!popupObject->property("visible").toBool());
+    }
+
+    // The forced-update dialog stays open on Escape, and the window's
+    // shortcuts do not reach the screens under it.
+    void forcedUpdateDialogIgnoresEscape()
+    {
+        select(Dashboard);
+        UpdateService *service = UpdateService::instance();
+        service->setStatus(UpdateStatus::windowsUpdate);
+        service->setForced(true);
+        QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("forcedUpdateDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QVERIFY(dialog->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_2, Qt::ControlModifier);
+        QCOMPARE(shell()->property("selectedIndex").toInt(), int(Dashboard));
+        QTest::keyClick(m_window, Qt::Key_F5);
+        QVERIFY(!screens().at(Dashboard)->property("loading").toBool());
+        QVERIFY(dialog->property("opened").toBool());
+
+        QMetaObject::invokeMethod(dialog, "close");
+        service->setForced(false);
+        service->setStatus(UpdateStatus::upToDate);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+private:
+    static void setOrigins(const QString &origin)
+    {
+        DashboardState::setDefaultOriginForTesting(origin);
+        GenerationState::setDefaultOriginForTesting(origin);
+        WindForecastScreenState::setDefaultOriginForTesting(origin);
+        DemandScreenState::setDefaultOriginForTesting(origin);
+        PricesState::setDefaultOriginForTesting(origin);
+        KestraneState::setDefaultOriginForTesting(origin);
+    }
+
+    QQuickItem *root() const { return m_window->contentItem(); }
+    QObject *shell() const { return m_window->property("shell").value<QObject *>(); }
+    QList<QQuickItem *> screens() const { return findNamed(root(), "screenStack")->childItems(); }
+
+    bool anyLoading() const
+    {
+        const auto items = screens();
+        return std::any_of(items.begin(), items.end(),
+                           [](QQuickItem *screen) { return screen->property("loading").toBool(); });
+    }
+    bool waitIdle() const
+    {
+        return QTest::qWaitFor([this] { return !anyLoading(); }, kGuardMs);
+    }
+
+    void select(int index)
+    {
+        shell()->setProperty("selectedIndex", index);
+        QVERIFY(QTest::qWaitFor([&] { return screens().at(index)->isVisible(); }));
+        QVERIFY(waitIdle());
+    }
+
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    std::unique_ptr<SimulatorProcess> m_sim;
+    QQmlApplicationEngine m_engine;
+    QQuickWindow *m_window = nullptr;
+};
+
+QTEST_MAIN(TestAppKeyboard)
+#include "tst_app_keyboard.moc"

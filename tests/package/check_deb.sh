@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from an existing build tree with cpack and checks:
 #  - its files: the binary, the desktop entry and the icon at every size, and
-#    nothing else (no tests, simulator, headers or libraries);
+#    nothing else (no tests, simulator, headers or libraries); the binary has
+#    no RPATH/RUNPATH (it links system libraries only);
 #  - each icon PNG has the size of the folder it is in;
 #  - its control fields, and that Depends names the package of every shared
 #    library the binary links and of every Qt QML module the QML imports
@@ -152,6 +153,8 @@ owner_of() {
 # Every shared library the packaged binary links.
 packaged_binary=$root/usr/bin/wattmere
 if [[ -x "$packaged_binary" ]]; then
+    search_path=$(readelf -d "$packaged_binary" | grep -E '\((RPATH|RUNPATH)\)')
+    [[ -z "$search_path" ]] || fail "/usr/bin/wattmere carries a library search path: $search_path"
     libs=$(ldd "$packaged_binary") || die "ldd failed on the packaged binary"
     while read -r soname; do
         # "soname => path (address)", or "path (address)" for the loader

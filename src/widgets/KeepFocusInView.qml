@@ -4,16 +4,12 @@ import QtQuick
 // focus (Tab, Shift+Tab) is shown whole: a control below or above the visible
 // part is brought just inside it. Put it next to the Flickable:
 // KeepFocusInView { flickable: page }.
-Connections {
+QtObject {
     id: root
     property Flickable flickable: null
     property real margin: 8
 
-    target: flickable ? flickable.Window.window : null
-
-    function onActiveFocusItemChanged() {
-        const window = root.target
-        const item = window ? window.activeFocusItem : null
+    function reveal(item) {
         const f = root.flickable
         if (!item || !f)
             return
@@ -24,10 +20,19 @@ Connections {
             return // not inside this flickable
         const top = item.mapToItem(f.contentItem, 0, 0).y
         const bottom = top + item.height
-        const maxY = Math.max(0, f.contentHeight - f.height)
+        // Content coordinates run from originY (not 0 in a list view).
+        const minY = f.originY
+        const maxY = Math.max(minY, f.originY + f.contentHeight - f.height)
         if (top < f.contentY + root.margin)
-            f.contentY = Math.max(0, top - root.margin)
+            f.contentY = Math.max(minY, top - root.margin)
         else if (bottom > f.contentY + f.height - root.margin)
             f.contentY = Math.min(maxY, bottom - f.height + root.margin)
+    }
+
+    readonly property Connections watcher: Connections {
+        target: root.flickable ? root.flickable.Window.window : null
+        function onActiveFocusItemChanged() {
+            root.reveal(target.activeFocusItem)
+        }
     }
 }

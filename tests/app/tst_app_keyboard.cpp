@@ -208,6 +208,42 @@ private Q_SLOTS:
         QCOMPARE(m_window->activeFocusItem(), visited.at(visited.size() - 2));
     }
 
+    // In a small window, Tab to a control below the visible part of a
+    // scrolling page scrolls it into view, and Shift+Tab back up scrolls back.
+    void tabScrollsFocusIntoView()
+    {
+        const QSize size = m_window->size();
+        m_window->resize(480, 560);
+        QTest::keyClick(m_window, Qt::Key_2, Qt::ControlModifier);
+        QQuickItem *screen = screens().at(Generation);
+        QQuickItem *page = findNamed(screen, "pageScroll");
+        QVERIFY(page);
+        QTRY_VERIFY(page->height() < 420);
+        page->setProperty("contentY", 0);
+        QQuickItem *weekChart = findNamed(screen, "sevenDayChart");
+        QVERIFY(weekChart);
+        QVERIFY(weekChart->mapToItem(page, QPointF(0, 0)).y() > page->height()); // below the fold
+
+        const auto shownWhole = [page](QQuickItem *item) {
+            const QRectF shown = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+            return shown.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+        };
+        for (int i = 0; i < 20 && !weekChart->isAncestorOf(m_window->activeFocusItem()); ++i)
+            QTest::keyClick(m_window, Qt::Key_Tab);
+        QQuickItem *focused = m_window->activeFocusItem();
+        QVERIFY(weekChart->isAncestorOf(focused));
+        QVERIFY2(shownWhole(focused), qPrintable(describe(focused)));
+
+        for (int i = 0; i < 20 && m_window->activeFocusItem()->objectName() != QStringLiteral("pickDateButton"); ++i)
+            QTest::keyClick(m_window, Qt::Key_Backtab, Qt::ShiftModifier);
+        focused = m_window->activeFocusItem();
+        QCOMPARE(focused->objectName(), QStringLiteral("pickDateButton"));
+        QVERIFY2(shownWhole(focused), qPrintable(describe(focused)));
+
+        m_window->resize(size);
+        QTRY_VERIFY(page->height() > 420);
+    }
+
     // Space and Enter activate a custom control reached with Tab.
     void keysActivateCustomControls_data()
     {

@@ -109,6 +109,7 @@ Popup {
                 interactive: sheet.size >= PowerSourceGuide.maxSize - 1e-6
                 boundsBehavior: Flickable.DragOverBounds
                 model: PowerSourceGuide.items
+                KeepFocusInView { flickable: list }
                 onContentYChanged: {
                     if (dragging && contentY < originY) {
                         sheet.size = PowerSourceGuide.dragged(PowerSourceGuide.maxSize, originY - contentY,

@@ -31,23 +31,33 @@ using namespace wattmere;
 
 namespace {
 
-using Sums = QHash<std::pair<QString, QString>, double>;
+// Generation summed by settlement date, then by fuel type.
+using Sums = QHash<QString, QHash<QString, double>>;
 
 // Adds up the records of `day` (all of them when `day` is empty), as the client
 // keeps only the rows of the day it asked for.
 void addUp(Sums &sums, const QList<FuelHhRecord> &records, const QString &day = {})
 {
+    QHash<QString, double> *byFuel = nullptr;
+    const QString *byFuelDate = nullptr;
     for (const FuelHhRecord &r : records) {
-        if (day.isEmpty() || r.settlementDate == day)
-            sums[{r.settlementDate, r.fuelType}] += r.generation;
+        if (!day.isEmpty() && r.settlementDate != day)
+            continue;
+        if (!byFuelDate || *byFuelDate != r.settlementDate) {
+            byFuel = &sums[r.settlementDate];
+            byFuelDate = &r.settlementDate;
+        }
+        (*byFuel)[r.fuelType] += r.generation;
     }
 }
 
 double total(const Sums &sums)
 {
     double t = 0;
-    for (double v : sums)
-        t += v;
+    for (const auto &byFuel : sums) {
+        for (double v : byFuel)
+            t += v;
+    }
     return t;
 }
 
@@ -153,11 +163,15 @@ void bareParse(benchmark::State &state)
     qint64 bytes = 0;
     for (const Body &b : bodies)
         bytes += b.bytes.size();
+    // The floor: one parser reused, the texts already padded.
+    std::vector<simdjson::padded_string> padded;
+    for (const Body &body : bodies)
+        padded.emplace_back(body.bytes.constData(), size_t(body.bytes.size()));
+    simdjson::dom::parser parser;
     for (auto _ : state) {
         size_t sum = 0;
-        for (const Body &body : bodies) {
-            simdjson::dom::parser parser;
-            simdjson::dom::element root = parser.parse(body.bytes.constData(), size_t(body.bytes.size())).value();
+        for (const simdjson::padded_string &text : padded) {
+            simdjson::dom::element root = parser.parse(text).value();
             for (simdjson::dom::object row : root["data"].get_array())
                 sum += touchValues(row);
         }

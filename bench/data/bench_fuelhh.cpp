@@ -53,13 +53,15 @@ void recordsFromReply(benchmark::State &state)
     state.counters["rows"] = double(wattmere::recordsFromJsonText<wattmere::FuelHhRecord>(body).size());
 }
 
-// Bare simdjson: decode, then touch every member of every element.
+// Bare simdjson: decode, then touch every member of every element. The floor:
+// one parser reused for every reply and the text already padded.
 void bareSimdjson(benchmark::State &state)
 {
     const QByteArray body = fuelHhReply(int(state.range(0)));
+    const simdjson::padded_string padded(body.constData(), size_t(body.size()));
+    simdjson::dom::parser parser;
     for (auto _ : state) {
-        simdjson::dom::parser parser; // a parser per reply, as the clients do
-        simdjson::dom::element root = parser.parse(body.constData(), size_t(body.size())).value();
+        simdjson::dom::element root = parser.parse(padded).value();
         size_t sum = 0;
         for (simdjson::dom::object row : root["data"].get_array()) {
             for (auto field : row)

@@ -66,16 +66,26 @@ public:
     {
         if (text.size() > kMaxText)
             return make();
+        // Rows alternate between a few texts (a period's publish and start
+        // times, the date and a fuel type): try the two met last first.
+        for (Slot *recent : m_recent) {
+            if (recent && sameText(std::string_view(recent->bytes, recent->size), text))
+                return recent->value;
+        }
         Slot &slot = m_slots[hashText(text) % kSlots];
-        if (slot.used && sameText(std::string_view(slot.bytes, slot.size), text))
-            return slot.value;
-        Value value = make();
-        if (!keep(value))
-            return value;
-        slot.value = std::move(value);
-        std::memcpy(slot.bytes, text.data(), text.size());
-        slot.size = text.size();
-        slot.used = true;
+        if (!slot.used || !sameText(std::string_view(slot.bytes, slot.size), text)) {
+            Value value = make();
+            if (!keep(value))
+                return value;
+            slot.value = std::move(value);
+            std::memcpy(slot.bytes, text.data(), text.size());
+            slot.size = text.size();
+            slot.used = true;
+        }
+        if (m_recent[0] != &slot) {
+            m_recent[1] = m_recent[0];
+            m_recent[0] = &slot;
+        }
         return slot.value;
     }
 
@@ -88,6 +98,7 @@ private:
         Value value;
     };
     std::array<Slot, kSlots> m_slots;
+    Slot *m_recent[2] = {nullptr, nullptr};
 };
 
 } // namespace

@@ -81,6 +81,7 @@ Dialog {
                 font.weight: Font.Medium
             }
             ToolButton {
+                FocusRing { control: parent; outset: -4; radius: height / 2 }
                 objectName: "pickerPreviousMonth"
                 enabled: pickerModel.previousMonthEnabled
                 Accessible.name: qsTr("Previous month")
@@ -91,6 +92,7 @@ Dialog {
                 onClicked: pickerModel.previousMonth()
             }
             ToolButton {
+                FocusRing { control: parent; outset: -4; radius: height / 2 }
                 objectName: "pickerNextMonth"
                 enabled: pickerModel.nextMonthEnabled
                 Accessible.name: qsTr("Next month")
@@ -173,12 +175,14 @@ Dialog {
         alignment: Qt.AlignRight
         Button {
             objectName: "pickerCancel"
+            FocusRing { control: parent; outset: -4; radius: 6 }
             flat: true
             text: qsTr("Cancel")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         Button {
             objectName: "pickerOk"
+            FocusRing { control: parent; outset: -4; radius: 6 }
             flat: true
             text: qsTr("OK")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole

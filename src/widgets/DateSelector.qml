@@ -25,6 +25,7 @@ Rectangle {
         spacing: 4
 
         ToolButton {
+            FocusRing { control: parent; outset: -4; radius: height / 2 }
             objectName: "previousDayButton"
             enabled: root.previousEnabled
             Accessible.name: qsTr("Previous day")
@@ -36,6 +37,7 @@ Rectangle {
         }
         Button {
             objectName: "pickDateButton"
+            FocusRing { control: parent; outset: -4; radius: 6 }
             flat: true
             enabled: root.pickEnabled
             text: root.dateText
@@ -44,6 +46,7 @@ Rectangle {
             onClicked: root.pick()
         }
         ToolButton {
+            FocusRing { control: parent; outset: -4; radius: height / 2 }
             objectName: "nextDayButton"
             enabled: root.nextEnabled
             Accessible.name: qsTr("Next day")

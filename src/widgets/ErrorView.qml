@@ -41,6 +41,7 @@ Item {
             icon.width: 18
             text: qsTr("Retry")
             Accessible.name: qsTr("Retry")
+            FocusRing { control: parent; outset: -3; radius: 8 }
             contentItem: Row {
                 spacing: 8
                 Icon {

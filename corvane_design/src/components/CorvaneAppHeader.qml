@@ -50,6 +50,16 @@ Item {
         ToolButton {
             visible: root.canGoBack
             Accessible.name: qsTr("Back")
+            // Keyboard focus ring.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: 4
+                radius: height / 2
+                visible: parent.visualFocus
+                color: "transparent"
+                border.width: 2
+                border.color: CorvaneThemes.dark.primary
+            }
             contentItem: Icon { name: "arrow_back"; color: "white" }
             onClicked: root.navigator.pop()
         }

@@ -35,6 +35,7 @@ Item {
                 title: "Wattmere"
                 logo: AppInfo.logo
                 ToolButton {
+                    FocusRing { control: parent; outset: -4; radius: height / 2 }
                     objectName: "refreshButton"
                     Accessible.name: qsTr("Refresh")
                     contentItem: Icon { name: "refresh"; color: "white" }

@@ -58,12 +58,14 @@ Item {
                 title: "Wattmere"
                 logo: AppInfo.logo
                 ToolButton {
+                    FocusRing { control: parent; outset: -4; radius: height / 2 }
                     objectName: "helpButton"
                     Accessible.name: qsTr("Power source guide")
                     contentItem: Icon { name: "help_outline"; color: "white" }
                     onClicked: root.showHelpSheet()
                 }
                 ToolButton {
+                    FocusRing { control: parent; outset: -4; radius: height / 2 }
                     objectName: "refreshButton"
                     Accessible.name: "Refresh"
                     contentItem: Icon { name: "refresh"; color: "white" }

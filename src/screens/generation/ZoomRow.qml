@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
+import Wattmere.Widgets
 
 // The zoom control above a chart: minus, the zoom in percent, plus.
 Row {
@@ -14,6 +15,7 @@ Row {
     spacing: 0
 
     ToolButton {
+        FocusRing { control: parent; outset: -4; radius: height / 2 }
         objectName: "zoomOutButton"
         enabled: root.canZoomOut
         implicitWidth: 28
@@ -37,6 +39,7 @@ Row {
         width: 30
     }
     ToolButton {
+        FocusRing { control: parent; outset: -4; radius: height / 2 }
         objectName: "zoomInButton"
         enabled: root.canZoomIn
         implicitWidth: 28

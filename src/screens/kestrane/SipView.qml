@@ -19,6 +19,7 @@ ColumnLayout {
         Layout.topMargin: 4
         spacing: 8
         ToolButton {
+            FocusRing { control: parent; outset: -4; radius: height / 2 }
             objectName: "previousDay"
             Accessible.name: qsTr("Previous day")
             contentItem: Icon { name: "chevron_left"; color: "white" }
@@ -34,6 +35,7 @@ ColumnLayout {
             font.weight: Font.Medium
         }
         ToolButton {
+            FocusRing { control: parent; outset: -4; radius: height / 2 }
             objectName: "nextDay"
             Accessible.name: qsTr("Next day")
             contentItem: Icon { name: "chevron_right"; color: "white" }

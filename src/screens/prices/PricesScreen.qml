@@ -40,6 +40,7 @@ Item {
             title: "Wattmere"
             logo: AppInfo.logo
             ToolButton {
+                FocusRing { control: parent; outset: -4; radius: height / 2 }
                 objectName: "refreshButton"
                 Accessible.name: "Refresh"
                 contentItem: Icon { name: "refresh"; color: "white" }

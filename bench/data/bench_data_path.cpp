@@ -41,9 +41,11 @@ void addUp(Sums &sums, const QList<FuelHhRecord> &records, const QString &day = 
     QHash<QString, double> *byFuel = nullptr;
     const QString *byFuelDate = nullptr;
     for (const FuelHhRecord &r : records) {
-        if (!day.isEmpty() && r.settlementDate != day)
+        // Records share their date texts: compare the texts only when they differ.
+        const auto same = [](const QString &a, const QString &b) { return a.constData() == b.constData() || a == b; };
+        if (!day.isEmpty() && !same(r.settlementDate, day))
             continue;
-        if (!byFuelDate || *byFuelDate != r.settlementDate) {
+        if (!byFuelDate || !same(*byFuelDate, r.settlementDate)) {
             byFuel = &sums[r.settlementDate];
             byFuelDate = &r.settlementDate;
         }

@@ -18,7 +18,7 @@ quint64 load8(const char *p)
 }
 
 // Equality of two short texts without a library call for the common sizes.
-bool sameText(std::string_view a, std::string_view b)
+inline __attribute__((always_inline)) bool sameText(std::string_view a, std::string_view b)
 {
     const size_t n = a.size();
     if (n != b.size())
@@ -103,26 +103,64 @@ private:
 
 } // namespace
 
+// The keys of the last object read with a key table, by position, and which
+// key of the table each matched (-1: none). Rows of a reply share one shape,
+// so a member usually costs one comparison with the key at its position.
+struct RowShape
+{
+    static constexpr int kPositions = 16;
+    static constexpr size_t kMaxKey = 32;
+    struct Entry
+    {
+        char bytes[kMaxKey];
+        quint8 size = 0;
+        qint8 match = -1;
+    };
+    const std::string_view *keys = nullptr;
+    int known = 0;
+    Entry entries[kPositions];
+};
+
 JsonFields::JsonFields(const char *record, const simdjson::dom::object &object,
                        const std::string_view *keys, int count)
     : m_record(record)
     , m_keys(keys)
     , m_count(count)
 {
-    // Replies list their keys in the same order row after row: try first the
-    // key that followed the previous match.
-    int next = 0;
+    thread_local RowShape shape;
+    if (shape.keys != keys) {
+        shape.keys = keys;
+        shape.known = 0;
+    }
+    int position = 0;
     for (const auto field : object) {
         const std::string_view key = field.key;
-        for (int tried = 0; tried < m_count; ++tried) {
-            const int i = next + tried < m_count ? next + tried : next + tried - m_count;
-            if (sameText(m_keys[i], key)) {
-                new (&m_values[i].element) simdjson::dom::element(field.value);
-                m_present |= 1u << i;
-                next = i + 1 < m_count ? i + 1 : 0;
-                break;
+        int match = -1;
+        if (position < shape.known
+            && sameText(std::string_view(shape.entries[position].bytes, shape.entries[position].size), key)) {
+            match = shape.entries[position].match;
+        } else {
+            for (int i = 0; i < m_count; ++i) {
+                if (sameText(m_keys[i], key)) {
+                    match = i;
+                    break;
+                }
+            }
+            if (position < RowShape::kPositions && key.size() <= RowShape::kMaxKey && position <= shape.known) {
+                RowShape::Entry &entry = shape.entries[position];
+                std::memcpy(entry.bytes, key.data(), key.size());
+                entry.size = quint8(key.size());
+                entry.match = qint8(match);
+                shape.known = position + 1;
+            } else {
+                shape.known = std::min(shape.known, position);
             }
         }
+        if (match >= 0) {
+            new (&m_values[match].element) simdjson::dom::element(field.value);
+            m_present |= 1u << match;
+        }
+        ++position;
     }
 }
 
@@ -140,12 +178,11 @@ bool JsonFields::isMissingOrNull(int key) const
     return !(m_present & (1u << key)) || at(key).is_null();
 }
 
-void JsonFields::requirePresent(int key) const
+void JsonFields::failAbsent(int key) const
 {
     if (!(m_present & (1u << key)))
         fail(key, QStringLiteral("required, but missing"));
-    if (at(key).is_null())
-        fail(key, QStringLiteral("required, but null"));
+    fail(key, QStringLiteral("required, but null"));
 }
 
 QString JsonFields::string(int key) const

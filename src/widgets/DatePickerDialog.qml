@@ -9,6 +9,9 @@ import Wattmere.Widgets
 // navigation, "Cancel" and "OK". Dates are "yyyy-MM-dd" texts. Each opening
 // starts again from initialDate (moved into the range when outside it);
 // "OK" emits picked(date), "Cancel", Escape or a tap outside change nothing.
+// From the keyboard the month grid is one stop: the arrow keys move the
+// selected day (a week up and down), Page Up / Page Down by a month, Enter
+// confirms like "OK".
 Dialog {
     id: root
     property string firstDate
@@ -112,6 +115,27 @@ Dialog {
             Layout.preferredHeight: 28 + 6 * cell
             columns: 7
             readonly property real cell: 40
+            objectName: "pickerGrid"
+            focus: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Table
+            Accessible.name: pickerModel.monthTitle
+            Accessible.description: pickerModel.selectedTitle
+            Keys.onLeftPressed: pickerModel.moveSelection(-1)
+            Keys.onRightPressed: pickerModel.moveSelection(1)
+            Keys.onUpPressed: pickerModel.moveSelection(-7)
+            Keys.onDownPressed: pickerModel.moveSelection(7)
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_PageUp) {
+                    pickerModel.moveSelectionMonths(-1)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_PageDown) {
+                    pickerModel.moveSelectionMonths(1)
+                    event.accepted = true
+                }
+            }
+            Keys.onReturnPressed: root.accept()
+            Keys.onEnterPressed: root.accept()
 
             Repeater {
                 model: pickerModel.weekdayNames
@@ -142,6 +166,8 @@ Dialog {
                         anchors.margins: 2
                         visible: !cellItem.blank
                         enabled: cellItem.modelData.enabled
+                        // The grid takes the keyboard focus as a whole.
+                        focusPolicy: Qt.NoFocus
                         Accessible.name: cellItem.modelData.date
                         Accessible.role: Accessible.Button
                         background: Rectangle {
@@ -162,9 +188,17 @@ Dialog {
                                  : CorvaneThemes.dark.onSurface
                         }
                         onClicked: pickerModel.select(cellItem.modelData.date)
-                        Keys.onReturnPressed: dayButton.clicked()
-                        Keys.onEnterPressed: dayButton.clicked()
-                        FocusRing { control: dayButton; outset: 1; radius: width / 2 + 1 }
+                        // The selected day carries the ring while the grid has the focus.
+                        Rectangle {
+                            objectName: "focusRing"
+                            anchors.fill: parent
+                            anchors.margins: -1
+                            radius: width / 2
+                            visible: grid.activeFocus && cellItem.modelData.selected
+                            color: "transparent"
+                            border.width: 2
+                            border.color: CorvaneThemes.dark.onSurface
+                        }
                     }
                 }
             }

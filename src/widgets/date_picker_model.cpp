@@ -137,6 +137,26 @@ void DatePickerModel::nextMonth()
     showMonth(index / 12, index % 12 + 1);
 }
 
+bool DatePickerModel::moveSelection(int days)
+{
+    if (!m_selected.isValid())
+        return false;
+    const QDate target = clamp(m_selected.addDays(days), m_first, m_last);
+    if (target == m_selected)
+        return false;
+    return select(target);
+}
+
+bool DatePickerModel::moveSelectionMonths(int months)
+{
+    if (!m_selected.isValid())
+        return false;
+    const QDate target = clamp(m_selected.addMonths(months), m_first, m_last);
+    if (target == m_selected)
+        return false;
+    return select(target);
+}
+
 bool DatePickerModel::select(const QString &date)
 {
     return select(parse(date));

@@ -73,6 +73,12 @@ public:
     // nothing, for a day outside it or a text that is not a date.
     Q_INVOKABLE bool select(const QString &date);
     bool select(QDate date);
+    // Moves the selection by `days` (the arrow keys: ±1, ±7), stopping at the
+    // ends of the range; false when the selection stays where it was.
+    Q_INVOKABLE bool moveSelection(int days);
+    // The same by whole months (Page Up / Page Down), the day of the month
+    // kept where the month has it.
+    Q_INVOKABLE bool moveSelectionMonths(int months);
 
     QDate first() const { return m_first; }
     QDate last() const { return m_last; }

@@ -16,16 +16,10 @@ namespace wattmere {
 
 // A decoded JSON reply. It owns the simdjson parser whose document every
 // element it hands out points into, so keep it alive while using them.
-// Movable, not copyable. Parsers are reused: a document hands its parser back
-// to a small per-thread pool when it ends, so replies after the first do not
-// allocate (and fault in) fresh parser memory.
+// Movable, not copyable.
 class JsonDocument
 {
 public:
-    JsonDocument(JsonDocument &&) noexcept = default;
-    JsonDocument &operator=(JsonDocument &&other) noexcept;
-    ~JsonDocument();
-
     // Decodes text (UTF-8). On failure returns nothing and sets *error to the
     // decoder's message.
     static std::optional<JsonDocument> parse(QByteArrayView text, QString *error);
@@ -39,9 +33,6 @@ public:
     std::optional<simdjson::dom::element> data() const;
 
 private:
-    JsonDocument() = default;
-    void release();
-
     std::unique_ptr<simdjson::dom::parser> m_parser;
     simdjson::dom::element m_root;
 };

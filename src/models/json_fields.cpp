@@ -18,7 +18,7 @@ quint64 load8(const char *p)
 }
 
 // Equality of two short texts without a library call for the common sizes.
-inline __attribute__((always_inline)) bool sameText(std::string_view a, std::string_view b)
+bool sameText(std::string_view a, std::string_view b)
 {
     const size_t n = a.size();
     if (n != b.size())
@@ -66,26 +66,16 @@ public:
     {
         if (text.size() > kMaxText)
             return make();
-        // Rows alternate between a few texts (a period's publish and start
-        // times, the date and a fuel type): try the two met last first.
-        for (Slot *recent : m_recent) {
-            if (recent && sameText(std::string_view(recent->bytes, recent->size), text))
-                return recent->value;
-        }
         Slot &slot = m_slots[hashText(text) % kSlots];
-        if (!slot.used || !sameText(std::string_view(slot.bytes, slot.size), text)) {
-            Value value = make();
-            if (!keep(value))
-                return value;
-            slot.value = std::move(value);
-            std::memcpy(slot.bytes, text.data(), text.size());
-            slot.size = text.size();
-            slot.used = true;
-        }
-        if (m_recent[0] != &slot) {
-            m_recent[1] = m_recent[0];
-            m_recent[0] = &slot;
-        }
+        if (slot.used && sameText(std::string_view(slot.bytes, slot.size), text))
+            return slot.value;
+        Value value = make();
+        if (!keep(value))
+            return value;
+        slot.value = std::move(value);
+        std::memcpy(slot.bytes, text.data(), text.size());
+        slot.size = text.size();
+        slot.used = true;
         return slot.value;
     }
 
@@ -98,28 +88,9 @@ private:
         Value value;
     };
     std::array<Slot, kSlots> m_slots;
-    Slot *m_recent[2] = {nullptr, nullptr};
 };
 
 } // namespace
-
-// The keys of the last object read with a key table, by position, and which
-// key of the table each matched (-1: none). Rows of a reply share one shape,
-// so a member usually costs one comparison with the key at its position.
-struct RowShape
-{
-    static constexpr int kPositions = 16;
-    static constexpr size_t kMaxKey = 32;
-    struct Entry
-    {
-        char bytes[kMaxKey];
-        quint8 size = 0;
-        qint8 match = -1;
-    };
-    const std::string_view *keys = nullptr;
-    int known = 0;
-    Entry entries[kPositions];
-};
 
 JsonFields::JsonFields(const char *record, const simdjson::dom::object &object,
                        const std::string_view *keys, int count)
@@ -127,40 +98,20 @@ JsonFields::JsonFields(const char *record, const simdjson::dom::object &object,
     , m_keys(keys)
     , m_count(count)
 {
-    thread_local RowShape shape;
-    if (shape.keys != keys) {
-        shape.keys = keys;
-        shape.known = 0;
-    }
-    int position = 0;
+    // Replies list their keys in the same order row after row: try first the
+    // key that followed the previous match.
+    int next = 0;
     for (const auto field : object) {
         const std::string_view key = field.key;
-        int match = -1;
-        if (position < shape.known
-            && sameText(std::string_view(shape.entries[position].bytes, shape.entries[position].size), key)) {
-            match = shape.entries[position].match;
-        } else {
-            for (int i = 0; i < m_count; ++i) {
-                if (sameText(m_keys[i], key)) {
-                    match = i;
-                    break;
-                }
-            }
-            if (position < RowShape::kPositions && key.size() <= RowShape::kMaxKey && position <= shape.known) {
-                RowShape::Entry &entry = shape.entries[position];
-                std::memcpy(entry.bytes, key.data(), key.size());
-                entry.size = quint8(key.size());
-                entry.match = qint8(match);
-                shape.known = position + 1;
-            } else {
-                shape.known = std::min(shape.known, position);
+        for (int tried = 0; tried < m_count; ++tried) {
+            const int i = next + tried < m_count ? next + tried : next + tried - m_count;
+            if (sameText(m_keys[i], key)) {
+                new (&m_values[i].element) simdjson::dom::element(field.value);
+                m_present |= 1u << i;
+                next = i + 1 < m_count ? i + 1 : 0;
+                break;
             }
         }
-        if (match >= 0) {
-            new (&m_values[match].element) simdjson::dom::element(field.value);
-            m_present |= 1u << match;
-        }
-        ++position;
     }
 }
 
@@ -178,11 +129,12 @@ bool JsonFields::isMissingOrNull(int key) const
     return !(m_present & (1u << key)) || at(key).is_null();
 }
 
-void JsonFields::failAbsent(int key) const
+void JsonFields::requirePresent(int key) const
 {
     if (!(m_present & (1u << key)))
         fail(key, QStringLiteral("required, but missing"));
-    fail(key, QStringLiteral("required, but null"));
+    if (at(key).is_null())
+        fail(key, QStringLiteral("required, but null"));
 }
 
 QString JsonFields::string(int key) const

@@ -49,13 +49,7 @@ public:
 
 private:
     JsonFields(const char *record, const simdjson::dom::object &object, const std::string_view *keys, int count);
-    // Fails unless the member is present and not null.
-    void requirePresent(int key) const
-    {
-        if (!(m_present & (1u << key)) || at(key).is_null()) [[unlikely]]
-            failAbsent(key);
-    }
-    [[noreturn]] void failAbsent(int key) const;
+    void requirePresent(int key) const;
     const simdjson::dom::element &at(int key) const { return m_values[key].element; }
 
     // Left uninitialised: only the slots of members found are ever read.

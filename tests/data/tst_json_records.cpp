@@ -138,7 +138,6 @@ private slots:
     void listExtraction_data();
     void listExtraction();
     void realReplies();
-    void documentsOutliveLaterDecodes();
 };
 
 void TestJsonRecords::recordRules_data()
@@ -411,35 +410,4 @@ void TestJsonRecords::realReplies()
 }
 
 QTEST_GUILESS_MAIN(TestJsonRecords)
-// Decoders are reused between replies: a document still in use must keep its
-// values while other replies are decoded, and a failed decode must not spoil
-// the next one.
-void TestJsonRecords::documentsOutliveLaterDecodes()
-{
-    QString error;
-    std::optional<JsonDocument> first = JsonDocument::parse(R"({"data":[{"a":"first"}]})", &error);
-    QVERIFY(first);
-    std::vector<JsonDocument> later;
-    for (int i = 0; i < 8; ++i) {
-        const QByteArray text = QByteArrayLiteral(R"({"data":[{"a":"later )") + QByteArray::number(i) + "\"}]}";
-        std::optional<JsonDocument> doc = JsonDocument::parse(text, &error);
-        QVERIFY(doc);
-        later.push_back(std::move(*doc));
-        if (i % 2)
-            later.erase(later.begin()); // hands a decoder back while others stay in use
-    }
-    QVERIFY(!JsonDocument::parse("{\"data\": [", &error));
-    QVERIFY(!error.isEmpty());
-
-    const auto valueOf = [](const JsonDocument &doc) {
-        std::string_view text;
-        if ((*doc.data()).at(0)["a"].get_string().get(text) != simdjson::SUCCESS)
-            return QStringLiteral("(no text)");
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
-    };
-    QCOMPARE(valueOf(*first), QStringLiteral("first"));
-    QCOMPARE(valueOf(later.back()), QStringLiteral("later 7"));
-    QCOMPARE(valueOf(later.front()), QStringLiteral("later 4"));
-}
-
 #include "tst_json_records.moc"

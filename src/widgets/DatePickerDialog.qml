@@ -33,6 +33,14 @@ Dialog {
     anchors.centerIn: parent
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Material.background: CorvaneThemes.dark.surfaceContainerHigh
+    // A plain surface: the style's own one is drawn through a shader effect,
+    // which the software renderer leaves out (a see-through dialog).
+    background: Rectangle {
+        color: CorvaneThemes.dark.surfaceContainerHigh
+        radius: 4
+    }
+    // A dark scrim, as under the app's other modal surfaces.
+    Overlay.modal: Rectangle { color: "#99000000" }
     Material.accent: CorvaneThemes.dark.primary
 
     DatePickerModel {

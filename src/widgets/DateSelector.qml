@@ -27,6 +27,9 @@ Rectangle {
         ToolButton {
             FocusRing { control: parent; outset: -4; radius: height / 2 }
             objectName: "previousDayButton"
+            ToolTip.visible: hovered
+            ToolTip.delay: 700
+            ToolTip.text: qsTr("Previous day (Alt+Left)")
             enabled: root.previousEnabled
             Accessible.name: qsTr("Previous day")
             contentItem: Icon {
@@ -48,6 +51,9 @@ Rectangle {
         ToolButton {
             FocusRing { control: parent; outset: -4; radius: height / 2 }
             objectName: "nextDayButton"
+            ToolTip.visible: hovered
+            ToolTip.delay: 700
+            ToolTip.text: qsTr("Next day (Alt+Right)")
             enabled: root.nextEnabled
             Accessible.name: qsTr("Next day")
             contentItem: Icon {

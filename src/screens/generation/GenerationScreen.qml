@@ -60,6 +60,9 @@ Item {
                 ToolButton {
                     FocusRing { control: parent; outset: -4; radius: height / 2 }
                     objectName: "helpButton"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 700
+                    ToolTip.text: qsTr("Power source guide")
                     Accessible.name: qsTr("Power source guide")
                     contentItem: Icon { name: "help_outline"; color: "white" }
                     onClicked: root.showHelpSheet()
@@ -67,6 +70,9 @@ Item {
                 ToolButton {
                     FocusRing { control: parent; outset: -4; radius: height / 2 }
                     objectName: "refreshButton"
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 700
+                    ToolTip.text: qsTr("Refresh (F5)")
                     Accessible.name: "Refresh"
                     contentItem: Icon { name: "refresh"; color: "white" }
                     onClicked: root.refresh()

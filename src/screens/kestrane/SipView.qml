@@ -21,6 +21,9 @@ ColumnLayout {
         ToolButton {
             FocusRing { control: parent; outset: -4; radius: height / 2 }
             objectName: "previousDay"
+            ToolTip.visible: hovered
+            ToolTip.delay: 700
+            ToolTip.text: qsTr("Previous day (Alt+Left)")
             Accessible.name: qsTr("Previous day")
             contentItem: Icon { name: "chevron_left"; color: "white" }
             onClicked: root.screenState.previousDay()
@@ -37,6 +40,9 @@ ColumnLayout {
         ToolButton {
             FocusRing { control: parent; outset: -4; radius: height / 2 }
             objectName: "nextDay"
+            ToolTip.visible: hovered
+            ToolTip.delay: 700
+            ToolTip.text: qsTr("Next day (Alt+Right)")
             Accessible.name: qsTr("Next day")
             contentItem: Icon { name: "chevron_right"; color: "white" }
             onClicked: root.screenState.nextDay()

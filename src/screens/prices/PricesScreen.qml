@@ -42,6 +42,9 @@ Item {
             ToolButton {
                 FocusRing { control: parent; outset: -4; radius: height / 2 }
                 objectName: "refreshButton"
+                ToolTip.visible: hovered
+                ToolTip.delay: 700
+                ToolTip.text: qsTr("Refresh (F5)")
                 Accessible.name: "Refresh"
                 contentItem: Icon { name: "refresh"; color: "white" }
                 onClicked: root.refresh()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What an analyst would write: fetch four weeks of half-hourly generation by
-fuel type (FUELHH) one day at a time with the standard library, parse it with
-json and add it up by settlement date and fuel type.
+fuel type (FUELHH) one day at a time with the standard library (compressed
+with gzip, as the application asks for it), parse it with json and add it up by
+settlement date and fuel type.
 
 It asks for the same days and publish windows as the application's client
 (28 days back from now up to today, each day's window from 22:00 UTC the day
@@ -15,6 +16,7 @@ Prints one JSON object: fetch_s (all requests, one after another), parse_sum_s
 
 import argparse
 import datetime as dt
+import gzip
 import json
 import os
 import statistics
@@ -41,10 +43,15 @@ def fetch(origin, now):
     bodies = []
     for day, start, end in day_windows(now):
         query = urllib.parse.urlencode({"publishDateTimeFrom": fmt(start), "publishDateTimeTo": fmt(end)})
+        # Compressed, as the application (and any HTTP library such as
+        # requests) asks for it, so the service does the same work for both.
         request = urllib.request.Request(f"{origin}/bmrs/api/v1/datasets/FUELHH?{query}",
-                                         headers={"Accept": "application/json"})
+                                         headers={"Accept": "application/json", "Accept-Encoding": "gzip"})
         with urllib.request.urlopen(request, timeout=60) as reply:
-            bodies.append((day, reply.read()))
+            body = reply.read()
+            if reply.headers.get("Content-Encoding") == "gzip":
+                body = gzip.decompress(body)
+            bodies.append((day, body))
     return bodies
 
 

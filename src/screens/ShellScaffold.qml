@@ -9,16 +9,18 @@ import Wattmere.Screens.Generation
 import Wattmere.Screens.Kestrane
 
 // The navigation shell: the selected screen above a bottom bar of six
-// destinations. All six screens are built at once and kept alive.
+// destinations. All six screens are built at start (the first with the
+// window, the others just after its first frame) and kept alive.
 Item {
     id: root
     property alias selectedIndex: shellState.selectedIndex
-    readonly property alias screens: stack.children
+    // The six slots, in bar order; each holds its screen as `item` once built.
+    readonly property alias slots: stack.children
     // The shown screen. Each screen's root item offers the window's keyboard
     // shortcuts the same small interface: refresh(), and where it shows a
     // date bar canGoPrevious / canGoNext with previousDay() / nextDay().
     readonly property Item currentScreen: stack.currentIndex >= 0 && stack.currentIndex < stack.count
-                                          ? stack.children[stack.currentIndex] : null
+                                          ? stack.children[stack.currentIndex].item : null
 
     // Shows destination `index` and moves the keyboard focus into its screen,
     // so that the next Tab reaches the screen's first control.
@@ -42,12 +44,36 @@ Item {
             Layout.fillHeight: true
             currentIndex: shellState.selectedIndex
 
-            DashboardScreen { objectName: "dashboardScreen" }
-            GenerationScreen { objectName: "generationScreen" }
-            WindForecastScreen { objectName: "windScreen" }
-            DemandScreen { objectName: "demandScreen" }
-            PricesScreen { objectName: "pricesScreen" }
-            KestraneScreen { objectName: "kestraneScreen" }
+            ScreenSlot {
+                objectName: "dashboardSlot"
+                shown: stack.currentIndex === 0
+                sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen" } }
+            }
+            ScreenSlot {
+                objectName: "generationSlot"
+                shown: stack.currentIndex === 1
+                sourceComponent: Component { GenerationScreen { objectName: "generationScreen" } }
+            }
+            ScreenSlot {
+                objectName: "windSlot"
+                shown: stack.currentIndex === 2
+                sourceComponent: Component { WindForecastScreen { objectName: "windScreen" } }
+            }
+            ScreenSlot {
+                objectName: "demandSlot"
+                shown: stack.currentIndex === 3
+                sourceComponent: Component { DemandScreen { objectName: "demandScreen" } }
+            }
+            ScreenSlot {
+                objectName: "pricesSlot"
+                shown: stack.currentIndex === 4
+                sourceComponent: Component { PricesScreen { objectName: "pricesScreen" } }
+            }
+            ScreenSlot {
+                objectName: "kestraneSlot"
+                shown: stack.currentIndex === 5
+                sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen" } }
+            }
         }
 
         NavigationBar {

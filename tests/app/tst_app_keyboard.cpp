@@ -528,11 +528,20 @@ private:
 
     QQuickItem *root() const { return m_window->contentItem(); }
     QObject *shell() const { return m_window->property("shell").value<QObject *>(); }
-    QList<QQuickItem *> screens() const { return findNamed(root(), "screenStack")->childItems(); }
+    // The shell's slots, in bar order; each holds its screen as `item` once built.
+    QList<QQuickItem *> shellSlots() const { return findNamed(root(), "screenStack")->childItems(); }
+    // The screens (null for one not built yet).
+    QList<QQuickItem *> screens() const
+    {
+        QList<QQuickItem *> items;
+        for (QQuickItem *slot : shellSlots())
+            items.append(slot->property("item").value<QQuickItem *>());
+        return items;
+    }
 
     bool anyLoading() const
     {
-        const auto items = screens();
+        const auto items = shellSlots();
         return std::any_of(items.begin(), items.end(),
                            [](QQuickItem *screen) { return screen->property("loading").toBool(); });
     }

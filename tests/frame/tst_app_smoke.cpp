@@ -41,20 +41,31 @@ private Q_SLOTS:
         QCOMPARE(stack()->childItems().size(), 6);
     }
 
+    // Only the first screen is built with the window; the others follow on
+    // their own, without being shown.
+    void everyScreenIsBuiltWithoutBeingShown()
+    {
+        for (QQuickItem *slot : stack()->childItems())
+            QTRY_VERIFY2_WITH_TIMEOUT(screenIn(slot), qPrintable(slot->objectName()), 20000);
+        QCOMPARE(shell()->property("selectedIndex").toInt(), 0);
+    }
+
     void switchingKeepsEveryScreen()
     {
-        const QList<QQuickItem *> before = stack()->childItems();
-        QQuickItem *prices = before.at(4);
+        const QList<QQuickItem *> shellSlots = stack()->childItems();
+        QTRY_VERIFY_WITH_TIMEOUT(screenIn(shellSlots.at(4)), 20000);
+        QQuickItem *prices = screenIn(shellSlots.at(4));
         prices->setProperty("wattmereProbe", 42); // state a recreated screen would lose
 
         clickDestination("Prices");
         QCOMPARE(shell()->property("selectedIndex").toInt(), 4);
         QVERIFY(prices->isVisible());
-        QVERIFY(!before.at(0)->isVisible());
+        QVERIFY(!screenIn(shellSlots.at(0))->isVisible());
 
         clickDestination("Dashboard");
         QCOMPARE(shell()->property("selectedIndex").toInt(), 0);
-        QCOMPARE(stack()->childItems(), before);
+        QCOMPARE(stack()->childItems(), shellSlots);
+        QCOMPARE(screenIn(shellSlots.at(4)), prices);
         QCOMPARE(prices->property("wattmereProbe").toInt(), 42);
 
         clickDestination("Dashboard"); // the shown one: nothing changes
@@ -84,6 +95,7 @@ private:
     QQuickItem *findChild(const QString &name) const { return findItem(m_window->contentItem(), name); }
     QObject *shell() const { return m_window->property("shell").value<QObject *>(); }
     QQuickItem *stack() const { return findChild("screenStack"); }
+    static QQuickItem *screenIn(QQuickItem *slot) { return slot->property("item").value<QQuickItem *>(); }
     void clickDestination(const QString &label)
     {
         QQuickItem *button = findChild("destination_" + label);

@@ -25,7 +25,8 @@
 #include <QHash>
 #include <QTimeZone>
 
-#include <cstdio>
+#include <optional>
+#include <utility>
 
 using namespace wattmere;
 
@@ -134,16 +135,26 @@ void fetchParseSum(benchmark::State &state)
     state.counters["sum"] = checksum;
 }
 
-void parseSum(benchmark::State &state)
+// The saved bodies and their size in bytes; skips the benchmark without them.
+std::optional<std::pair<QList<Body>, qint64>> bodiesFor(benchmark::State &state)
 {
     const QList<Body> bodies = savedBodies();
     if (bodies.isEmpty()) {
         state.SkipWithError("no saved bodies (set WATTMERE_BENCH_BODIES)");
-        return;
+        return std::nullopt;
     }
     qint64 bytes = 0;
     for (const Body &b : bodies)
         bytes += b.bytes.size();
+    return std::pair(bodies, bytes);
+}
+
+void parseSum(benchmark::State &state)
+{
+    const auto saved = bodiesFor(state);
+    if (!saved)
+        return;
+    const auto &[bodies, bytes] = *saved;
     double checksum = 0;
     for (auto _ : state) {
         Sums sums;
@@ -157,14 +168,10 @@ void parseSum(benchmark::State &state)
 
 void bareParse(benchmark::State &state)
 {
-    const QList<Body> bodies = savedBodies();
-    if (bodies.isEmpty()) {
-        state.SkipWithError("no saved bodies (set WATTMERE_BENCH_BODIES)");
+    const auto saved = bodiesFor(state);
+    if (!saved)
         return;
-    }
-    qint64 bytes = 0;
-    for (const Body &b : bodies)
-        bytes += b.bytes.size();
+    const auto &[bodies, bytes] = *saved;
     // The floor: one parser reused, the texts already padded.
     std::vector<simdjson::padded_string> padded;
     for (const Body &body : bodies)

@@ -1,6 +1,7 @@
 #include "dashboard_screen.h"
 
 #include "screens/common/clock.h"
+#include "screens/common/default_origin.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
 #include "services/bmrs_service.h"
@@ -304,27 +305,14 @@ StatusCardSpec statusCard(const SystemPricesRecord &latest, const QList<SystemPr
 
 } // namespace dashboard
 
-namespace {
-QString &defaultOriginOverride()
-{
-    static QString origin;
-    return origin;
-}
-
-std::shared_ptr<BmrsService> makeService(const QString &origin)
-{
-    return origin.isEmpty() ? std::make_shared<BmrsService>() : std::make_shared<BmrsService>(origin);
-}
-} // namespace
-
 DashboardState::DashboardState(QObject *parent)
-    : DashboardState(defaultOriginOverride(), parent)
+    : DashboardState(defaultOrigin<DashboardState>(), parent)
 {
 }
 
 DashboardState::DashboardState(const QString &origin, QObject *parent)
     : QObject(parent)
-    , m_service(makeService(origin))
+    , m_service(serviceFor<BmrsService>(origin))
     , m_status(new LoadStatus(this))
 {
     refresh();
@@ -334,7 +322,7 @@ DashboardState::~DashboardState() = default;
 
 void DashboardState::setDefaultOriginForTesting(const QString &origin)
 {
-    defaultOriginOverride() = origin;
+    defaultOrigin<DashboardState>() = origin;
 }
 
 void DashboardState::refresh()

@@ -1,6 +1,7 @@
 #include "demand_screen.h"
 
 #include "screens/common/clock.h"
+#include "screens/common/default_origin.h"
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "services/bmrs_service.h"
@@ -28,25 +29,9 @@ QString periodLabel(qint64 period)
 
 } // namespace
 
-namespace {
-
-QString &defaultOriginOverride()
-{
-    static QString origin;
-    return origin;
-}
-
-std::unique_ptr<BmrsService> defaultBmrsService()
-{
-    const QString &origin = defaultOriginOverride();
-    return origin.isEmpty() ? std::make_unique<BmrsService>() : std::make_unique<BmrsService>(origin);
-}
-
-} // namespace
-
 DemandScreenState::DemandScreenState(QObject *parent)
     : QObject(parent)
-    , m_service(defaultBmrsService())
+    , m_service(serviceFor<BmrsService>(defaultOrigin<DemandScreenState>()))
     , m_status(new LoadStatus(this))
     , m_chart(new ForecastChart(chartStyle(), this))
 {
@@ -66,7 +51,7 @@ DemandScreenState::~DemandScreenState() = default;
 
 void DemandScreenState::setDefaultOriginForTesting(const QString &origin)
 {
-    defaultOriginOverride() = origin;
+    defaultOrigin<DemandScreenState>() = origin;
 }
 
 QVariantList DemandScreenState::lookaheadOptions() const

@@ -1,6 +1,7 @@
 #include "generation_screen.h"
 
 #include "screens/common/clock.h"
+#include "screens/common/default_origin.h"
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "services/bmrs_service.h"
@@ -612,25 +613,9 @@ qreal PowerSourceGuide::dragged(qreal size, qreal dy, qreal height)
 
 // ---- GenerationState ------------------------------------------------------------
 
-namespace {
-
-QString &defaultOriginOverride()
-{
-    static QString origin;
-    return origin;
-}
-
-std::unique_ptr<BmrsService> defaultBmrsService()
-{
-    const QString &origin = defaultOriginOverride();
-    return origin.isEmpty() ? std::make_unique<BmrsService>() : std::make_unique<BmrsService>(origin);
-}
-
-} // namespace
-
 GenerationState::GenerationState(QObject *parent)
     : QObject(parent)
-    , m_service(defaultBmrsService())
+    , m_service(serviceFor<BmrsService>(defaultOrigin<GenerationState>()))
 {
     init();
 }
@@ -646,7 +631,7 @@ GenerationState::~GenerationState() = default;
 
 void GenerationState::setDefaultOriginForTesting(const QString &origin)
 {
-    defaultOriginOverride() = origin;
+    defaultOrigin<GenerationState>() = origin;
 }
 
 void GenerationState::init()

@@ -1,6 +1,7 @@
 #include "kestrane_screen.h"
 
 #include "screens/common/clock.h"
+#include "screens/common/default_origin.h"
 #include "screens/common/format.h"
 #include "services/kestrane_service.h"
 #include "services/neso_service.h"
@@ -568,18 +569,8 @@ void KestraneFleet::rebuild()
 
 // --- KestraneState ------------------------------------------------------------
 
-namespace {
-
-QString &defaultOriginOverride()
-{
-    static QString origin;
-    return origin;
-}
-
-} // namespace
-
 KestraneState::KestraneState(QObject *parent)
-    : KestraneState(defaultOriginOverride(), defaultOriginOverride(), parent)
+    : KestraneState(defaultOrigin<KestraneState>(), defaultOrigin<KestraneState>(), parent)
 {
 }
 
@@ -606,7 +597,7 @@ KestraneState::~KestraneState() = default;
 
 void KestraneState::setDefaultOriginForTesting(const QString &origin)
 {
-    defaultOriginOverride() = origin;
+    defaultOrigin<KestraneState>() = origin;
 }
 
 void KestraneState::connectStatus(LoadStatus *status)

@@ -1,6 +1,7 @@
 #include "prices_screen.h"
 
 #include "screens/common/clock.h"
+#include "screens/common/default_origin.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
 #include "services/bmrs_service.h"
@@ -293,29 +294,14 @@ bool isToday(QDate day, const QDateTime &nowUtc)
 
 } // namespace prices
 
-namespace {
-
-QString &defaultOriginOverride()
-{
-    static QString origin;
-    return origin;
-}
-
-std::shared_ptr<BmrsService> makeService(const QString &origin)
-{
-    return origin.isEmpty() ? std::make_shared<BmrsService>() : std::make_shared<BmrsService>(origin);
-}
-
-} // namespace
-
 PricesState::PricesState(QObject *parent)
-    : PricesState(defaultOriginOverride(), parent)
+    : PricesState(defaultOrigin<PricesState>(), parent)
 {
 }
 
 PricesState::PricesState(const QString &origin, QObject *parent)
     : QObject(parent)
-    , m_service(makeService(origin))
+    , m_service(serviceFor<BmrsService>(origin))
     , m_status(new LoadStatus(this))
     , m_day(clock::nowUtc().date())
     , m_priceLabeler(&prices::priceAxisLabel)
@@ -328,7 +314,7 @@ PricesState::~PricesState() = default;
 
 void PricesState::setDefaultOriginForTesting(const QString &origin)
 {
-    defaultOriginOverride() = origin;
+    defaultOrigin<PricesState>() = origin;
 }
 
 QString PricesState::dateText() const

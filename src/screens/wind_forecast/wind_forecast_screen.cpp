@@ -1,6 +1,7 @@
 #include "wind_forecast_screen.h"
 
 #include "screens/common/clock.h"
+#include "screens/common/default_origin.h"
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "services/bmrs_service.h"
@@ -19,25 +20,9 @@ constexpr int kLabelEvery = 4;
 
 } // namespace
 
-namespace {
-
-QString &defaultOriginOverride()
-{
-    static QString origin;
-    return origin;
-}
-
-std::unique_ptr<BmrsService> defaultBmrsService()
-{
-    const QString &origin = defaultOriginOverride();
-    return origin.isEmpty() ? std::make_unique<BmrsService>() : std::make_unique<BmrsService>(origin);
-}
-
-} // namespace
-
 WindForecastScreenState::WindForecastScreenState(QObject *parent)
     : QObject(parent)
-    , m_service(defaultBmrsService())
+    , m_service(serviceFor<BmrsService>(defaultOrigin<WindForecastScreenState>()))
     , m_status(new LoadStatus(this))
     , m_chart(new ForecastChart(chartStyle(), this))
 {
@@ -57,7 +42,7 @@ WindForecastScreenState::~WindForecastScreenState() = default;
 
 void WindForecastScreenState::setDefaultOriginForTesting(const QString &origin)
 {
-    defaultOriginOverride() = origin;
+    defaultOrigin<WindForecastScreenState>() = origin;
 }
 
 void WindForecastScreenState::refresh()

@@ -2,6 +2,7 @@
 
 #include "screens/common/clock.h"
 #include "screens/common/default_origin.h"
+#include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
 #include "services/bmrs_service.h"
@@ -22,26 +23,6 @@ namespace prices {
 namespace {
 
 const QString kDash = QStringLiteral("—");
-
-// The outcome of one request of a load, and when it ended among the others.
-template<typename T>
-struct Settled
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    int endedAs = 0;
-};
-
-template<typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Settled<T>> out, std::shared_ptr<int> ended)
-{
-    try {
-        out->value = co_await task;
-    } catch (...) {
-        out->error = std::current_exception();
-    }
-    out->endedAs = ++*ended;
-}
 
 QString pounds(double value)
 {
@@ -91,20 +72,14 @@ QCoro::Task<PricesData> loadPricesData(std::shared_ptr<BmrsService> service, QDa
     const QDateTime from(day, QTime(0, 0), Qt::UTC);
     const QDateTime to = from.addSecs(86'400);
 
-    auto ended = std::make_shared<int>(0);
-    auto index = std::make_shared<Settled<QList<MarketIndexRecord>>>();
-    auto prices = std::make_shared<Settled<QList<SystemPricesRecord>>>();
+    FirstFailure failures;
     // Both requests are in flight from here on.
-    QCoro::Task<> indexDone = settle(service->getMarketIndex(from, to), index, ended);
-    QCoro::Task<> pricesDone = settle(service->getSystemPrices(dateText), prices, ended);
-    co_await indexDone;
-    co_await pricesDone;
-
-    if (index->error && (!prices->error || index->endedAs < prices->endedAs))
-        std::rethrow_exception(index->error);
-    if (prices->error)
-        std::rethrow_exception(prices->error);
-    co_return PricesData{std::move(*index->value), std::move(*prices->value)};
+    auto indexTask = failures.capture(service->getMarketIndex(from, to));
+    auto pricesTask = failures.capture(service->getSystemPrices(dateText));
+    std::optional<QList<MarketIndexRecord>> index = co_await indexTask;
+    std::optional<QList<SystemPricesRecord>> prices = co_await pricesTask;
+    failures.rethrow();
+    co_return PricesData{std::move(*index), std::move(*prices)};
 }
 
 PricesView derive(const PricesData &data)

@@ -214,6 +214,33 @@ private Q_SLOTS:
         QCOMPARE(state.status()->errorMessage(), QStringLiteral("HTTP 503 for /balancing/pricing/market-index"));
     }
 
+    // Both requests fail: the load shows the failure that happened first,
+    // whichever request it was.
+    void earlierFailureWins_data()
+    {
+        QTest::addColumn<int>("indexDelayMs");
+        QTest::addColumn<int>("pricesDelayMs");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("system prices first") << 600 << 0 << "HTTP 500 for /balancing/settlement/system-prices/%DAY%";
+        QTest::newRow("market index first") << 0 << 600 << "HTTP 502 for /balancing/pricing/market-index";
+    }
+    void earlierFailureWins()
+    {
+        QFETCH(int, indexDelayMs);
+        QFETCH(int, pricesDelayMs);
+        QFETCH(QString, message);
+        const QDate day = QDateTime::currentDateTimeUtc().date().addDays(-2);
+        message.replace(QStringLiteral("%DAY%"), iso(day));
+        PricesState state(m_sim->origin());
+        QVERIFY(waitSettled(state));
+        QVERIFY(m_sim->setFault(kIndex, SimulatorFault{502, indexDelayMs, QString(), 0}));
+        QVERIFY(m_sim->setFault(kPrices, SimulatorFault{500, pricesDelayMs, QString(), 0}));
+        state.pickDate(iso(day));
+        QVERIFY(waitSettled(state));
+        QVERIFY(state.status()->failed());
+        QCOMPARE(state.status()->errorMessage(), message);
+    }
+
     void replacedLoadIsNeverShown()
     {
         const QDate today = QDateTime::currentDateTimeUtc().date();

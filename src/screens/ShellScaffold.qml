@@ -10,7 +10,9 @@ import Wattmere.Screens.Kestrane
 
 // The navigation shell: the selected screen above a bottom bar of six
 // destinations. All six screens are built at start (the first with the
-// window, the others just after its first frame) and kept alive.
+// window, the others just after its first frame) and kept alive. Their states
+// are made with the shell itself, so every screen's first loads are under way
+// before any view is built.
 Item {
     id: root
     property alias selectedIndex: shellState.selectedIndex
@@ -33,6 +35,13 @@ Item {
 
     ShellScaffoldState { id: shellState }
 
+    DashboardState { id: dashboardState }
+    GenerationState { id: generationState }
+    WindForecastScreenState { id: windState }
+    DemandScreenState { id: demandState }
+    PricesState { id: pricesState }
+    KestraneState { id: kestraneState }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -47,32 +56,32 @@ Item {
             ScreenSlot {
                 objectName: "dashboardSlot"
                 shown: stack.currentIndex === 0
-                sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen" } }
+                sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen"; dashboard: dashboardState } }
             }
             ScreenSlot {
                 objectName: "generationSlot"
                 shown: stack.currentIndex === 1
-                sourceComponent: Component { GenerationScreen { objectName: "generationScreen" } }
+                sourceComponent: Component { GenerationScreen { objectName: "generationScreen"; state: generationState } }
             }
             ScreenSlot {
                 objectName: "windSlot"
                 shown: stack.currentIndex === 2
-                sourceComponent: Component { WindForecastScreen { objectName: "windScreen" } }
+                sourceComponent: Component { WindForecastScreen { objectName: "windScreen"; state: windState } }
             }
             ScreenSlot {
                 objectName: "demandSlot"
                 shown: stack.currentIndex === 3
-                sourceComponent: Component { DemandScreen { objectName: "demandScreen" } }
+                sourceComponent: Component { DemandScreen { objectName: "demandScreen"; state: demandState } }
             }
             ScreenSlot {
                 objectName: "pricesSlot"
                 shown: stack.currentIndex === 4
-                sourceComponent: Component { PricesScreen { objectName: "pricesScreen" } }
+                sourceComponent: Component { PricesScreen { objectName: "pricesScreen"; prices: pricesState } }
             }
             ScreenSlot {
                 objectName: "kestraneSlot"
                 shown: stack.currentIndex === 5
-                sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen" } }
+                sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen"; state: kestraneState } }
             }
         }
 

@@ -11,11 +11,39 @@
 
 namespace wattmere::detail {
 
+namespace {
+
+// Qt 6.4 opens at most this many HTTP/1.1 connections to one host per manager
+// and holds any further request back until one of them is free.
+constexpr int kConnectionsPerManager = 6;
+
+int runningReplies(const QNetworkAccessManager *manager)
+{
+    int running = 0;
+    for (const QNetworkReply *reply : manager->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly)) {
+        if (!reply->isFinished())
+            ++running;
+    }
+    return running;
+}
+
+} // namespace
+
+QNetworkAccessManager *managerForNextRequest(QNetworkAccessManager *manager)
+{
+    if (runningReplies(manager) < kConnectionsPerManager)
+        return manager;
+    auto *overflow = manager->findChild<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!overflow)
+        overflow = new QNetworkAccessManager(manager);
+    return overflow;
+}
+
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager *manager, QNetworkRequest request,
                                 std::chrono::milliseconds timeout)
 {
     HttpResult result;
-    QPointer<QNetworkReply> reply = manager->get(request);
+    QPointer<QNetworkReply> reply = managerForNextRequest(manager)->get(request);
 
     QTimer timer;
     timer.setSingleShot(true);

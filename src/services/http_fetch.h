@@ -27,11 +27,20 @@ struct HttpResult
 // Sends a GET and waits at most `timeout` for the complete response: a timer
 // aborts the reply when the whole exchange (not merely a silent spell) takes
 // longer. TLS errors are never ignored. Never throws for network problems.
+// The request goes through managerForNextRequest(manager).
 //
 // A service destroyed while a request is pending deletes the reply with its
 // network access manager; the pending operation then never completes.
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager *manager, QNetworkRequest request,
                                 std::chrono::milliseconds timeout);
+
+// The manager to send a service's next request through. Over HTTP/1.1 a
+// manager runs at most six requests to one host at a time and queues the
+// rest, so a seventh request of a batch would wait a whole round trip: while
+// `manager` has six requests running, this is a second manager owned by it
+// (made when first needed, destroyed with it). Over HTTP/2 all requests to a
+// host share one connection either way.
+QNetworkAccessManager *managerForNextRequest(QNetworkAccessManager *manager);
 
 // "timed out after 20 s" / "timed out after 250 ms".
 QString timeoutText(std::chrono::milliseconds timeout);

@@ -8,10 +8,12 @@
 #include <httplib.h>
 #include <sodium.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <pthread.h>
@@ -223,6 +225,16 @@ public:
     }
 
     httplib::Server &server() { return m_server; }
+
+    // The HTTP library listens with a queue of 5 pending connections. A client
+    // that opens a few dozen at once (every screen loading at start) would see
+    // the rest dropped and retried a second later, so lengthen the queue once
+    // the socket is bound.
+    void lengthenListenQueue() const
+    {
+        if (m_listenSocket >= 0)
+            ::listen(m_listenSocket, SOMAXCONN);
+    }
     Control &control() { return m_control; }
     void setPort(int port) { m_origin = std::string("http://") + kHost + ":" + std::to_string(port); }
 
@@ -232,9 +244,10 @@ public:
         m_server.set_keep_alive_timeout(5);
         // Address reuse for quick restarts, but no port sharing: a second simulator on
         // a port in use must fail to bind rather than split the traffic with the first.
-        m_server.set_socket_options([](int sock) {
+        m_server.set_socket_options([this](int sock) {
             int yes = 1;
             ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            m_listenSocket = sock;
         });
         m_server.set_payload_max_length(1 << 20);
         // The HTTP library compresses with Brotli at its top quality whenever a client
@@ -249,8 +262,14 @@ public:
             return httplib::Server::HandlerResponse::Unhandled;
         });
         if (m_options.verbose) {
+            // Each line starts with the wall-clock time the reply was complete
+            // (seconds since the epoch, to the microsecond), to line up with a client's log.
             m_server.set_logger([](const httplib::Request &req, const httplib::Response &res) {
-                std::fprintf(stderr, "%s %s -> %d (%zu bytes)\n", req.method.c_str(), req.target.c_str(), res.status,
+                const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
+                std::fprintf(stderr, "%lld.%06lld %s %s -> %d (%zu bytes)\n", static_cast<long long>(now / 1000000),
+                             static_cast<long long>(now % 1000000), req.method.c_str(), req.target.c_str(), res.status,
                              res.body.size());
             });
         }
@@ -518,6 +537,7 @@ private:
     Services m_services;
     Control m_control;
     httplib::Server m_server;
+    int m_listenSocket = -1;
     std::string m_origin;
 };
 
@@ -530,6 +550,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const Options options = parseOptions(argc, argv);
+
+    // Replies of a few hundred kilobytes are built and freed on every request:
+    // keep such blocks in the heap for reuse instead of mapping fresh pages each
+    // time (the page faults cost more than building the reply).
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 
     // Signals go to one waiting thread, which stops the server cleanly.
     std::signal(SIGPIPE, SIG_IGN);
@@ -554,6 +580,7 @@ int main(int argc, char **argv)
         return 1;
     }
     sim.setPort(port);
+    sim.lengthenListenQueue();
 
     std::thread([&sim, signals] {
         int sig = 0;

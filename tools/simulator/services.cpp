@@ -125,19 +125,31 @@ Reply bmrsData(const std::vector<std::string> &records, Shape shape, const char 
                const std::string &metadata = {}, bool wrongInLastRecord = false)
 {
     Reply r;
-    std::string list = "[";
+    // Built in one string of the final size: a day of FUELHH is ~190 KB.
+    std::size_t size = metadata.size() + 32;
+    if (shape != Shape::Empty) {
+        for (const std::string &record : records)
+            size += record.size() + 1;
+    }
+    std::string &body = r.body;
+    body.reserve(size);
+    if (shape != Shape::Bare) {
+        body += '{';
+        if (!metadata.empty())
+            body.append("\"metadata\":").append(metadata).append(",");
+        body += "\"data\":";
+    }
+    body += '[';
     if (shape != Shape::Empty) {
         for (std::size_t i = 0; i < records.size(); ++i) {
             if (i)
-                list += ',';
-            list += records[i];
+                body += ',';
+            body += records[i];
         }
     }
-    list += ']';
-    if (shape == Shape::Bare)
-        r.body = list;
-    else
-        r.body = "{" + (metadata.empty() ? std::string() : "\"metadata\":" + metadata + ",") + "\"data\":" + list + "}";
+    body += ']';
+    if (shape != Shape::Bare)
+        body += '}';
     if (shape == Shape::WrongType)
         r.body = corruptJsonKey(r.body, wrongKey, wrongInLastRecord);
     return r;

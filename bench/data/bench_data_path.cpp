@@ -159,7 +159,7 @@ void parseSum(benchmark::State &state)
     for (auto _ : state) {
         Sums sums;
         for (const Body &body : bodies)
-            addUp(sums, recordsFromJsonText<FuelHhRecord>(body.bytes), body.day);
+            addUp(sums, FuelHhRecord::listFromJsonText(body.bytes), body.day);
         checksum = total(sums);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);

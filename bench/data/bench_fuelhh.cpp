@@ -1,5 +1,6 @@
-// Parsing FUELHH replies: decoding plus building FuelHhRecord values, against the
-// same bytes through bare simdjson (decode and walk every value).
+// Parsing FUELHH replies: decoding plus building FuelHhRecord values as the client
+// does (FuelHhRecord::listFromJsonText), against the same bytes through bare
+// simdjson (decode and walk every value).
 
 #include "models/fuel_hh_record.h"
 #include "models/json_document.h"
@@ -46,11 +47,11 @@ void recordsFromReply(benchmark::State &state)
 {
     const QByteArray body = fuelHhReply(int(state.range(0)));
     for (auto _ : state) {
-        auto records = wattmere::recordsFromJsonText<wattmere::FuelHhRecord>(body);
+        auto records = wattmere::FuelHhRecord::listFromJsonText(body);
         benchmark::DoNotOptimize(records.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * body.size());
-    state.counters["rows"] = double(wattmere::recordsFromJsonText<wattmere::FuelHhRecord>(body).size());
+    state.counters["rows"] = double(wattmere::FuelHhRecord::listFromJsonText(body).size());
 }
 
 // Bare simdjson: decode, then touch every member of every element. The floor:

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace simdjson::dom {
 class object;
@@ -41,7 +45,28 @@ struct FuelHhRecord
     // The same from the JSON text of one object.
     static FuelHhRecord fromJson(QByteArrayView jsonText);
 
+    // The records of the JSON text of a whole reply: exactly what
+    // recordsFromJsonText<FuelHhRecord>(text) (models/json_document.h) returns or
+    // throws. Plain replies are read in one pass (tryListFromJsonText); any
+    // other text goes through the general decoder, which words the error.
+    static QList<FuelHhRecord> listFromJsonText(QByteArrayView text);
+    static QList<FuelHhRecord> listFromJsonText(const QByteArray &text);
+
+    // The one-pass reader behind listFromJsonText: the records when the text is
+    // well-formed JSON whose data are all valid FUELHH rows (then they equal those
+    // of recordsFromJsonText), nothing otherwise: for text that is not JSON, for
+    // rows that break a rule, and for the rare shapes it leaves to the general
+    // decoder (a top level that is neither an object nor an array, "data" neither
+    // an array nor null, escapes in member names, nesting deeper than 64). Never
+    // throws for any text. The QByteArray form reads the text in place when it
+    // has SIMDJSON_PADDING bytes of spare capacity; otherwise the text is copied
+    // into a buffer kept per thread (as is the decoder).
+    static std::optional<QList<FuelHhRecord>> tryListFromJsonText(QByteArrayView text);
+    static std::optional<QList<FuelHhRecord>> tryListFromJsonText(const QByteArray &text);
+
     friend bool operator==(const FuelHhRecord &, const FuelHhRecord &) = default;
 };
 
 } // namespace wattmere
+
+Q_DECLARE_TYPEINFO(wattmere::FuelHhRecord, Q_RELOCATABLE_TYPE);

@@ -201,21 +201,27 @@ QDateTime JsonFields::instant(int key) const
     if (at(key).get_string().get(text) != simdjson::SUCCESS)
         fail(key, QStringLiteral("expected a date-time string, got %1")
                       .arg(jsonTypeName(at(key))));
-    // Texts with a zone name one instant whatever the local zone: those are
-    // memoised; local ones are not (the local zone may change).
-    thread_local TextMemo<std::optional<QDateTime>, 64, 40> memo;
-    std::optional<QDateTime> parsed = memo.get(
-        text, [text] { return parseIsoDateTime(text); },
-        [](const std::optional<QDateTime> &t) { return t && t->timeSpec() == Qt::UTC; });
+    const std::optional<QDateTime> parsed = utcInstant(text);
     if (!parsed) {
         QString shown = QString::fromUtf8(text.data(), qsizetype(std::min<size_t>(text.size(), 40)));
         if (text.size() > 40)
             shown += QStringLiteral("…");
         fail(key, QStringLiteral("not an ISO 8601 date-time: \"%1\"").arg(shown));
     }
-    if (parsed->timeSpec() != Qt::UTC)
-        return parsed->toUTC();
     return *parsed;
+}
+
+std::optional<QDateTime> utcInstant(std::string_view text)
+{
+    // Texts with a zone name one instant whatever the local zone: those are
+    // memoised; local ones are not (the local zone may change).
+    thread_local TextMemo<std::optional<QDateTime>, 64, 40> memo;
+    std::optional<QDateTime> parsed = memo.get(
+        text, [text] { return parseIsoDateTime(text); },
+        [](const std::optional<QDateTime> &t) { return t && t->timeSpec() == Qt::UTC; });
+    if (parsed && parsed->timeSpec() != Qt::UTC)
+        return parsed->toUTC();
+    return parsed;
 }
 
 QString sharedString(std::string_view utf8)

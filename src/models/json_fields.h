@@ -9,6 +9,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace wattmere::detail {
@@ -68,5 +69,10 @@ private:
 // A QString for UTF-8 text; short texts that repeat (fuel types, settlement
 // dates, provider names) share one QString per thread instead of a new copy each.
 QString sharedString(std::string_view utf8);
+
+// The instant an ISO 8601 text names (parseIsoDateTime), in UTC; nothing when
+// the text does not parse. Texts with a zone are memoised per thread, so the
+// times that repeat row after row are parsed once.
+std::optional<QDateTime> utcInstant(std::string_view text);
 
 } // namespace wattmere::detail

@@ -54,22 +54,38 @@ QString prevDate(const QString &date)
 
 // The request frame: GET {origin}/bmrs/api/v1{path}?{query} with "Accept:
 // application/json", at most `timeout` for the whole response, status 200 only.
-QCoro::Task<JsonDocument> bmrsGet(QNetworkAccessManager *manager, QUrl origin, QString path,
-                                  Query query, std::chrono::milliseconds timeout)
+// Gives the body of the reply.
+QCoro::Task<QByteArray> bmrsGetBody(QNetworkAccessManager *manager, QUrl origin, QString path,
+                                    Query query, std::chrono::milliseconds timeout)
 {
     QNetworkRequest request(detail::buildUrl(origin, QStringLiteral("/bmrs/api/v1") + path, query));
     request.setRawHeader("Accept", "application/json");
-    const detail::HttpResult result = co_await detail::httpGet(manager, request, timeout);
+    detail::HttpResult result = co_await detail::httpGet(manager, request, timeout);
 
     if (!result.timedOut && result.status && *result.status != 200)
         throw BmrsException(QStringLiteral("HTTP %1 for %2").arg(*result.status).arg(path), *result.status);
     if (!result.error.isEmpty())
         throw BmrsException(QStringLiteral("Request failed: %1").arg(result.error));
+    co_return std::move(result.body);
+}
+
+// A reply body decoded; undecodable text is a failed request.
+JsonDocument decodeReply(const QByteArray &body)
+{
     QString error;
-    std::optional<JsonDocument> document = JsonDocument::parse(result.body, &error);
+    std::optional<JsonDocument> document = JsonDocument::parse(body, &error);
     if (!document)
         throw BmrsException(QStringLiteral("Request failed: invalid JSON: %1").arg(error));
-    co_return std::move(*document);
+    return std::move(*document);
+}
+
+// bmrsGetBody, decoded.
+QCoro::Task<JsonDocument> bmrsGet(QNetworkAccessManager *manager, QUrl origin, QString path,
+                                  Query query, std::chrono::milliseconds timeout)
+{
+    const QByteArray body = co_await bmrsGetBody(manager, std::move(origin), std::move(path),
+                                                 std::move(query), timeout);
+    co_return decodeReply(body);
 }
 
 struct DayOutcome
@@ -132,9 +148,13 @@ QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHh(QDateTime date)
 
     const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(windowStart)},
                       {QStringLiteral("publishDateTimeTo"), formatDt(windowEnd)}};
-    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
-                                                   QStringLiteral("/datasets/FUELHH"), query, m_timeout);
-    QList<FuelHhRecord> records = recordsFromData<FuelHhRecord>(document.data());
+    const QByteArray body = co_await bmrsGetBody(m_manager.get(), m_origin,
+                                                 QStringLiteral("/datasets/FUELHH"), query, m_timeout);
+    // A plain reply is read in one pass; any other is decoded in full, which
+    // gives the same records or words the failure.
+    std::optional<QList<FuelHhRecord>> read = FuelHhRecord::tryListFromJsonText(body);
+    QList<FuelHhRecord> records =
+        read ? std::move(*read) : recordsFromData<FuelHhRecord>(decodeReply(body).data());
     records.removeIf([&settlementDate](const FuelHhRecord &r) { return r.settlementDate != settlementDate; });
     co_return records;
 }

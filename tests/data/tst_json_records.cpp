@@ -1,12 +1,14 @@
 // The JSON rules of the records: types, nulls and missing keys, the order in
-// which problems are found, date-time texts, and the real replies captured from
-// the BMRS service.
+// which problems are found, date-time texts, the real replies captured from the
+// BMRS service, and the one-pass FUELHH reader against the general decoder.
 
 #include "models/json_document.h"
 #include "test_describe.h"
 
 #include <QFile>
 #include <QtTest>
+
+#include <bit>
 
 using namespace wattmere;
 using namespace wattmere::test;
@@ -122,6 +124,61 @@ QByteArray fixture(const char *name)
     return file.readAll();
 }
 
+// The FUELHH rows of the reader's table: the base row with some members changed.
+QByteArray hhRow(const Fields &changes = {})
+{
+    return jsonOf(QStringLiteral("FuelHh"), changes);
+}
+
+QByteArray hhData(const QList<QByteArray> &rows)
+{
+    QByteArray body = "{\"data\":[";
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        body += (i ? "," : "") + rows[i];
+    return body + "]}";
+}
+
+const char *const kHhBase = "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
+
+// The first difference between two record lists, field by field (the sign of a
+// zero and the time spec included), or an empty text.
+QString firstDifference(const QList<FuelHhRecord> &a, const QList<FuelHhRecord> &b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("%1 records against %2").arg(a.size()).arg(b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const FuelHhRecord &x = a[i];
+        const FuelHhRecord &y = b[i];
+        const bool same = x.settlementDate == y.settlementDate && x.settlementPeriod == y.settlementPeriod
+            && x.fuelType == y.fuelType
+            && std::bit_cast<quint64>(x.generation) == std::bit_cast<quint64>(y.generation)
+            && x.publishTime == y.publishTime && x.publishTime.timeSpec() == y.publishTime.timeSpec()
+            && x.startTime == y.startTime && x.startTime.timeSpec() == y.startTime.timeSpec();
+        if (!same)
+            return QStringLiteral("record %1: %2 against %3").arg(i).arg(describe(x), describe(y));
+    }
+    return QString();
+}
+
+template<typename Read>
+QString outcomeOf(Read &&read)
+{
+    try {
+        return describeAll(read());
+    } catch (const DataFormatError &e) {
+        return QStringLiteral("error: ") + e.message();
+    }
+}
+
+// A copy of text with spare capacity: the reader uses it in place.
+QByteArray withSpareCapacity(const QByteArray &text)
+{
+    QByteArray copy;
+    copy.reserve(text.size() + 256);
+    copy.append(text);
+    return copy;
+}
+
 } // namespace
 
 class TestJsonRecords : public QObject
@@ -138,6 +195,9 @@ private slots:
     void listExtraction_data();
     void listExtraction();
     void realReplies();
+    void fuelHhReaderMatchesTheDecoder_data();
+    void fuelHhReaderMatchesTheDecoder();
+    void fuelHhReaderOnAFullDay();
 };
 
 void TestJsonRecords::recordRules_data()
@@ -407,6 +467,205 @@ void TestJsonRecords::realReplies()
     QCOMPARE(prices.first().systemBuyPrice, 160.0);
     QCOMPARE(prices.first().netImbalanceVolume, 344.249492314814801830);
     QCOMPARE(prices.first().replacementPrice, 0.0); // null in the reply
+}
+
+void TestJsonRecords::fuelHhReaderMatchesTheDecoder_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected"); // the records, or "error: " and the message
+    QTest::addColumn<bool>("oneRead");     // whether the one-pass reader gives them
+
+    const QString base = QString::fromLatin1(kHhBase);
+    const QByteArray row = hhRow();
+    const QByteArray wind = hhRow({{"fuelType", "\"WIND\""}, {"settlementPeriod", "6"}, {"generation", "12.5"}});
+    const QString windText = u"2025-03-30 6 WIND 12.5 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs;
+
+    // Accepted by the decoder.
+    QTest::newRow("rows in reply order") << hhData({row, wind}) << base + " | " + windText << true;
+    QTest::newRow("keys in another order")
+        << QByteArray(R"({"data":[{"generation":250,"startTime":"2025-03-30T02:00:00Z","fuelType":"CCGT","settlementPeriod":5,"publishTime":"2025-03-30T02:05:00Z","settlementDate":"2025-03-30"}]})")
+        << base << true;
+    QTest::newRow("repeated keys, the last counts (also over a wrong type)")
+        << QByteArray(R"({"data":[{"settlementDate":"2025-03-30","settlementPeriod":5.5,"fuelType":"OIL","generation":"x","publishTime":"2025-03-30T02:05:00Z","startTime":"2025-03-30T02:00:00Z","settlementPeriod":5,"fuelType":"CCGT","generation":250}]})")
+        << base << true;
+    QTest::newRow("repeated data, the last counts") << "{\"data\":[" + wind + "],\"data\":[" + row + "]}" << base << true;
+    QTest::newRow("data null after an array") << "{\"data\":[" + row + "],\"data\":null}" << "" << true;
+    QTest::newRow("members of every type around the keys")
+        << "{\"metadata\":{\"datasets\":[\"FUELHH\"],\"n\":[]},\"data\":["
+               + hhRow({{"nested", R"({"a":[1,-2.5,3e2,true,false,null,"s",{"b":{}},[]],"c":{}})"},
+                        {"big", "18446744073709551615"}, {"neg", "-9223372036854775808"}, {"zero", "-0.0"},
+                        {"t", "true"}, {"f", "false"}, {"n", "null"}, {"s", "\"text\""}, {"e", "\"\""}})
+               + "],\"links\":[{\"rel\":\"self\"}],\"count\":1.0}"
+        << base << true;
+    QTest::newRow("blanks between all tokens")
+        << QByteArray(" \r\n{ \"data\" :\t[ { \"settlementDate\" : \"2025-03-30\" ,\n\"settlementPeriod\" : 5 , \"fuelType\" : \"CCGT\"\t, "
+                      "\"generation\" : 250 , \"publishTime\" : \"2025-03-30T02:05:00Z\" , \"startTime\" : \"2025-03-30T02:00:00Z\" \n} ] } \n")
+        << base << true;
+    QTest::newRow("UTF-8 text as it is") << hhData({hhRow({{"fuelType", "\"W\xC3\xAFnd \xE2\x98\x80\""}})})
+        << u"2025-03-30 5 W\u00EFnd \u2600 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs << true;
+    QTest::newRow("generation: integer, unsigned, real, exponent, zeros")
+        << hhData({hhRow({{"generation", "-7"}}), hhRow({{"generation", "18446744073709551615"}}),
+                   hhRow({{"generation", "0.1"}}), hhRow({{"generation", "1E3"}}), hhRow({{"generation", "-0"}}),
+                   hhRow({{"generation", "-0.0"}})})
+        << QStringList({u"-7"_qs, u"18446744073709552000"_qs, u"0.1"_qs, u"1000"_qs, u"0"_qs, u"0"_qs})
+               .replaceInStrings(QRegularExpression(u"^(.*)$"_qs), u"2025-03-30 5 CCGT \\1 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs)
+               .join(u" | ")
+        << true;
+    QTest::newRow("largest and smallest 64-bit periods")
+        << hhData({hhRow({{"settlementPeriod", "9223372036854775807"}}), hhRow({{"settlementPeriod", "-9223372036854775808"}})})
+        << u"2025-03-30 9223372036854775807 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z | "
+           "2025-03-30 -9223372036854775808 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs
+        << true;
+    QTest::newRow("local and offset times become UTC")
+        << hhData({hhRow({{"startTime", "\"2025-06-30T01:30:00\""}, {"publishTime", "\"2025-03-30T03:05:00+01:00\""}}),
+                   hhRow({{"startTime", "\"2025-01-30 01:30\""}})})
+        << u"2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-06-30T00:30:00.000Z | "
+           "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-01-30T01:30:00.000Z"_qs
+        << true;
+    QTest::newRow("bare array") << "[" + row + "," + wind + "]" << base + " | " + windText << true;
+    QTest::newRow("empty bare array") << QByteArray("[]") << "" << true;
+    QTest::newRow("empty data") << QByteArray(R"({"data":[]})") << "" << true;
+    QTest::newRow("data null") << QByteArray(R"({"data":null})") << "" << true;
+    QTest::newRow("no data") << QByteArray(R"({"metadata":{}})") << "" << true;
+    QTest::newRow("empty object") << QByteArray("{}") << "" << true;
+    QTest::newRow("nesting of 60 in an ignored member")
+        << hhData({hhRow({{"deep", QByteArray(60, '[') + QByteArray(60, ']')}})}) << base << true;
+    // Accepted, but left to the decoder.
+    QTest::newRow("escaped strings") << hhData({hhRow({{"fuelType", R"("C\u0043GT")"}, {"settlementDate", R"("2025\/03\/30")"}})})
+        << u"2025/03/30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs << false;
+    QTest::newRow("escaped name spelling a key") << hhData({hhRow({{"fuelType", kMissing}, {"fuel\\u0054ype", "\"CCGT\""}})})
+        << base << false;
+    QTest::newRow("escape in an ignored member") << hhData({hhRow({{"note", R"("a\"b\n")"}})}) << base << false;
+    QTest::newRow("a broken row in an earlier data") << "{\"data\":[{\"x\":1}],\"data\":[" + row + "]}" << base << false;
+    QTest::newRow("data not an array, then an array") << "{\"data\":5,\"data\":[" + row + "]}" << base << false;
+    QTest::newRow("nesting of 100 in an ignored member")
+        << hhData({hhRow({{"deep", QByteArray(100, '[') + QByteArray(100, ']')}})}) << base << false;
+    QTest::newRow("top-level null") << QByteArray("null") << "" << false;
+
+    // Refused by the decoder: not JSON.
+    const auto invalid = [](const char *message) { return QStringLiteral("error: invalid JSON: ") + QLatin1String(message); };
+    const char *structure = "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+    QTest::newRow("empty text") << QByteArray() << invalid("Empty: no JSON found") << false;
+    QTest::newRow("misspelt atom in an ignored member") << hhData({hhRow({{"x", "tru"}})})
+        << invalid("Problem while parsing an atom starting with the letter 't'") << false;
+    QTest::newRow("atom run on in an ignored member") << hhData({hhRow({{"x", "nullx"}})})
+        << invalid("Problem while parsing an atom starting with the letter 'n'") << false;
+    QTest::newRow("leading zero in an ignored member") << hhData({hhRow({{"x", "01"}})})
+        << invalid("Problem while parsing a number") << false;
+    QTest::newRow("bare minus in an ignored member") << hhData({hhRow({{"x", "-"}})})
+        << invalid("Problem while parsing a number") << false;
+    QTest::newRow("integer beyond 64 bits in an ignored member") << hhData({hhRow({{"x", "18446744073709551616"}})})
+        << invalid("Problem while parsing a number") << false;
+    QTest::newRow("real beyond range in an ignored member") << "{\"n\":1e400,\"data\":[" + row + "]}"
+        << invalid("Problem while parsing a number") << false;
+    QTest::newRow("bad escape in an ignored member") << hhData({hhRow({{"x", R"("\q")"}})})
+        << invalid("Problem while parsing a string") << false;
+    QTest::newRow("control character in an ignored string") << hhData({hhRow({{"x", "\"a\tb\""}})})
+        << invalid("Within strings, some characters must be escaped, we found unescaped characters") << false;
+    QTest::newRow("control character in a key's text") << hhData({hhRow({{"fuelType", "\"CC\x01GT\""}})})
+        << invalid("Within strings, some characters must be escaped, we found unescaped characters") << false;
+    QTest::newRow("invalid UTF-8 in an ignored member") << hhData({hhRow({{"x", "\"\xC3\x28\""}})})
+        << invalid("The input is not valid UTF-8") << false;
+    QTest::newRow("missing comma in an ignored member") << hhData({hhRow({{"x", "[1 2]"}})}) << invalid(structure) << false;
+    QTest::newRow("missing colon") << QByteArray(R"({"data" [] })") << invalid(structure) << false;
+    QTest::newRow("number as a key") << QByteArray(R"({"data":[],1:2})") << invalid(structure) << false;
+    QTest::newRow("trailing comma") << hhData({row + ","}) << invalid(structure) << false;
+    QTest::newRow("garbage after the reply") << hhData({row}) + " x" << invalid(structure) << false;
+    QTest::newRow("second value after the reply") << hhData({row}) + "{}" << invalid(structure) << false;
+    QTest::newRow("extra closing brace") << hhData({row}) + "}" << invalid(structure) << false;
+    QTest::newRow("unclosed reply") << "{\"data\":[" + row + "]" << invalid(structure) << false;
+    QTest::newRow("unclosed bare array") << "[" + row << invalid(structure) << false;
+    QTest::newRow("unclosed string") << QByteArray(R"({"data":[],"x":"abc})") << invalid("A string is opened, but never closed.") << false;
+    QTest::newRow("nesting beyond the decoder's limit")
+        << hhData({hhRow({{"deep", QByteArray(1100, '[') + QByteArray(1100, ']')}})})
+        << invalid("The JSON document was too deep (too many nested objects and arrays)") << false;
+
+    // Refused by the decoder: JSON, but not FUELHH rows.
+    QTest::newRow("5.0 period") << hhData({row, hhRow({{"settlementPeriod", "5.0"}})})
+        << "error: data[1]: FuelHhRecord.settlementPeriod: expected an integer, got a real" << false;
+    QTest::newRow("period beyond 64 bits") << hhData({hhRow({{"settlementPeriod", "9223372036854775808"}})})
+        << "error: data[0]: FuelHhRecord.settlementPeriod: expected an integer, got an integer beyond the 64-bit signed range" << false;
+    QTest::newRow("repeated key, the last is wrong")
+        << hhData({hhRow({{"settlementPeriod", "5"}, {"x", "0"}}).replace("\"x\":0", "\"settlementPeriod\":\"5\"")})
+        << "error: data[0]: FuelHhRecord.settlementPeriod: expected an integer, got a string" << false;
+    QTest::newRow("missing key") << hhData({hhRow({{"startTime", kMissing}})})
+        << "error: data[0]: FuelHhRecord.startTime: required, but missing" << false;
+    QTest::newRow("null key") << hhData({hhRow({{"generation", "null"}})})
+        << "error: data[0]: FuelHhRecord.generation: required, but null" << false;
+    QTest::newRow("date a number") << hhData({hhRow({{"settlementDate", "20250330"}})})
+        << "error: data[0]: FuelHhRecord.settlementDate: expected a string, got an integer" << false;
+    QTest::newRow("fuel type an array") << hhData({hhRow({{"fuelType", "[\"CCGT\"]"}})})
+        << "error: data[0]: FuelHhRecord.fuelType: expected a string, got an array" << false;
+    QTest::newRow("generation a string") << hhData({hhRow({{"generation", "\"250\""}})})
+        << "error: data[0]: FuelHhRecord.generation: expected an integer or a real, got a string" << false;
+    QTest::newRow("publish time a boolean") << hhData({hhRow({{"publishTime", "false"}})})
+        << "error: data[0]: FuelHhRecord.publishTime: expected a date-time string, got a boolean" << false;
+    QTest::newRow("start time an object") << hhData({hhRow({{"startTime", "{}"}})})
+        << "error: data[0]: FuelHhRecord.startTime: expected a date-time string, got an object" << false;
+    QTest::newRow("time that does not parse") << hhData({row, row, hhRow({{"publishTime", "\"2025-13-30T02:05:00Z\""}})})
+        << "error: data[2]: FuelHhRecord.publishTime: not an ISO 8601 date-time: \"2025-13-30T02:05:00Z\"" << false;
+    QTest::newRow("escaped name overriding a key") << hhData({hhRow({{"fuel\\u0054ype", "5"}})})
+        << "error: data[0]: FuelHhRecord.fuelType: expected a string, got an integer" << false;
+    QTest::newRow("element not an object") << hhData({row, "[]"}) << "error: data[1]: expected an object, got an array" << false;
+    QTest::newRow("data not an array") << QByteArray(R"({"data":{}})") << "error: data: expected an array, got an object" << false;
+    QTest::newRow("data an array, then a string") << "{\"data\":[" + row + "],\"data\":\"x\"}"
+        << "error: data: expected an array, got a string" << false;
+    QTest::newRow("top-level number") << QByteArray("5") << "error: data: expected an array, got an integer" << false;
+}
+
+void TestJsonRecords::fuelHhReaderMatchesTheDecoder()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    QFETCH(bool, oneRead);
+
+    QCOMPARE(outcomeOf([&] { return recordsFromJsonText<FuelHhRecord>(body); }), expected);
+    const QByteArray inPlace = withSpareCapacity(body);
+    const std::optional<QList<FuelHhRecord>> copied = FuelHhRecord::tryListFromJsonText(QByteArrayView(body));
+    const std::optional<QList<FuelHhRecord>> read = FuelHhRecord::tryListFromJsonText(inPlace);
+    QCOMPARE(copied.has_value(), oneRead);
+    QCOMPARE(read.has_value(), oneRead);
+    if (oneRead) {
+        const QList<FuelHhRecord> decoded = recordsFromJsonText<FuelHhRecord>(body);
+        QVERIFY2(firstDifference(*copied, decoded).isEmpty(), qPrintable(firstDifference(*copied, decoded)));
+        QVERIFY2(firstDifference(*read, decoded).isEmpty(), qPrintable(firstDifference(*read, decoded)));
+    }
+    // What the client calls: the same records, or the same error.
+    QCOMPARE(outcomeOf([&] { return FuelHhRecord::listFromJsonText(QByteArrayView(body)); }), expected);
+    QCOMPARE(outcomeOf([&] { return FuelHhRecord::listFromJsonText(inPlace); }), expected);
+}
+
+void TestJsonRecords::fuelHhReaderOnAFullDay()
+{
+    // A day as the service sends it, 48 periods of 21 fuel types (names of 2 to
+    // 8 bytes and longer), and the next day's first periods.
+    const char *const fuels[] = {"BIOMASS", "CCGT", "COAL", "INTELEC", "INTEW", "INTFR", "INTIFA2",
+                                 "INTIRL", "INTNED", "INTNEM", "INTNSL", "INTVKL", "NPSHYD", "NUCLEAR",
+                                 "OCGT", "OIL", "OTHER", "PS", "WIND", "INTGRNLINK", "INTERCONNECTOR2"};
+    QList<QByteArray> rows;
+    for (int day = 0; day < 2; ++day) {
+        const QDate date = QDate(2025, 3, 29).addDays(day);
+        for (int period = 1; period <= (day ? 3 : 48); ++period) {
+            const QDateTime start = QDateTime(date, QTime(0, 0), Qt::UTC).addSecs((period - 1) * 1800);
+            for (int f = 0; f < 21; ++f) {
+                rows << hhRow({{"settlementDate", '"' + date.toString(Qt::ISODate).toUtf8() + '"'},
+                               {"settlementPeriod", QByteArray::number(period)},
+                               {"fuelType", QByteArray("\"") + fuels[f] + '"'},
+                               {"generation", f % 3 ? QByteArray::number(f * 997 - period) : QByteArray::number(f * 31.25 + period, 'f', 2)},
+                               {"publishTime", '"' + start.addSecs(300 + 60 * (f % 2)).toString(Qt::ISODate).toUtf8() + '"'},
+                               {"startTime", '"' + start.toString(Qt::ISODate).toUtf8() + '"'}});
+            }
+        }
+    }
+    const QByteArray body = hhData(rows);
+    const QList<FuelHhRecord> decoded = recordsFromJsonText<FuelHhRecord>(body);
+    QCOMPARE(decoded.size(), 51 * 21);
+    const std::optional<QList<FuelHhRecord>> read = FuelHhRecord::tryListFromJsonText(QByteArrayView(body));
+    QVERIFY(read);
+    QVERIFY2(firstDifference(*read, decoded).isEmpty(), qPrintable(firstDifference(*read, decoded)));
+    // Repeated texts share one QString, as the decoder's records do.
+    QCOMPARE(read->at(21).fuelType.constData(), read->at(0).fuelType.constData());
+    QCOMPARE(read->at(1000).settlementDate.constData(), read->at(0).settlementDate.constData());
 }
 
 QTEST_GUILESS_MAIN(TestJsonRecords)

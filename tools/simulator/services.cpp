@@ -293,6 +293,13 @@ Reply Services::fuelHh(const Params &q, Secs now, Shape shape) const
         return bmrsValidation("publishDateTimeTo", "The publishDateTimeTo must be after publishDateTimeFrom.", now);
     if (*to - *from > 8 * kDay)
         return bmrsValidation("publishDateTimeTo", "The requested date range is too large; the maximum is 7 days.", now);
+    const bool complete = *to <= now;
+    const FuelHhKey key{*from, *to, shape};
+    if (complete) {
+        const std::lock_guard lock(m_fuelHhMutex);
+        if (const auto it = m_fuelHhReplies.find(key); it != m_fuelHhReplies.end())
+            return it->second;
+    }
     std::vector<std::string> records;
     const Secs last = std::min(*to, now) - kPublishDelay;
     for (Secs s = floorTo(*from - kPublishDelay + kHalfHour - 1, kHalfHour); s <= last; s += kHalfHour) {
@@ -300,7 +307,14 @@ Reply Services::fuelHh(const Params &q, Secs now, Shape shape) const
         for (const FuelValue &f : m.fuels)
             records.push_back(fuelRecord("FUELHH", s + kPublishDelay, s, f));
     }
-    return bmrsData(records, shape, "settlementPeriod");
+    Reply reply = bmrsData(records, shape, "settlementPeriod");
+    if (complete) {
+        const std::lock_guard lock(m_fuelHhMutex);
+        if (m_fuelHhReplies.size() >= 64)
+            m_fuelHhReplies.clear();
+        m_fuelHhReplies.emplace(key, reply);
+    }
+    return reply;
 }
 
 Reply Services::fuelInst(Secs now, Shape shape) const

@@ -7,7 +7,9 @@
 #include "grid_model.h"
 
 #include <map>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace wsim {
@@ -79,6 +81,13 @@ private:
     GridModel m_model;
     std::string m_bucket;
     std::string m_releaseKey;
+
+    // FUELHH replies for windows that ended before the time of the request never
+    // change: the latest few dozen are kept, so days asked for again (every
+    // screen's start) are answered without being built anew. Any thread.
+    using FuelHhKey = std::tuple<Secs, Secs, Shape>;
+    mutable std::mutex m_fuelHhMutex;
+    mutable std::map<FuelHhKey, Reply> m_fuelHhReplies;
 };
 
 // Puts a value of the wrong JSON type in the first (or last) occurrence of "key".

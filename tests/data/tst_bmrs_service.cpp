@@ -84,6 +84,8 @@ private slots:
     void fuelHhWindowForToday();
     void fuelHhTakesTheDateInItsOwnZone();
     void fuelHhKeepsOnlyItsSettlementDate();
+    void fuelHhReplyShapes_data();
+    void fuelHhReplyShapes();
     void fuelHhRangeBatchesOfSeven();
     void fuelHhRangeEdges();
     void fuelHhRangeReportsTheFirstFailureAfterItsBatch();
@@ -323,6 +325,45 @@ void TestBmrsService::fuelHhKeepsOnlyItsSettlementDate()
     QVERIFY(period.succeeded());
     QCOMPARE(period.value->size(), 2);
     QCOMPARE(period.value->at(1).fuelType, u"NUCLEAR"_qs);
+}
+
+void TestBmrsService::fuelHhReplyShapes_data()
+{
+    // FUELHH replies are read in one pass when plain and decoded in full
+    // otherwise: the outcome must be the same as for the other datasets.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray row = hhRow(u"2025-03-01"_qs, 3, "WIND", 250);
+    const QString rowText = u"2025-03-01 3 WIND 250 2025-03-01T00:00:00.000Z 2025-03-01T00:00:00.000Z"_qs;
+    QTest::newRow("plain reply") << dataOf({row, hhRow(u"2025-02-28"_qs, 48)}) << rowText;
+    QTest::newRow("bare array") << "[" + row + "]" << rowText;
+    QTest::newRow("escaped text, decoded in full") << dataOf({QByteArray(row).replace("WIND", "WI\\u004eD")}) << rowText;
+    QTest::newRow("data null") << QByteArray(R"({"data":null})") << "";
+    QTest::newRow("empty body") << QByteArray() << "BmrsException: Request failed: invalid JSON: Empty: no JSON found";
+    QTest::newRow("not JSON") << QByteArray("<html>busy</html>")
+                              << "BmrsException: Request failed: invalid JSON: The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+    QTest::newRow("rows, then garbage") << dataOf({row}) + "]"
+                                        << "BmrsException: Request failed: invalid JSON: The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+    QTest::newRow("invalid UTF-8 in a member no record reads") << "{\"data\":[" + row + "],\"x\":\"\xff\"}"
+                                                               << "BmrsException: Request failed: invalid JSON: The input is not valid UTF-8";
+    QTest::newRow("bad number in a member no record reads") << "{\"data\":[" + row + "],\"x\":1.}"
+                                                            << "BmrsException: Request failed: invalid JSON: Problem while parsing a number";
+    QTest::newRow("record rule broken") << dataOf({row, QByteArray(row).replace("\"settlementPeriod\":3", "\"settlementPeriod\":3.0")})
+                                        << "DataFormatError: data[1]: FuelHhRecord.settlementPeriod: expected an integer, got a real";
+    QTest::newRow("data not an array") << QByteArray(R"({"data":{}})") << "DataFormatError: data: expected an array, got an object";
+}
+
+void TestBmrsService::fuelHhReplyShapes()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FUELHH", ScriptedReply::json(body));
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getFuelHh(QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::UTC)));
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.succeeded() ? describeAll(*outcome.value) : outcome.failureText(), expected);
 }
 
 void TestBmrsService::fuelHhRangeBatchesOfSeven()

@@ -207,6 +207,39 @@ bool readRow(od::object &object, Row &row)
     return present == kAllKeys && !wrongType;
 }
 
+// The first `size` bytes (at most 8) of a word read from memory.
+quint64 firstBytes(quint64 word, size_t size)
+{
+    const int unused = int(8 - size) * 8;
+    if (unused == 64)
+        return 0;
+    if constexpr (std::endian::native == std::endian::little)
+        return word << unused >> unused;
+    else
+        return word >> unused << unused;
+}
+
+quint64 load8(const char *p)
+{
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// Equality of two texts that lie in the padded reply, 8 bytes at a time: a
+// word may be read past the end of either.
+bool sameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    size_t i = 0;
+    for (; i + 8 <= a.size(); i += 8) {
+        if (load8(a.data() + i) != load8(b.data() + i))
+            return false;
+    }
+    return i == a.size() || firstBytes(load8(a.data() + i) ^ load8(b.data() + i), a.size() - i) == 0;
+}
+
 // A text of the previous row and the value made of it: consecutive rows repeat
 // their date and times, so most rows take the value without a look-up.
 template<typename Value>
@@ -219,7 +252,7 @@ struct Recent
     template<typename Make>
     const Value *get(std::string_view newText, Make &&make)
     {
-        if (!known || newText != text) {
+        if (!known || !sameText(newText, text)) {
             std::optional<Value> made = make(newText);
             if (!made)
                 return nullptr;
@@ -245,15 +278,7 @@ public:
             return m_other;
         }
         // The text lies in the padded reply: its first 8 bytes can be read.
-        quint64 word;
-        std::memcpy(&word, text.data(), 8);
-        const int unused = int(8 - text.size()) * 8;
-        if (unused == 64)
-            word = 0;
-        else if constexpr (std::endian::native == std::endian::little)
-            word = word << unused >> unused;
-        else
-            word = word >> unused << unused;
+        const quint64 word = firstBytes(load8(text.data()), text.size());
         for (size_t i = (word * 0x9E3779B97F4A7C15ull) >> 58;; i = (i + 1) % kSlots) {
             Slot &slot = m_slots[i];
             if (!slot.used) {

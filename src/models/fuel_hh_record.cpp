@@ -432,11 +432,11 @@ std::optional<QList<FuelHhRecord>> FuelHhRecord::tryListFromJsonText(QByteArrayV
 
 std::optional<QList<FuelHhRecord>> FuelHhRecord::tryListFromJsonText(const QByteArray &text)
 {
-    // A QByteArray's bytes up to its capacity are its own, and the one after
-    // the text is always 0.
-    if (text.capacity() - text.size() >= qsizetype(simdjson::SIMDJSON_PADDING)
-        && text.constData()[text.size()] == '\0')
-        return readReply(threadReader(), text.constData(), size_t(text.size()), size_t(text.capacity()));
+    // The allocated bytes after the text (capacity() also counts those before
+    // it); the first of them is always 0.
+    const qsizetype spare = const_cast<QByteArray &>(text).data_ptr().freeSpaceAtEnd();
+    if (spare >= qsizetype(simdjson::SIMDJSON_PADDING) && text.constData()[text.size()] == '\0')
+        return readReply(threadReader(), text.constData(), size_t(text.size()), size_t(text.size() + spare));
     return tryListFromJsonText(QByteArrayView(text));
 }
 

@@ -179,6 +179,16 @@ QByteArray withSpareCapacity(const QByteArray &text)
     return copy;
 }
 
+// A copy of text after free space that capacity() counts too: not enough room
+// after it to be read in place.
+QByteArray withRoomBefore(const QByteArray &text)
+{
+    QByteArray copy;
+    copy.reserve(text.size() + 256);
+    copy.append(QByteArray(256, ' ')).append(text).remove(0, 256);
+    return copy;
+}
+
 } // namespace
 
 class TestJsonRecords : public QObject
@@ -633,6 +643,9 @@ void TestJsonRecords::fuelHhReaderMatchesTheDecoder()
     // What the client calls: the same records, or the same error.
     QCOMPARE(outcomeOf([&] { return FuelHhRecord::listFromJsonText(QByteArrayView(body)); }), expected);
     QCOMPARE(outcomeOf([&] { return FuelHhRecord::listFromJsonText(inPlace); }), expected);
+    const QByteArray shifted = withRoomBefore(body);
+    QVERIFY(shifted.capacity() - shifted.size() >= 256);
+    QCOMPARE(outcomeOf([&] { return FuelHhRecord::listFromJsonText(shifted); }), expected);
 }
 
 void TestJsonRecords::fuelHhReaderOnAFullDay()

@@ -1,5 +1,5 @@
 // The whole window offscreen, every screen pointed at the simulator: the
-// window's keyboard shortcuts, the focus order of Tab, and the accessible
+// first loads at start, the window's keyboard shortcuts, the focus order of Tab, and the accessible
 // names and descriptions of controls, cards and charts.
 #include "app/app.h"
 #include "screens/dashboard/dashboard_screen.h"
@@ -103,6 +103,26 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         QCOMPARE(screens().size(), 6);
         QVERIFY(waitIdle());
+        for (const QString &route : kStartRoutes)
+            m_startCounts[route] = m_sim->requestCount(route);
+    }
+
+    // Every screen makes its first loads once, whether its view is built
+    // with the window or after it.
+    void firstLoadsAreMadeOnce_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("Dashboard: frequency") << kStartRoutes[0] << qint64(1);
+        QTest::newRow("Wind: forecast") << kStartRoutes[1] << qint64(1);
+        QTest::newRow("HALD: fleet") << kStartRoutes[2] << qint64(1);
+    }
+
+    void firstLoadsAreMadeOnce()
+    {
+        QFETCH(QString, route);
+        QFETCH(qint64, count);
+        QCOMPARE(m_startCounts.value(route, -1), count);
     }
 
     void cleanupTestCase()
@@ -564,6 +584,11 @@ private:
         QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
 
+    // Routes each read by one screen only, and their request counts once the
+    // window has finished its first loads.
+    inline static const QString kStartRoutes[] = {u"/bmrs/api/v1/datasets/FREQ"_qs,
+                                                   u"/bmrs/api/v1/datasets/WINDFOR"_qs, u"/bmu-status"_qs};
+    QHash<QString, qint64> m_startCounts;
     std::unique_ptr<SimulatorProcess> m_sim;
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;

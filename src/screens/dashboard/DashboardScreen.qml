@@ -10,11 +10,16 @@ import Wattmere.Screens.Dashboard
 // successful load (so the gauge starts again at ±1000).
 Item {
     id: root
-    property DashboardState dashboard: DashboardState {}
-    readonly property bool loading: dashboard.status.loading
+    // The screen makes its own state unless one is given at creation (the
+    // shell gives one, so that the first load starts before the view exists).
+    property DashboardState dashboard: null
+    readonly property bool loading: root.dashboard === null || root.dashboard.status.loading
+
+    Component { id: stateMaker; DashboardState {} }
+    Component.onCompleted: if (root.dashboard === null) root.dashboard = stateMaker.createObject(root)
 
     // The window's shortcuts act through these (F5 / Ctrl+R); no date bar here.
-    function refresh() { root.dashboard.refresh() }
+    function refresh() { if (root.dashboard !== null) root.dashboard.refresh() }
 
     ColumnLayout {
         anchors.fill: parent
@@ -40,13 +45,13 @@ Item {
             objectName: "loadSwitch"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            status: root.dashboard.status
-            onRetry: root.dashboard.refresh()
+            status: root.dashboard !== null ? root.dashboard.status : null
+            onRetry: root.refresh()
 
             Loader {
                 objectName: "contentLoader"
                 anchors.fill: parent
-                active: root.dashboard.status.ready
+                active: root.dashboard !== null && root.dashboard.status.ready
                 sourceComponent: DashboardContent { dashboard: root.dashboard }
             }
         }

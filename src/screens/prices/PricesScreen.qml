@@ -11,19 +11,26 @@ import Wattmere.Screens.Prices
 // change of day never shows the previous day's data.
 Item {
     id: root
-    property PricesState prices: PricesState {}
-    readonly property bool loading: prices.status.loading
+    // The screen makes its own state unless one is given at creation (the
+    // shell gives one, so that the first load starts before the view exists).
+    property PricesState prices: null
+    readonly property bool loading: root.prices === null || root.prices.status.loading
+
+    Component { id: stateMaker; PricesState {} }
+    Component.onCompleted: if (root.prices === null) root.prices = stateMaker.createObject(root)
 
     // The window's shortcuts act through these: refresh (F5 / Ctrl+R) and the
     // date bar's day (Alt+Left / Alt+Right); the date bar's buttons are
     // enabled by the same two properties.
-    readonly property bool canGoPrevious: true
-    readonly property bool canGoNext: root.prices.nextEnabled
-    function refresh() { root.prices.refresh() }
+    readonly property bool canGoPrevious: root.prices !== null
+    readonly property bool canGoNext: root.prices !== null && root.prices.nextEnabled
+    function refresh() { if (root.prices !== null) root.prices.refresh() }
     function previousDay() { if (root.canGoPrevious) root.prices.previousDay() }
     function nextDay() { if (root.canGoNext) root.prices.nextDay() }
 
     function openPicker() {
+        if (root.prices === null)
+            return
         picker.firstDate = root.prices.firstPickableDate
         picker.lastDate = root.prices.lastPickableDate()
         picker.currentDate = picker.lastDate
@@ -54,7 +61,7 @@ Item {
         DateSelector {
             objectName: "dateSelector"
             Layout.fillWidth: true
-            dateText: root.prices.dateText
+            dateText: root.prices !== null ? root.prices.dateText : ""
             previousEnabled: root.canGoPrevious
             nextEnabled: root.canGoNext
             onPrevious: root.previousDay()
@@ -70,8 +77,8 @@ Item {
                 objectName: "combinedChip"
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
-                checked: root.prices.combined
-                onToggled: root.prices.combined = checked
+                checked: root.prices !== null && root.prices.combined
+                onToggled: if (root.prices !== null) root.prices.combined = checked
             }
         }
 
@@ -79,8 +86,8 @@ Item {
             objectName: "loadSwitch"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            status: root.prices.status
-            onRetry: root.prices.refresh()
+            status: root.prices !== null ? root.prices.status : null
+            onRetry: root.refresh()
 
             Loader {
                 objectName: "contentLoader"
@@ -88,7 +95,7 @@ Item {
                 // Inactive from the moment a load begins (a new day begins
                 // its load before the day is announced): the content of a
                 // day is never shown under another.
-                active: root.prices.status.ready
+                active: root.prices !== null && root.prices.status.ready
                 sourceComponent: PricesContent { prices: root.prices }
             }
         }
@@ -97,6 +104,6 @@ Item {
     DatePickerDialog {
         id: picker
         objectName: "datePicker"
-        onPicked: date => root.prices.pickDate(date)
+        onPicked: date => { if (root.prices !== null) root.prices.pickDate(date) }
     }
 }

@@ -181,7 +181,8 @@ bool readRow(od::object &object, Row &row)
                     return false;
                 if (key == SettlementPeriod) {
                     typed = number.is_int64();
-                    row.settlementPeriod = number.get_int64();
+                    if (typed)
+                        row.settlementPeriod = number.get_int64();
                 } else {
                     typed = true;
                     row.generation = number.is_double()  ? number.get_double()

@@ -53,14 +53,16 @@ struct FuelHhRecord
     static QList<FuelHhRecord> listFromJsonText(const QByteArray &text);
 
     // The one-pass reader behind listFromJsonText: the records when the text is
-    // well-formed JSON whose data are all valid FUELHH rows (then they equal those
-    // of recordsFromJsonText), nothing otherwise: for text that is not JSON, for
-    // rows that break a rule, and for the rare shapes it leaves to the general
-    // decoder (a top level that is neither an object nor an array, "data" neither
-    // an array nor null, escapes in member names, nesting deeper than 64). Never
-    // throws for any text. The QByteArray form reads the text in place when it
-    // has SIMDJSON_PADDING bytes of spare capacity; otherwise the text is copied
-    // into a buffer kept per thread (as is the decoder).
+    // well-formed JSON whose data are all valid FUELHH rows (they then equal
+    // those of recordsFromJsonText), nothing otherwise: for text that is not
+    // JSON, for rows that break a rule, and for the rare shapes it leaves to the
+    // general decoder (any backslash, so any escape; a top level that is
+    // neither an object nor an array; a "data" that is neither an array nor
+    // null, or a broken one followed by another; nesting deeper than 64).
+    // Never throws for any text. The QByteArray form reads the text in place
+    // when at least SIMDJSON_PADDING allocated bytes follow it; otherwise the
+    // text is copied into a buffer kept per thread, as is the decoder (both
+    // keep the size of the largest reply read on that thread).
     static std::optional<QList<FuelHhRecord>> tryListFromJsonText(QByteArrayView text);
     static std::optional<QList<FuelHhRecord>> tryListFromJsonText(const QByteArray &text);
 

@@ -141,7 +141,7 @@ QByteArray hhData(const QList<QByteArray> &rows)
 const char *const kHhBase = "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
 
 // The first difference between two record lists, field by field (the sign of a
-// zero and the time spec included), or an empty text.
+// zero and the Qt::TimeSpec included), or an empty text.
 QString firstDifference(const QList<FuelHhRecord> &a, const QList<FuelHhRecord> &b)
 {
     if (a.size() != b.size())
@@ -585,6 +585,7 @@ void TestJsonRecords::fuelHhReaderMatchesTheDecoder_data()
     QTest::newRow("extra closing brace") << hhData({row}) + "}" << invalid(structure) << false;
     QTest::newRow("unclosed reply") << "{\"data\":[" + row + "]" << invalid(structure) << false;
     QTest::newRow("unclosed bare array") << "[" + row << invalid(structure) << false;
+    QTest::newRow("byte-order mark before the reply") << "\xEF\xBB\xBF" + hhData({row}) << invalid(structure) << false;
     QTest::newRow("unclosed string") << QByteArray(R"({"data":[],"x":"abc})") << invalid("A string is opened, but never closed.") << false;
     QTest::newRow("nesting beyond the decoder's limit")
         << hhData({hhRow({{"deep", QByteArray(1100, '[') + QByteArray(1100, ']')}})})

@@ -6,7 +6,8 @@
 namespace wattmere {
 
 // Start-up steps shared by the application and the tests that build the
-// whole scene: platform services, locale, style and fonts.
+// whole scene: platform services, locale, style and fonts, the update check,
+// and the screens' states (whose first loads start at once).
 void registerPlatformServices();
 void initialiseApplication();
 

@@ -11,8 +11,8 @@ import Wattmere.Screens.Kestrane
 // The navigation shell: the selected screen above a bottom bar of six
 // destinations. All six screens are built at start (the first with the
 // window, the others just after its first frame) and kept alive. Their states
-// are made with the shell itself, so every screen's first loads are under way
-// before any view is built.
+// come from ScreenStates, made before the window's scene, so every screen's
+// first loads are under way before any view is built.
 Item {
     id: root
     property alias selectedIndex: shellState.selectedIndex
@@ -35,13 +35,6 @@ Item {
 
     ShellScaffoldState { id: shellState }
 
-    DashboardState { id: dashboardState }
-    GenerationState { id: generationState }
-    WindForecastScreenState { id: windState }
-    DemandScreenState { id: demandState }
-    PricesState { id: pricesState }
-    KestraneState { id: kestraneState }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -56,32 +49,32 @@ Item {
             ScreenSlot {
                 objectName: "dashboardSlot"
                 shown: stack.currentIndex === 0
-                sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen"; dashboard: dashboardState } }
+                sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen"; dashboard: ScreenStates.dashboard } }
             }
             ScreenSlot {
                 objectName: "generationSlot"
                 shown: stack.currentIndex === 1
-                sourceComponent: Component { GenerationScreen { objectName: "generationScreen"; state: generationState } }
+                sourceComponent: Component { GenerationScreen { objectName: "generationScreen"; state: ScreenStates.generation } }
             }
             ScreenSlot {
                 objectName: "windSlot"
                 shown: stack.currentIndex === 2
-                sourceComponent: Component { WindForecastScreen { objectName: "windScreen"; state: windState } }
+                sourceComponent: Component { WindForecastScreen { objectName: "windScreen"; state: ScreenStates.wind } }
             }
             ScreenSlot {
                 objectName: "demandSlot"
                 shown: stack.currentIndex === 3
-                sourceComponent: Component { DemandScreen { objectName: "demandScreen"; state: demandState } }
+                sourceComponent: Component { DemandScreen { objectName: "demandScreen"; state: ScreenStates.demand } }
             }
             ScreenSlot {
                 objectName: "pricesSlot"
                 shown: stack.currentIndex === 4
-                sourceComponent: Component { PricesScreen { objectName: "pricesScreen"; prices: pricesState } }
+                sourceComponent: Component { PricesScreen { objectName: "pricesScreen"; prices: ScreenStates.prices } }
             }
             ScreenSlot {
                 objectName: "kestraneSlot"
                 shown: stack.currentIndex === 5
-                sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen"; state: kestraneState } }
+                sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen"; state: ScreenStates.kestrane } }
             }
         }
 

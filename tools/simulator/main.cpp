@@ -242,6 +242,10 @@ public:
     {
         m_server.new_task_queue = [] { return new httplib::ThreadPool(48); };
         m_server.set_keep_alive_timeout(5);
+        // A reply goes out as a head and a body in two writes. With Nagle's
+        // algorithm the body would wait for the client to acknowledge the head,
+        // which a client on a kept-alive connection delays by up to 40 ms.
+        m_server.set_tcp_nodelay(true);
         // Address reuse for quick restarts, but no port sharing: a second simulator on
         // a port in use must fail to bind rather than split the traffic with the first.
         m_server.set_socket_options([this](int sock) {

@@ -124,6 +124,7 @@ private slots:
     void manifestAndSignedInstaller();
     void replyEncodings_data();
     void replyEncodings();
+    void keptRepliesAsBuilt();
     void faultModes_data();
     void faultModes();
     void hangIsReleasedByReset();
@@ -458,6 +459,31 @@ void TestSimulator::replyEncodings()
     QCOMPARE(r.contentEncoding, expected);
     if (expected.isEmpty())
         QVERIFY(!dataOf(r.body).isEmpty());
+}
+
+// A past day of FUELHH never changes, so the simulator keeps it, compressed
+// once; a kept reply decodes to the bytes first built, and faults still apply.
+void TestSimulator::keptRepliesAsBuilt()
+{
+    QVERIFY(m_sim->reset());
+    const QString path = bmrs(QStringLiteral("/datasets/FUELHH"),
+                              {{QStringLiteral("publishDateTimeFrom"), QStringLiteral("2025-01-14T22:00:00Z")},
+                               {QStringLiteral("publishDateTimeTo"), QStringLiteral("2025-01-15T23:59:59Z")}});
+    QNetworkAccessManager nam;
+    const HttpResult plain = httpGet(nam, m_sim->url(path), "identity");
+    QCOMPARE(plain.status, 200);
+    QVERIFY(!dataOf(plain.body).isEmpty());
+    for (int round = 0; round < 2; ++round) {
+        const HttpResult packed = httpGet(nam, m_sim->url(path)); // the client asks for gzip and decodes it
+        QCOMPARE(packed.status, 200);
+        QCOMPARE(packed.contentEncoding, QByteArray("gzip"));
+        QCOMPARE(packed.body, plain.body);
+    }
+    QVERIFY(m_sim->setFaultMode(QStringLiteral("/bmrs/api/v1/datasets/FUELHH"), QStringLiteral("empty")));
+    const HttpResult faulty = httpGet(nam, m_sim->url(path));
+    QCOMPARE(faulty.status, 200);
+    QVERIFY(dataOf(faulty.body).isEmpty());
+    QVERIFY(m_sim->reset());
 }
 
 void TestSimulator::faultModes_data()

@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 #include <sodium.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <csignal>
@@ -14,7 +15,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <malloc.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -192,6 +195,29 @@ std::string garbageBody(Family family, std::size_t size)
         return "<!DOCTYPE html>\n<html><head><title>Service Unavailable</title></head>\n<body><h1>Service temporarily "
                "unavailable</h1><p>The upstream server did not answer. Reference #18.2f4c1b</p></body></html>\n";
     }
+}
+
+// Whether an Accept-Encoding value offers gzip (the library's own test).
+bool acceptsGzip(const httplib::Request &req)
+{
+    return req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+}
+
+// `text` compressed in the gzip format, as the library would send it.
+std::string gzipped(const std::string &text)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string out(deflateBound(&stream, uLong(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.data()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : std::string();
 }
 
 // An Accept-Encoding value without its "br" coding.
@@ -377,6 +403,40 @@ private:
                                      });
             return;
         }
+        if (reply.immutable && reply.status == 200 && fault.mode == FaultMode::None && acceptsGzip(req)) {
+            writeGzipped(req, res, std::move(reply));
+            return;
+        }
+        write(res, reply);
+    }
+
+    // A reply that never changes, compressed once and then sent as it is: the
+    // library would compress it anew for every request, which costs the
+    // simulator more than building it.
+    void writeGzipped(const httplib::Request &req, httplib::Response &res, Reply reply)
+    {
+        std::string body;
+        {
+            const std::lock_guard lock(m_gzipMutex);
+            if (const auto it = m_gzipped.find(req.target); it != m_gzipped.end())
+                body = it->second;
+        }
+        if (body.empty()) {
+            body = gzipped(reply.body);
+            if (body.empty()) { // leave it to the library
+                write(res, reply);
+                return;
+            }
+            const std::lock_guard lock(m_gzipMutex);
+            if (m_gzipped.size() >= 64)
+                m_gzipped.clear();
+            m_gzipped.emplace(req.target, body);
+        }
+        // The library compresses whatever a client accepts compressed: this
+        // body is compressed already.
+        const_cast<httplib::Request &>(req).headers.erase("Accept-Encoding");
+        reply.body = std::move(body);
+        reply.headers.emplace_back("Content-Encoding", "gzip");
         write(res, reply);
     }
 
@@ -542,6 +602,8 @@ private:
     Control m_control;
     httplib::Server m_server;
     int m_listenSocket = -1;
+    std::mutex m_gzipMutex;
+    std::map<std::string, std::string> m_gzipped; // by request target
     std::string m_origin;
 };
 

@@ -308,6 +308,7 @@ Reply Services::fuelHh(const Params &q, Secs now, Shape shape) const
             records.push_back(fuelRecord("FUELHH", s + kPublishDelay, s, f));
     }
     Reply reply = bmrsData(records, shape, "settlementPeriod");
+    reply.immutable = complete;
     if (complete) {
         const std::lock_guard lock(m_fuelHhMutex);
         if (m_fuelHhReplies.size() >= 64)

@@ -20,6 +20,9 @@ struct Reply
     std::string body;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
+    // Every request for the same target gets this same reply (it depends on
+    // nothing that changes with time), so its encoded form may be kept.
+    bool immutable = false;
 };
 
 // How a route is asked to shape an otherwise normal reply (fault modes that

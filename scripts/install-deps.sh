@@ -13,7 +13,7 @@ packages=(
     qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-workerscript
     qml6-module-qttest libgl-dev libvulkan-dev libxkbcommon-dev
     # libraries
-    qcoro-qt6-dev libsimdjson-dev libsodium-dev libcpp-httplib-dev libbenchmark-dev
+    qcoro-qt6-dev libsimdjson-dev libsodium-dev libcpp-httplib-dev zlib1g-dev libbenchmark-dev
     # icons
     fonts-material-design-icons-iconfont
     # virtual display for screenshots without a desktop

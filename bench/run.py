@@ -40,10 +40,6 @@ TARGETS = ["wattmere-simulator", "wattmere-startup-bench", "bench_fuelhh", "benc
 # four weeks ask for 29 dates (28 days back to today) in batches of 7, and a
 # batch ends with its slowest day, so 5 batches one after another.
 CHAIN_ROUND_TRIPS = 5
-# Qt 6.4 opens at most 6 HTTP/1.1 connections per host and client, so the 7th
-# day of a batch waits for one of the first 6: two round trips a batch over
-# plain HTTP/1.1 (HTTP/2, as the services speak over TLS, has no such limit).
-HTTP1_ROUND_TRIPS = 2 * CHAIN_ROUND_TRIPS
 
 
 def log(*args):
@@ -239,7 +235,7 @@ def report(f, args):
     loaded50 = median(sw50, "loaded_ms")
     limit = CHAIN_ROUND_TRIPS * 50
     t.add("All six screens loaded, 50 ms latency", f"{loaded50:.0f} ms",
-          f"{CHAIN_ROUND_TRIPS} x 50 = {limit} ms ({HTTP1_ROUND_TRIPS * 50} ms on HTTP/1.1)",
+          f"{CHAIN_ROUND_TRIPS} x 50 = {limit} ms",
           f"<= {limit + 150} ms", loaded50 <= limit + 150)
     for name, samples in (("software", sw0), ("OpenGL", gl0)):
         if not samples:

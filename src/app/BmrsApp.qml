@@ -28,6 +28,10 @@ ApplicationWindow {
 
     readonly property alias shell: shell
 
+    // The screens not shown start their first loads once this window's first
+    // frame is drawn (the shown one started with the window).
+    Component.onCompleted: ScreenStates.makeAllAfterFirstFrame(window)
+
     // Keyboard shortcuts of the whole window. They act on the shown screen
     // through the interface its root item offers (see ShellScaffold); while a
     // modal dialog or sheet is open they are blocked by it.

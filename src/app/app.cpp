@@ -2,7 +2,6 @@
 
 #include "corvane_fonts.h"
 #include "components/corvane_about_footer.h"
-#include "screens/screen_states.h"
 #include "update_service.h"
 
 #include <wattmere/settings.h>
@@ -60,8 +59,6 @@ void initialiseApplication()
     // The update check runs in the background; its result is not awaited and
     // its failures are ignored (the service swallows them).
     corvane::UpdateService::init();
-    // The screens' first loads start now, while the window's scene is built.
-    ScreenStates::prepare();
 }
 
 QUrl rootViewUrl()

@@ -6,8 +6,7 @@
 namespace wattmere {
 
 // Start-up steps shared by the application and the tests that build the
-// whole scene: platform services, locale, style and fonts, the update check,
-// and the screens' states (whose first loads start at once).
+// whole scene: platform services, locale, style and fonts.
 void registerPlatformServices();
 void initialiseApplication();
 

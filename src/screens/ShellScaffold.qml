@@ -11,8 +11,8 @@ import Wattmere.Screens.Kestrane
 // The navigation shell: the selected screen above a bottom bar of six
 // destinations. All six screens are built at start (the first with the
 // window, the others just after its first frame) and kept alive. Their states
-// come from ScreenStates, made before the window's scene, so every screen's
-// first loads are under way before any view is built.
+// come from ScreenStates: the shown screen's with the window, the others' as
+// soon as the first frame is drawn, before their views are built.
 Item {
     id: root
     property alias selectedIndex: shellState.selectedIndex

@@ -1,42 +1,32 @@
 #include "screens/screen_states.h"
 
+
 namespace wattmere {
-namespace {
 
-// Made by prepare() and not yet taken by an engine.
-ScreenStates *s_prepared = nullptr;
-
-} // namespace
-
-ScreenStates::ScreenStates()
-    : QObject(nullptr)
-    , m_dashboard(new DashboardState(this))
-    , m_generation(new GenerationState(this))
-    , m_wind(new WindForecastScreenState(this))
-    , m_demand(new DemandScreenState(this))
-    , m_prices(new PricesState(this))
-    , m_kestrane(new KestraneState(this))
+ScreenStates::ScreenStates(QObject *parent)
+    : QObject(parent)
 {
 }
 
-ScreenStates::~ScreenStates()
+void ScreenStates::makeAll()
 {
-    if (s_prepared == this)
-        s_prepared = nullptr;
+    dashboard();
+    generation();
+    wind();
+    demand();
+    prices();
+    kestrane();
 }
 
-void ScreenStates::prepare()
+void ScreenStates::makeAllAfterFirstFrame(QQuickWindow *window)
 {
-    delete s_prepared;
-    s_prepared = new ScreenStates;
-}
-
-ScreenStates *ScreenStates::create(QQmlEngine *, QJSEngine *)
-{
-    // The engine owns the instance it is given.
-    ScreenStates *states = s_prepared ? s_prepared : new ScreenStates;
-    s_prepared = nullptr;
-    return states;
+    if (!window) {
+        makeAll();
+        return;
+    }
+    // Queued: a threaded render loop signals a swapped frame from its own thread.
+    connect(window, &QQuickWindow::frameSwapped, this, &ScreenStates::makeAll,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 } // namespace wattmere

@@ -8,18 +8,17 @@
 #include "screens/wind_forecast/wind_forecast_screen.h"
 
 #include <QObject>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
-
-class QJSEngine;
-class QQmlEngine;
 
 namespace wattmere {
 
-// The states of the six screens of one window. Making a state starts its
-// screen's first loads, so the application makes them before it loads the
-// window's scene (prepare()): the requests are under way while the scene is
-// being built, and the shell hands each screen its state. An engine that
-// finds none prepared makes its own when the shell first asks.
+// The states of the six screens of one window, each made when first asked for
+// (making a state starts its screen's first loads). The shown screen asks for
+// its state while the window is built. The others are all made as soon as the
+// window's first frame is on screen, rather than when their views are built
+// between the frames that follow: their loads start at once, and none competes
+// with building the first frame.
 class ScreenStates : public QObject
 {
     Q_OBJECT
@@ -33,30 +32,36 @@ class ScreenStates : public QObject
     Q_PROPERTY(wattmere::KestraneState *kestrane READ kestrane CONSTANT)
 
 public:
-    ~ScreenStates() override;
+    explicit ScreenStates(QObject *parent = nullptr);
 
-    // Makes the states for the next engine's shell, starting every first load.
-    static void prepare();
-    // The engine's instance: the prepared one, or else a new one.
-    static ScreenStates *create(QQmlEngine *engine, QJSEngine *scriptEngine);
+    DashboardState *dashboard() { return made(m_dashboard); }
+    GenerationState *generation() { return made(m_generation); }
+    WindForecastScreenState *wind() { return made(m_wind); }
+    DemandScreenState *demand() { return made(m_demand); }
+    PricesState *prices() { return made(m_prices); }
+    KestraneState *kestrane() { return made(m_kestrane); }
 
-    DashboardState *dashboard() const { return m_dashboard; }
-    GenerationState *generation() const { return m_generation; }
-    WindForecastScreenState *wind() const { return m_wind; }
-    DemandScreenState *demand() const { return m_demand; }
-    PricesState *prices() const { return m_prices; }
-    KestraneState *kestrane() const { return m_kestrane; }
+    // Makes every state not made yet.
+    void makeAll();
+    // Makes every state not made yet once `window` has drawn its first frame
+    // (at once without a window).
+    Q_INVOKABLE void makeAllAfterFirstFrame(QQuickWindow *window);
 
 private:
-    // Not default-constructible from outside, so that engines use create().
-    ScreenStates();
+    template<typename State>
+    State *made(State *&state)
+    {
+        if (!state)
+            state = new State(this);
+        return state;
+    }
 
-    DashboardState *m_dashboard;
-    GenerationState *m_generation;
-    WindForecastScreenState *m_wind;
-    DemandScreenState *m_demand;
-    PricesState *m_prices;
-    KestraneState *m_kestrane;
+    DashboardState *m_dashboard = nullptr;
+    GenerationState *m_generation = nullptr;
+    WindForecastScreenState *m_wind = nullptr;
+    DemandScreenState *m_demand = nullptr;
+    PricesState *m_prices = nullptr;
+    KestraneState *m_kestrane = nullptr;
 };
 
 } // namespace wattmere

@@ -124,8 +124,13 @@ def google_benchmark(path, repetitions, env=None, extra=()):
 
 
 def startup(runs, idle, settle, backend, latency):
-    samples = []
-    for i in range(runs):
+    """Start-up runs one after another, after one warm-up run that is not
+    counted; then, when idle > 0, one more run that also idles that long, whose
+    idle figures are kept under "idle". A run after a minute's idle starts
+    colder: on this kind of virtual machine the host reclaims the page cache
+    meanwhile, and the program's libraries are read again (+60-100 ms)."""
+
+    def once(idle_s, label):
         env = dict(os.environ)
         env.pop("QT_QUICK_BACKEND", None)
         if backend == "software":
@@ -133,15 +138,23 @@ def startup(runs, idle, settle, backend, latency):
         else:
             env["QSG_RHI_BACKEND"] = "opengl"
         env["WATTMERE_LAUNCH_NS"] = str(time.time_ns())
-        proc = subprocess.run([binary("bench", "startup", "wattmere-startup-bench"), "--idle", str(idle),
+        proc = subprocess.run([binary("bench", "startup", "wattmere-startup-bench"), "--idle", str(idle_s),
                                "--settle", str(settle)], env=env, text=True, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=idle + settle + 120)
+                              stderr=subprocess.DEVNULL, timeout=idle_s + settle + 120)
         if proc.returncode != 0:
             log(f"  start-up run failed ({backend}, {latency} ms): exit {proc.returncode}")
-            continue
-        samples.append(json.loads(proc.stdout.strip().splitlines()[-1]))
-        log(f"  {backend} {latency} ms run {i + 1}: first frame {samples[-1]['first_frame_ms']:.0f} ms, "
-            f"loaded {samples[-1]['loaded_ms']:.0f} ms")
+            return None
+        sample = json.loads(proc.stdout.strip().splitlines()[-1])
+        log(f"  {backend} {latency} ms {label}: first frame {sample['first_frame_ms']:.0f} ms, "
+            f"loaded {sample['loaded_ms']:.0f} ms")
+        return sample
+
+    once(0, "warm-up")
+    samples = [s for s in (once(0, f"run {i + 1}") for i in range(runs)) if s]
+    if idle > 0:
+        sample = once(idle, f"idle {idle} s")
+        if sample and samples:
+            samples[0]["idle"] = {k: sample[k] for k in ("idle_s", "idle_cpu_pct", "idle_frames")}
     return samples
 
 
@@ -247,8 +260,10 @@ def report(f, args):
     for name, samples in (("software", sw0), ("OpenGL", gl0)):
         if not samples or args.idle <= 0:
             continue
-        cpu = median(samples, "idle_cpu_pct")
-        frames = median(samples, "idle_frames")
+        idle = samples[0].get("idle")
+        if not idle:
+            continue
+        cpu, frames = idle["idle_cpu_pct"], idle["idle_frames"]
         budget = name == "software"
         t.add(f"Idle CPU over {args.idle} s ({name})", f"{cpu:.2f} % ({frames:.0f} frames)", "0 frames",
               "< 0.5 %" if budget else "", (cpu < 0.5) if budget else None)

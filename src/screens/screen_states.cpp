@@ -1,6 +1,5 @@
 #include "screens/screen_states.h"
 
-
 namespace wattmere {
 
 ScreenStates::ScreenStates(QObject *parent)

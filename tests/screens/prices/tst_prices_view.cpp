@@ -101,8 +101,7 @@ private:
 
     bool waitLoaded()
     {
-        QTest::qWaitFor([&] { return !root()->property("loading").toBool(); }, 20000);
-        return !root()->property("loading").toBool();
+        return QTest::qWaitFor([&] { return !root()->property("loading").toBool(); }, 20000);
     }
 
 private Q_SLOTS:

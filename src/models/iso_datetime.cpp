@@ -181,10 +181,22 @@ std::optional<QDateTime> parseDayMonthYearTime(QStringView text)
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23
         || minute > 59 || second > 59)
         return std::nullopt;
-    QDateTime local(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime);
-    if (!local.isValid())
+    // Rows come many to a day: the zone lookup of a local time (a system call
+    // and more each time) is made once for a run of equal texts.
+    struct Last
+    {
+        QDate date;
+        QTime time;
+        QDateTime local;
+    };
+    thread_local Last last;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (date != last.date || time != last.time || !last.local.isValid())
+        last = {date, time, QDateTime(date, time, Qt::LocalTime)};
+    if (!last.local.isValid())
         return std::nullopt;
-    return local;
+    return last.local;
 }
 
 } // namespace wattmere

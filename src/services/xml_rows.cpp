@@ -16,19 +16,39 @@ struct OpenRow
     bool childOpen = false;
 };
 
-QString localName(QStringView qualifiedName)
+QStringView localName(QStringView qualifiedName)
 {
     const qsizetype colon = qualifiedName.indexOf(u':');
-    return (colon > 0 ? qualifiedName.mid(colon + 1) : qualifiedName).toString();
+    return colon > 0 ? qualifiedName.mid(colon + 1) : qualifiedName;
 }
+
+// The key texts of a document: every row has the same few, so each row's keys
+// share one copy of each text.
+class KeyTexts
+{
+public:
+    QString text(QStringView name)
+    {
+        for (const QString &key : m_keys) {
+            if (key == name)
+                return key;
+        }
+        m_keys.push_back(name.toString());
+        return m_keys.back();
+    }
+
+private:
+    std::vector<QString> m_keys;
+};
 
 } // namespace
 
-QList<XmlRow> parseXmlRows(QStringView document, QString *error)
+QList<XmlRow> parseXmlRows(const QString &document, QString *error)
 {
     QList<XmlRow> rows;
     std::vector<OpenRow> open;
-    QXmlStreamReader reader(document.toString());
+    QXmlStreamReader reader(document);
+    KeyTexts keys;
     // Names are taken as written; prefixes need no declaration.
     reader.setNamespaceProcessing(false);
     qsizetype depth = 0;
@@ -41,7 +61,7 @@ QList<XmlRow> parseXmlRows(QStringView document, QString *error)
             if (!open.empty() && !open.back().childOpen && depth == open.back().depth + 1) {
                 OpenRow &row = open.back();
                 row.childOpen = true;
-                row.childKey = localName(name);
+                row.childKey = keys.text(localName(name));
                 row.childText.clear();
             }
             if (name == u"ROW") {
@@ -60,7 +80,7 @@ QList<XmlRow> parseXmlRows(QStringView document, QString *error)
             // inside a ROW is both).
             for (OpenRow &row : open) {
                 if (row.childOpen && depth == row.depth + 1) {
-                    rows[row.index].insert(row.childKey, row.childText.trimmed());
+                    rows[row.index].insert(row.childKey, std::move(row.childText).trimmed());
                     row.childOpen = false;
                     row.childText.clear();
                 }

@@ -3,7 +3,7 @@
 #include "models/xml_row.h"
 
 #include <QList>
-#include <QStringView>
+#include <QString>
 
 namespace wattmere {
 
@@ -18,6 +18,6 @@ namespace wattmere {
 //
 // On malformed XML returns an empty list and sets *error to the parser's message
 // with its line and column.
-QList<XmlRow> parseXmlRows(QStringView document, QString *error);
+QList<XmlRow> parseXmlRows(const QString &document, QString *error);
 
 } // namespace wattmere

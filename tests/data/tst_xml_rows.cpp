@@ -48,6 +48,7 @@ private slots:
     void sipRecords_data();
     void sipRecords();
     void sipRowWithoutDateIsNow();
+    void sipDatesOfADocument();
     void sipDateThatDoesNotMatchFails_data();
     void sipDateThatDoesNotMatchFails();
     void bmuRecords_data();
@@ -154,6 +155,23 @@ void TestXmlRows::sipRowWithoutDateIsNow()
     const SipModelRecord record = SipModelRecord::fromXml(row({{u"PRD_NUMBER_"_qs, u"3"_qs}}));
     QVERIFY(record.settlementDate >= before && record.settlementDate <= QDateTime::currentDateTime());
     QCOMPARE(record.settlementDate.timeSpec(), Qt::LocalTime);
+}
+
+// The rows of one reply, many to a day and across the October clock change
+// (London): each gets its own day and offset, repeated or not.
+void TestXmlRows::sipDatesOfADocument()
+{
+    const QStringList texts{u"26/10/2024 00:00:00"_qs, u"26/10/2024 00:00:00"_qs, u"27/10/2024 00:00:00"_qs,
+                            u"27/10/2024 0:0:0"_qs,    u"28/10/2024 00:00:00"_qs, u"26/10/2024 00:00:00"_qs,
+                            u"28/10/2024 00:00:00"_qs};
+    QStringList got;
+    for (const QString &text : texts) {
+        const QDateTime date = SipModelRecord::fromXml(row({{u"STLMNT_PRD_ID_DATE"_qs, text}})).settlementDate;
+        got << date.toString(Qt::ISODate) + u'/' + QString::number(date.offsetFromUtc());
+    }
+    QCOMPARE(got.join(u' '), u"2024-10-26T00:00:00/3600 2024-10-26T00:00:00/3600 2024-10-27T00:00:00/3600 "
+                             "2024-10-27T00:00:00/3600 2024-10-28T00:00:00/0 2024-10-26T00:00:00/3600 "
+                             "2024-10-28T00:00:00/0"_qs);
 }
 
 void TestXmlRows::sipDateThatDoesNotMatchFails_data()

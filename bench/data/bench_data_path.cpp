@@ -5,7 +5,10 @@
 //                  client (batches of 7 days), build the records, sum the
 //                  generation by settlement date and fuel type;
 //   parseSum       the same bodies, already in memory: records and sums only;
-//   bareParse      the same bodies through simdjson alone (the floor).
+//   bareParse      the same bodies through simdjson alone (the floor);
+//   inflate        the same bodies gzip-compressed as the service sends them,
+//                  inflated with zlib (checksum included) as the HTTP stack
+//                  does for every compressed reply: the other floor of a fetch.
 //
 // WATTMERE_BENCH_ORIGIN names the service origin (default the local simulator on
 // 127.0.0.1:8765). WATTMERE_BENCH_BODIES names a folder of saved FUELHH replies
@@ -24,6 +27,8 @@
 #include <QFile>
 #include <QHash>
 #include <QTimeZone>
+
+#include <zlib.h>
 
 #include <optional>
 #include <utility>
@@ -189,11 +194,69 @@ void bareParse(benchmark::State &state)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
+// `bytes` as a gzip member (zlib's default level, as the service uses).
+QByteArray gzipped(const QByteArray &bytes)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(bytes.size())) + 32), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+void inflate(benchmark::State &state)
+{
+    const auto saved = bodiesFor(state);
+    if (!saved)
+        return;
+    const auto &[bodies, bytes] = *saved;
+    QList<QByteArray> compressed;
+    for (const Body &body : bodies)
+        compressed.append(gzipped(body.bytes));
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    qint64 compressedBytes = 0;
+    for (const QByteArray &c : compressed)
+        compressedBytes += c.size();
+    for (auto _ : state) {
+        qint64 inflated = 0;
+        for (const QByteArray &c : compressed) {
+            z_stream stream{};
+            inflateInit2(&stream, 15 + 16);
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(c.constData()));
+            stream.avail_in = uInt(c.size());
+            int status = Z_OK;
+            while (status == Z_OK) {
+                // Into a buffer of the size the HTTP stack reads in; the text
+                // is not kept, as the client keeps its own copy anyway.
+                stream.next_out = reinterpret_cast<Bytef *>(out.data());
+                stream.avail_out = uInt(out.size());
+                status = ::inflate(&stream, Z_NO_FLUSH);
+            }
+            inflated += qint64(stream.total_out);
+            inflateEnd(&stream);
+        }
+        if (inflated != bytes) {
+            state.SkipWithError("inflated bodies differ from the saved ones");
+            return;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["compressed_kb"] = double(compressedBytes) / 1024.0;
+}
+
 } // namespace
 
 BENCHMARK(fetchParseSum)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(parseSum)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(inflate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

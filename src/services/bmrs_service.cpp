@@ -196,8 +196,8 @@ QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHhRange(QDateTime from, QDa
         }
         if (firstFailure)
             std::rethrow_exception(firstFailure->error);
-        for (const DayOutcome &outcome : outcomes)
-            result.append(outcome.records);
+        for (DayOutcome &outcome : outcomes)
+            result.append(std::move(outcome.records));
     }
     co_return result;
 }

@@ -268,6 +268,10 @@ public:
     {
         m_server.new_task_queue = [] { return new httplib::ThreadPool(48); };
         m_server.set_keep_alive_timeout(5);
+        // The HTTP library closes a connection after 5 requests, so a client
+        // fetching four weeks a batch at a time would connect anew for most
+        // batches; web servers keep a connection for a hundred or more.
+        m_server.set_keep_alive_max_count(100);
         // A reply goes out as a head and a body in two writes. With Nagle's
         // algorithm the body would wait for the client to acknowledge the head,
         // which a client on a kept-alive connection delays by up to 40 ms.

@@ -33,7 +33,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
 PORT = 8765
 ORIGIN = f"http://127.0.0.1:{PORT}"
-TARGETS = ["wattmere-simulator", "wattmere-startup-bench", "bench_fuelhh", "bench_data_path",
+TARGETS = ["wattmere-simulator", "wattmere-startup-bench", "bench_fuelhh", "bench_kestrane", "bench_data_path",
            "bench_screens", "bench_charts"]
 
 # Sequential round trips the slowest first load needs: the Generation screen's
@@ -211,6 +211,7 @@ def main():
             env = dict(os.environ, WATTMERE_BENCH_ORIGIN=ORIGIN, WATTMERE_BENCH_BODIES=bodies)
             figures["data_path"] = google_benchmark(binary("bench", "data", "bench_data_path"), args.repetitions, env)
             figures["fuelhh"] = google_benchmark(binary("bench", "data", "bench_fuelhh"), args.repetitions)
+            figures["kestrane"] = google_benchmark(binary("bench", "data", "bench_kestrane"), args.repetitions)
             figures["screens"] = google_benchmark(binary("bench", "screens", "bench_screens"), args.repetitions)
             figures["charts"] = google_benchmark(binary("bench", "charts", "bench_charts"), args.repetitions,
                                                  dict(os.environ, QT_QPA_PLATFORM="offscreen"))
@@ -273,9 +274,11 @@ def report(f, args):
     fetch = dp.get("fetchParseSum/real_time", {}).get("real_ms", float("nan"))
     parse = dp.get("parseSum", {}).get("cpu_ms", float("nan"))
     bare = dp.get("bareParse", {}).get("cpu_ms", float("nan"))
+    inflate = dp.get("inflate", {}).get("cpu_ms", float("nan"))
     t.add("28 days FUELHH: fetch + parse + sum (peer: Python)",
           f"{fetch:.0f} ms (peer {peer['total_s'] * 1e3:.0f} ms, {peer['total_s'] * 1e3 / fetch:.1f}x)",
-          f"peer's fetch alone {peer['fetch_s'] * 1e3:.0f} ms", ">= 10x faster", peer["total_s"] * 1e3 / fetch >= 10)
+          f"inflate {inflate:.1f} + bare parse {bare:.1f} ms; peer's fetch alone {peer['fetch_s'] * 1e3:.0f} ms",
+          ">= 10x faster", peer["total_s"] * 1e3 / fetch >= 10)
     t.add("28 days FUELHH: parse + sum of the same bodies",
           f"{parse:.1f} ms (peer {peer['parse_sum_s'] * 1e3:.0f} ms, {peer['parse_sum_s'] * 1e3 / parse:.1f}x)",
           f"bare parse {bare:.1f} ms ({parse / bare:.1f}x)", ">= 10x peer, <= 2x bare",
@@ -287,6 +290,12 @@ def report(f, args):
               f"{rec['cpu_ms']:.2f} ms, {rec['mb_s']:.0f} MB/s",
               f"bare parse {raw['cpu_ms']:.2f} ms, {raw['mb_s']:.0f} MB/s ({rec['cpu_ms'] / raw['cpu_ms']:.1f}x)",
               "<= 2x bare", rec["cpu_ms"] / raw["cpu_ms"] <= 2)
+    kx = f.get("kestrane", {})
+    for days, label in ((1, "one day"), (15, "two weeks")):
+        rows, records = kx.get(f"xmlRows/{days}"), kx.get(f"sipModelRecords/{days}")
+        if rows and records:
+            t.add(f"Kestrane SIP model, {label}: rows + records", f"{records['cpu_ms']:.2f} ms",
+                  f"rows alone {rows['cpu_ms']:.2f} ms", "< 16 ms frame", records["cpu_ms"] < 16)
     sc = f["screens"]
     for name, label in (("generationFourWeeks/simplify:0", "Generation, four-week charts and tables"),
                         ("generationFourWeeks/simplify:1", "Generation, four weeks, simplified"),

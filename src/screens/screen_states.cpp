@@ -17,6 +17,16 @@ void ScreenStates::makeAll()
     kestrane();
 }
 
+void ScreenStates::setDefaultOriginForTesting(const QString &origin)
+{
+    DashboardState::setDefaultOriginForTesting(origin);
+    GenerationState::setDefaultOriginForTesting(origin);
+    WindForecastScreenState::setDefaultOriginForTesting(origin);
+    DemandScreenState::setDefaultOriginForTesting(origin);
+    PricesState::setDefaultOriginForTesting(origin);
+    KestraneState::setDefaultOriginForTesting(origin);
+}
+
 void ScreenStates::makeAllAfterFirstFrame(QQuickWindow *window)
 {
     if (!window) {

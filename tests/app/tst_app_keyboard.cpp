@@ -2,12 +2,7 @@
 // first loads at start, the window's keyboard shortcuts, the focus order of Tab, and the accessible
 // names and descriptions of controls, cards and charts.
 #include "app/app.h"
-#include "screens/dashboard/dashboard_screen.h"
-#include "screens/demand/demand_screen.h"
-#include "screens/generation/generation_screen.h"
-#include "screens/kestrane/kestrane_screen.h"
-#include "screens/prices/prices_screen.h"
-#include "screens/wind_forecast/wind_forecast_screen.h"
+#include "screens/screen_states.h"
 #include "simulator_process.h"
 #include "update_service.h"
 
@@ -82,7 +77,7 @@ private Q_SLOTS:
     {
         m_sim = std::make_unique<SimulatorProcess>();
         QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-        setOrigins(m_sim->origin());
+        ScreenStates::setDefaultOriginForTesting(m_sim->origin());
 
         UpdateService *service = UpdateService::instance();
         QSignalSpy checks(service, &UpdateService::checkFinished);
@@ -127,7 +122,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
-        setOrigins({});
+        ScreenStates::setDefaultOriginForTesting({});
     }
 
     void init()
@@ -536,16 +531,6 @@ private Q_SLOTS:
     }
 
 private:
-    static void setOrigins(const QString &origin)
-    {
-        DashboardState::setDefaultOriginForTesting(origin);
-        GenerationState::setDefaultOriginForTesting(origin);
-        WindForecastScreenState::setDefaultOriginForTesting(origin);
-        DemandScreenState::setDefaultOriginForTesting(origin);
-        PricesState::setDefaultOriginForTesting(origin);
-        KestraneState::setDefaultOriginForTesting(origin);
-    }
-
     QQuickItem *root() const { return m_window->contentItem(); }
     QObject *shell() const { return m_window->property("shell").value<QObject *>(); }
     // The shell's slots, in bar order; each holds its screen as `item` once built.

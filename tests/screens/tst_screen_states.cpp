@@ -29,13 +29,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         // Nothing listens there: the loads fail at once and harmlessly.
-        const QString nowhere = QStringLiteral("http://127.0.0.1:1");
-        DashboardState::setDefaultOriginForTesting(nowhere);
-        GenerationState::setDefaultOriginForTesting(nowhere);
-        WindForecastScreenState::setDefaultOriginForTesting(nowhere);
-        DemandScreenState::setDefaultOriginForTesting(nowhere);
-        PricesState::setDefaultOriginForTesting(nowhere);
-        KestraneState::setDefaultOriginForTesting(nowhere);
+        ScreenStates::setDefaultOriginForTesting(QStringLiteral("http://127.0.0.1:1"));
     }
 
     void eachStateIsMadeOnceWhenFirstAskedFor()

@@ -182,7 +182,7 @@ std::optional<QDateTime> parseDayMonthYearTime(QStringView text)
         || minute > 59 || second > 59)
         return std::nullopt;
     // Rows come many to a day: the zone lookup of a local time (a system call
-    // and more each time) is made once for a run of equal texts.
+    // and more each time) is made once for a run of equal date-times.
     struct Last
     {
         QDate date;

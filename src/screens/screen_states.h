@@ -47,6 +47,7 @@ public:
     // Points the services of every state made from now on at `origin`
     // (an empty origin: back to the configured ones).
     static void setDefaultOriginForTesting(const QString &origin);
+
     // Makes every state not made yet once `window` has drawn its first frame
     // (at once without a window).
     Q_INVOKABLE void makeAllAfterFirstFrame(QQuickWindow *window);

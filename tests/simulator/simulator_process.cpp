@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <optional>
+
 #ifdef Q_OS_LINUX
 #include <csignal>
 #include <sys/prctl.h>
@@ -22,8 +24,49 @@ constexpr int kAdminTimeoutMs = 15000;
 
 QString SimulatorProcess::executablePath() { return QStringLiteral(WATTMERE_SIMULATOR_EXECUTABLE); }
 
-SimulatorProcess::SimulatorProcess(const QStringList &extraArguments)
+namespace {
+
+// The profile the arguments name, if they name one.
+std::optional<SimulatorProfile> namedProfile(const QStringList &arguments)
 {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString value;
+        if (arguments[i] == QStringLiteral("--profile"))
+            value = arguments.value(i + 1);
+        else if (arguments[i].startsWith(QStringLiteral("--profile=")))
+            value = arguments[i].mid(10);
+        else
+            continue;
+        return value == QStringLiteral("live") ? SimulatorProfile::Live : SimulatorProfile::Spec;
+    }
+    return std::nullopt;
+}
+
+QStringList withProfile(SimulatorProfile profile, const QStringList &arguments)
+{
+    if (namedProfile(arguments))
+        return arguments;
+    return QStringList{QStringLiteral("--profile"),
+                       profile == SimulatorProfile::Live ? QStringLiteral("live") : QStringLiteral("spec")}
+        + arguments;
+}
+
+} // namespace
+
+SimulatorProcess::SimulatorProcess(const QStringList &extraArguments)
+    : SimulatorProcess(SimulatorProfile::Spec, extraArguments)
+{
+}
+
+std::unique_ptr<SimulatorProcess> SimulatorProcess::live(const QStringList &extraArguments)
+{
+    return std::make_unique<SimulatorProcess>(SimulatorProfile::Live, extraArguments);
+}
+
+SimulatorProcess::SimulatorProcess(SimulatorProfile profile, const QStringList &requestedArguments)
+    : m_profile(namedProfile(requestedArguments).value_or(profile))
+{
+    const QStringList extraArguments = withProfile(profile, requestedArguments);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 #ifdef Q_OS_LINUX
     // Should the test process die without running destructors, the simulator goes too.

@@ -10,6 +10,15 @@
 //     QCOMPARE(sim.requestCount("/bmrs/api/v1/datasets/FUELINST"), 1);
 //     sim.reset();
 //
+// The simulator answers in one of two profiles. Tests get `spec` (the
+// idealised replies: UTC settlement days, one reply per settlement date)
+// unless they ask for `live`, the shapes the real services use:
+//
+//     wattmere::SimulatorProcess live(wattmere::SimulatorProfile::Live);
+//     auto sim = wattmere::SimulatorProcess::live({"--seed", "7"});
+//
+// Extra arguments that name a profile themselves ("--profile", "live") win.
+//
 // Routes are decoded request paths; a route also covers the paths below it
 // ("/bmrs" covers every BMRS dataset). Admin calls are blocking and never
 // enter the event loop, so they are safe between co_awaits. The process is
@@ -23,7 +32,11 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 namespace wattmere {
+
+enum class SimulatorProfile { Spec, Live };
 
 struct SimulatorFault
 {
@@ -37,8 +50,12 @@ class SimulatorProcess
 {
 public:
     // Starts the simulator on a free port and waits until it listens.
-    // extraArguments go to the simulator, e.g. {"--seed", "7"}.
+    // extraArguments go to the simulator, e.g. {"--seed", "7"}; the profile is
+    // spec unless they name one.
     explicit SimulatorProcess(const QStringList &extraArguments = {});
+    explicit SimulatorProcess(SimulatorProfile profile, const QStringList &extraArguments = {});
+    // A simulator answering in the live profile.
+    static std::unique_ptr<SimulatorProcess> live(const QStringList &extraArguments = {});
     ~SimulatorProcess();
     SimulatorProcess(const SimulatorProcess &) = delete;
     SimulatorProcess &operator=(const SimulatorProcess &) = delete;
@@ -46,6 +63,7 @@ public:
     bool isRunning() const;
     QString errorString() const { return m_error; }
     quint16 port() const { return m_port; }
+    SimulatorProfile profile() const { return m_profile; }
 
     // "http://127.0.0.1:PORT": the origin of every simulated service.
     QString origin() const;
@@ -86,6 +104,7 @@ private:
     bool adminOk(const QString &action, const QList<QPair<QString, QString>> &query);
 
     QProcess m_process;
+    SimulatorProfile m_profile = SimulatorProfile::Spec;
     quint16 m_port = 0;
     QString m_error;
 };

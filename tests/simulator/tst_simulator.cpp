@@ -12,14 +12,17 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <map>
 
 using wattmere::SimulatorFault;
@@ -34,6 +37,7 @@ struct HttpResult
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     qint64 contentLength = -1;
     QByteArray contentEncoding;
+    QByteArray contentType;
 };
 
 // acceptEncoding: sent as is (Qt then leaves the body compressed).
@@ -54,6 +58,7 @@ HttpResult httpGet(QNetworkAccessManager &nam, const QUrl &url, const QByteArray
     if (reply->hasRawHeader("Content-Length"))
         r.contentLength = reply->rawHeader("Content-Length").toLongLong();
     r.contentEncoding = reply->rawHeader("Content-Encoding");
+    r.contentType = reply->rawHeader("Content-Type");
     reply->deleteLater();
     return r;
 }
@@ -99,6 +104,35 @@ bool verifySignature(const QByteArray &data, const QByteArray &signatureBase64, 
         == 0;
 }
 
+QDateTime instant(const QJsonValue &v) { return QDateTime::fromString(v.toString(), Qt::ISODate); }
+
+QString isoZ(const QDateTime &t) { return t.toUTC().toString(Qt::ISODate); }
+
+// The Europe/London settlement date and period of a period's start, worked
+// out with the system's time zone data rather than the simulator's rule.
+std::pair<QString, int> londonPeriod(const QDateTime &start)
+{
+    static const QTimeZone london("Europe/London");
+    const QDate date = start.toTimeZone(london).date();
+    const QDateTime midnight(date, QTime(0, 0), london);
+    return {date.toString(Qt::ISODate), static_cast<int>(midnight.secsTo(start) / 1800) + 1};
+}
+
+QSet<QString> keysOf(const QJsonValue &row)
+{
+    const QStringList keys = row.toObject().keys();
+    return QSet<QString>(keys.begin(), keys.end());
+}
+
+QString datastoreSearch(const QString &filters)
+{
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("resource_id"), QStringLiteral("0eda5e28-1dc6-48da-8663-c00e12f2a1e2"));
+    q.addQueryItem(QStringLiteral("filters"), QString::fromUtf8(QUrl::toPercentEncoding(filters)));
+    q.addQueryItem(QStringLiteral("limit"), QStringLiteral("60"));
+    return QStringLiteral("/api/3/action/datastore_search?") + q.toString(QUrl::FullyEncoded);
+}
+
 } // namespace
 
 class TestSimulator : public QObject
@@ -111,9 +145,21 @@ private slots:
         QVERIFY(sodium_init() >= 0);
         m_sim = std::make_unique<SimulatorProcess>();
         QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+        QCOMPARE(m_sim->profile(), wattmere::SimulatorProfile::Spec);
+        m_live = SimulatorProcess::live();
+        QVERIFY2(m_live->isRunning(), qPrintable(m_live->errorString()));
+        QCOMPARE(m_live->profile(), wattmere::SimulatorProfile::Live);
     }
-    void init() { QVERIFY2(m_sim->reset(), qPrintable(m_sim->errorString())); }
-    void cleanupTestCase() { m_sim.reset(); }
+    void init()
+    {
+        QVERIFY2(m_sim->reset(), qPrintable(m_sim->errorString()));
+        QVERIFY2(m_live->reset(), qPrintable(m_live->errorString()));
+    }
+    void cleanupTestCase()
+    {
+        m_sim.reset();
+        m_live.reset();
+    }
 
     void pastDayIsCompleteAndConsistent_data();
     void pastDayIsCompleteAndConsistent();
@@ -133,11 +179,32 @@ private slots:
     void badFlagsExitWithCode2_data();
     void badFlagsExitWithCode2();
     void portInUseIsRefused();
+    void harnessProfile_data();
+    void harnessProfile();
+
+    // The live profile: the shapes the real services answer in.
+    void liveFrequency_data();
+    void liveFrequency();
+    void liveFuelHhWindows_data();
+    void liveFuelHhWindows();
+    void liveFuelHhNeverHasTheCurrentPeriod();
+    void liveFuelInst();
+    void liveSettlementDays_data();
+    void liveSettlementDays();
+    void liveNdfIssues();
+    void liveWindForecastIssues();
+    void nesoFieldNames_data();
+    void nesoFieldNames();
+    void kestraneEncoding_data();
+    void kestraneEncoding();
+    void specAnswersTheNewRequests();
 
 private:
     HttpResult get(const QString &pathAndQuery) { return httpGet(m_nam, m_sim->url(pathAndQuery)); }
+    HttpResult getLive(const QString &pathAndQuery) { return httpGet(m_nam, m_live->url(pathAndQuery)); }
 
-    std::unique_ptr<SimulatorProcess> m_sim;
+    std::unique_ptr<SimulatorProcess> m_sim;  // spec profile
+    std::unique_ptr<SimulatorProcess> m_live; // live profile
     QNetworkAccessManager m_nam;
 };
 
@@ -622,6 +689,8 @@ void TestSimulator::badFlagsExitWithCode2_data()
     QTest::newRow("latency too large") << QStringList{"--latency-ms", "999999999"};
     QTest::newRow("bucket with a slash") << QStringList{"--bucket", "a/b"};
     QTest::newRow("unknown option") << QStringList{"--host", "0.0.0.0"};
+    QTest::newRow("unknown profile") << QStringList{"--profile", "real"};
+    QTest::newRow("profile without value") << QStringList{"--profile"};
 }
 
 void TestSimulator::badFlagsExitWithCode2()
@@ -644,6 +713,601 @@ void TestSimulator::portInUseIsRefused()
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 1);
     QVERIFY(process.readAllStandardError().contains("cannot listen on 127.0.0.1:" + QByteArray::number(m_sim->port())));
+}
+
+// The harness runs the spec profile unless asked for live, by argument or helper.
+void TestSimulator::harnessProfile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("live");
+    QTest::newRow("default") << QStringLiteral("default") << false;
+    QTest::newRow("--profile live") << QStringLiteral("--profile live") << true;
+    QTest::newRow("--profile=live") << QStringLiteral("--profile=live") << true;
+    QTest::newRow("--profile spec") << QStringLiteral("--profile spec") << false;
+    QTest::newRow("Live argument") << QStringLiteral("enum") << true;
+    QTest::newRow("live() helper") << QStringLiteral("helper") << true;
+}
+
+void TestSimulator::harnessProfile()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, live);
+    std::unique_ptr<SimulatorProcess> sim;
+    if (how == QStringLiteral("helper"))
+        sim = SimulatorProcess::live();
+    else if (how == QStringLiteral("enum"))
+        sim = std::make_unique<SimulatorProcess>(wattmere::SimulatorProfile::Live);
+    else if (how == QStringLiteral("default"))
+        sim = std::make_unique<SimulatorProcess>();
+    else
+        sim = std::make_unique<SimulatorProcess>(how.split(QLatin1Char(' ')));
+    QVERIFY2(sim->isRunning(), qPrintable(sim->errorString()));
+    QCOMPARE(sim->profile() == wattmere::SimulatorProfile::Live, live);
+    // Only the live service answers FREQ without a date (the latest samples).
+    const HttpResult r = httpGet(m_nam, sim->url(bmrs(QStringLiteral("/datasets/FREQ"))));
+    QCOMPARE(r.status, live ? 200 : 400);
+}
+
+void TestSimulator::liveFrequency_data()
+{
+    QTest::addColumn<QString>("from"); // "" leaves it out; "-600" is now minus 600 s
+    QTest::addColumn<QString>("to");   // "" leaves it out; "0" is now
+    QTest::addColumn<QString>("settlementDate");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("rows"); // -1: a window ending now (one row more or less)
+
+    QTest::newRow("last ten minutes") << QStringLiteral("-600") << QStringLiteral("0") << QString() << 200 << 41;
+    QTest::newRow("a past window") << QStringLiteral("2025-06-10T12:00:00Z") << QStringLiteral("2025-06-10T12:10:00Z")
+                                   << QString() << 200 << 41;
+    QTest::newRow("a window between samples") << QStringLiteral("2025-06-10T12:00:01Z")
+                                              << QStringLiteral("2025-06-10T12:00:44Z") << QString() << 200 << 2;
+    QTest::newRow("a whole day") << QStringLiteral("2025-06-10T00:00:00Z") << QStringLiteral("2025-06-11T00:00:00Z")
+                                 << QString() << 200 << 5761;
+    QTest::newRow("future part cut") << QStringLiteral("-60") << QStringLiteral("3600") << QString() << 200 << 5;
+    QTest::newRow("no query: latest two minutes") << QString() << QString() << QString() << 200 << 8;
+    QTest::newRow("settlementDate ignored") << QString() << QString() << QStringLiteral("2025-06-10") << 200 << 8;
+    QTest::newRow("more than a day") << QStringLiteral("2025-06-10T00:00:00Z") << QStringLiteral("2025-06-11T00:00:15Z")
+                                     << QString() << 400 << 0;
+    QTest::newRow("to before from") << QStringLiteral("2025-06-10T12:00:00Z") << QStringLiteral("2025-06-10T11:00:00Z")
+                                    << QString() << 400 << 0;
+    QTest::newRow("from alone") << QStringLiteral("2025-06-10T12:00:00Z") << QString() << QString() << 400 << 0;
+    QTest::newRow("not a time") << QStringLiteral("yesterday") << QStringLiteral("0") << QString() << 400 << 0;
+}
+
+// FREQ rows are dataset/measurementTime/frequency, newest first, every 15 s,
+// inside the window and never in the future.
+void TestSimulator::liveFrequency()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, settlementDate);
+    QFETCH(int, status);
+    QFETCH(int, rows);
+
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    auto resolve = [&before](const QString &text) {
+        bool relative = false;
+        const int offset = text.toInt(&relative);
+        return relative ? isoZ(before.addSecs(offset)) : text;
+    };
+    QList<QPair<QString, QString>> query;
+    if (!from.isEmpty())
+        query.append({QStringLiteral("measurementDateTimeFrom"), resolve(from)});
+    if (!to.isEmpty())
+        query.append({QStringLiteral("measurementDateTimeTo"), resolve(to)});
+    if (!settlementDate.isEmpty())
+        query.append({QStringLiteral("settlementDate"), settlementDate});
+    const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/FREQ"), query));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    QCOMPARE(r.status, status);
+    if (status != 200) {
+        QVERIFY(QJsonDocument::fromJson(r.body)[QStringLiteral("errors")].isObject());
+        return;
+    }
+    const QJsonArray data = dataOf(r.body);
+    const bool endsNow = to.isEmpty() || !to.contains(QLatin1Char('T'));
+    if (endsNow) // the clock may pass a sample's time while the request runs
+        QVERIFY2(qAbs(data.size() - rows) <= 1, qPrintable(QString::number(data.size())));
+    else
+        QCOMPARE(data.size(), rows);
+    const QSet<QString> keys{QStringLiteral("dataset"), QStringLiteral("measurementTime"), QStringLiteral("frequency")};
+    const QDateTime lowest = from.isEmpty() ? before.addSecs(-135) : QDateTime::fromString(resolve(from), Qt::ISODate);
+    QDateTime previous;
+    for (const QJsonValue &v : data) {
+        QCOMPARE(keysOf(v), keys);
+        QCOMPARE(v[QStringLiteral("dataset")].toString(), QStringLiteral("FREQ"));
+        const double hz = v[QStringLiteral("frequency")].toDouble();
+        QVERIFY2(hz > 49.5 && hz < 50.5, qPrintable(QString::number(hz)));
+        const QDateTime t = instant(v[QStringLiteral("measurementTime")]);
+        QVERIFY(t.isValid());
+        QCOMPARE(t.time().second() % 15, 0);
+        QVERIFY2(t <= after, "no sample from the future");
+        QVERIFY(t >= lowest);
+        if (!to.isEmpty() && !endsNow)
+            QVERIFY(t <= QDateTime::fromString(resolve(to), Qt::ISODate));
+        if (previous.isValid())
+            QCOMPARE(t.secsTo(previous), 15); // newest first, no gaps
+        previous = t;
+    }
+    if (endsNow)
+        QVERIFY2(instant(data.first()[QStringLiteral("measurementTime")]) >= before.addSecs(-15), "the newest sample is the latest");
+}
+
+void TestSimulator::liveFuelHhWindows_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("periods"); // "date/period@startTime", in reply order
+
+    QTest::newRow("SP48 of a winter day is published at midnight")
+        << QStringLiteral("2025-01-15T23:59:00Z") << QStringLiteral("2025-01-16T00:00:00Z")
+        << QStringList{QStringLiteral("2025-01-15/48@2025-01-15T23:30:00Z")};
+    QTest::newRow("a half hour is published when it ends")
+        << QStringLiteral("2025-01-15T12:01:00Z") << QStringLiteral("2025-01-15T12:59:00Z")
+        << QStringList{QStringLiteral("2025-01-15/25@2025-01-15T12:00:00Z")};
+    QTest::newRow("a summer day starts at 23:00 UTC")
+        << QStringLiteral("2025-06-09T23:00:00Z") << QStringLiteral("2025-06-10T00:00:00Z")
+        << QStringList{QStringLiteral("2025-06-09/48@2025-06-09T22:30:00Z"), QStringLiteral("2025-06-10/1@2025-06-09T23:00:00Z"),
+                       QStringLiteral("2025-06-10/2@2025-06-09T23:30:00Z")};
+    QTest::newRow("the autumn hour that comes twice")
+        << QStringLiteral("2025-10-26T00:30:00Z") << QStringLiteral("2025-10-26T02:00:00Z")
+        << QStringList{QStringLiteral("2025-10-26/3@2025-10-26T00:00:00Z"), QStringLiteral("2025-10-26/4@2025-10-26T00:30:00Z"),
+                       QStringLiteral("2025-10-26/5@2025-10-26T01:00:00Z"), QStringLiteral("2025-10-26/6@2025-10-26T01:30:00Z")};
+    QTest::newRow("the spring hour that never comes")
+        << QStringLiteral("2025-03-30T00:30:00Z") << QStringLiteral("2025-03-30T02:00:00Z")
+        << QStringList{QStringLiteral("2025-03-30/1@2025-03-30T00:00:00Z"), QStringLiteral("2025-03-30/2@2025-03-30T00:30:00Z"),
+                       QStringLiteral("2025-03-30/3@2025-03-30T01:00:00Z"), QStringLiteral("2025-03-30/4@2025-03-30T01:30:00Z")};
+}
+
+// FUELHH: a half hour is published 30 minutes after it starts, and its
+// settlement date and period are Europe/London ones.
+void TestSimulator::liveFuelHhWindows()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, periods);
+    const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/FUELHH"),
+                                      {{QStringLiteral("publishDateTimeFrom"), from}, {QStringLiteral("publishDateTimeTo"), to}}));
+    QCOMPARE(r.status, 200);
+    QStringList seen;
+    QMap<QString, int> fuels;
+    for (const QJsonValue &v : dataOf(r.body)) {
+        const QDateTime start = instant(v[QStringLiteral("startTime")]);
+        QCOMPARE(instant(v[QStringLiteral("publishTime")]), start.addSecs(1800));
+        const QString key = v[QStringLiteral("settlementDate")].toString() + QLatin1Char('/')
+            + QString::number(v[QStringLiteral("settlementPeriod")].toInt()) + QLatin1Char('@') + isoZ(start);
+        const auto [londonDate, londonSp] = londonPeriod(start);
+        QCOMPARE(v[QStringLiteral("settlementDate")].toString(), londonDate);
+        QCOMPARE(v[QStringLiteral("settlementPeriod")].toInt(), londonSp);
+        if (seen.isEmpty() || seen.last() != key)
+            seen.append(key);
+        ++fuels[key];
+    }
+    QCOMPARE(seen, periods);
+    for (auto it = fuels.cbegin(); it != fuels.cend(); ++it)
+        QCOMPARE(it.value(), 20);
+}
+
+void TestSimulator::liveFuelHhNeverHasTheCurrentPeriod()
+{
+    // The window a client asks for today: 22:00 the evening before up to now.
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const QDateTime from(before.date().addDays(-1), QTime(22, 0), QTimeZone::utc());
+    const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/FUELHH"),
+                                      {{QStringLiteral("publishDateTimeFrom"), isoZ(from)},
+                                       {QStringLiteral("publishDateTimeTo"), isoZ(before)}}));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    QCOMPARE(r.status, 200);
+    const QJsonArray data = dataOf(r.body);
+    QVERIFY(!data.isEmpty());
+    QDateTime latest;
+    for (const QJsonValue &v : data) {
+        const QDateTime start = instant(v[QStringLiteral("startTime")]);
+        QVERIFY2(start.addSecs(1800) <= after, "a half hour is only there once it has ended");
+        QVERIFY(instant(v[QStringLiteral("publishTime")]) >= from);
+        latest = qMax(latest, start);
+    }
+    // The latest ended half hour is there.
+    const qint64 secs = before.toSecsSinceEpoch();
+    QVERIFY(latest >= QDateTime::fromSecsSinceEpoch(secs - secs % 1800 - 1800, QTimeZone::utc()));
+}
+
+// FUELINST: the latest reading without a window; every reading of a window,
+// newest first, 20 fuel types each, five minutes apart.
+void TestSimulator::liveFuelInst()
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const HttpResult latest = getLive(bmrs(QStringLiteral("/datasets/FUELINST")));
+    QCOMPARE(latest.status, 200);
+    const QJsonArray one = dataOf(latest.body);
+    QCOMPARE(one.size(), 20);
+    for (const QJsonValue &v : one)
+        QCOMPARE(v[QStringLiteral("publishTime")].toString(), one.first()[QStringLiteral("publishTime")].toString());
+
+    const QDateTime from = QDateTime::fromString(isoZ(before.addSecs(-1800)), Qt::ISODate); // whole seconds
+    const HttpResult window = getLive(bmrs(QStringLiteral("/datasets/FUELINST"),
+                                           {{QStringLiteral("publishDateTimeFrom"), isoZ(from)},
+                                            {QStringLiteral("publishDateTimeTo"), isoZ(before)}}));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    QCOMPARE(window.status, 200);
+    QList<QDateTime> readings;
+    QMap<QDateTime, QSet<QString>> fuels;
+    for (const QJsonValue &v : dataOf(window.body)) {
+        const QDateTime published = instant(v[QStringLiteral("publishTime")]);
+        const QDateTime start = instant(v[QStringLiteral("startTime")]);
+        QCOMPARE(start.secsTo(published), 300);
+        QVERIFY(published >= from && published <= after);
+        const auto [date, period] = londonPeriod(start.addSecs(-(start.time().minute() % 30) * 60));
+        QCOMPARE(v[QStringLiteral("settlementDate")].toString(), date);
+        QCOMPARE(v[QStringLiteral("settlementPeriod")].toInt(), period);
+        if (readings.isEmpty() || readings.last() != published)
+            readings.append(published);
+        fuels[published].insert(v[QStringLiteral("fuelType")].toString());
+    }
+    QVERIFY2(readings.size() == 6 || readings.size() == 7, qPrintable(QString::number(readings.size())));
+    for (qsizetype i = 1; i < readings.size(); ++i)
+        QCOMPARE(readings[i].secsTo(readings[i - 1]), 300); // newest first
+    for (const QSet<QString> &types : fuels)
+        QCOMPARE(types.size(), 20);
+}
+
+void TestSimulator::liveSettlementDays_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<int>("periods");
+    QTest::addColumn<QString>("firstStart"); // period 1, UTC
+
+    QTest::newRow("spring 2025") << QStringLiteral("2025-03-30") << 46 << QStringLiteral("2025-03-30T00:00:00Z");
+    QTest::newRow("autumn 2025") << QStringLiteral("2025-10-26") << 50 << QStringLiteral("2025-10-25T23:00:00Z");
+    QTest::newRow("spring 2026") << QStringLiteral("2026-03-29") << 46 << QStringLiteral("2026-03-29T00:00:00Z");
+    QTest::newRow("autumn 2026") << QStringLiteral("2026-10-25") << 50 << QStringLiteral("2026-10-24T23:00:00Z");
+    QTest::newRow("summer") << QStringLiteral("2025-06-10") << 48 << QStringLiteral("2025-06-09T23:00:00Z");
+    QTest::newRow("winter") << QStringLiteral("2025-01-15") << 48 << QStringLiteral("2025-01-15T00:00:00Z");
+}
+
+// Every dataset with settlement periods counts them on Europe/London days.
+void TestSimulator::liveSettlementDays()
+{
+    QFETCH(QString, day);
+    QFETCH(int, periods);
+    QFETCH(QString, firstStart);
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    if (date.addDays(2) > QDate::currentDate())
+        QSKIP("the day is not over yet");
+    const QDateTime start = QDateTime::fromString(firstStart, Qt::ISODate);
+    const QDateTime end = start.addSecs(periods * 1800);
+    auto checkSequence = [&](const QList<int> &seen, const QString &what) {
+        QList<int> expected;
+        for (int p = 1; p <= periods; ++p)
+            expected.append(p);
+        QVERIFY2(seen == expected, qPrintable(QStringLiteral("%1: %2 periods").arg(what).arg(seen.size())));
+    };
+
+    // FUELHH, by the publish window a client asks for.
+    const HttpResult hh = getLive(bmrs(QStringLiteral("/datasets/FUELHH"),
+                                       {{QStringLiteral("publishDateTimeFrom"), date.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T22:00:00Z")},
+                                        {QStringLiteral("publishDateTimeTo"), date.addDays(1).toString(Qt::ISODate) + QStringLiteral("T00:30:00Z")}}));
+    QCOMPARE(hh.status, 200);
+    QList<int> hhPeriods;
+    for (const QJsonValue &v : dataOf(hh.body)) {
+        if (v[QStringLiteral("settlementDate")].toString() != day)
+            continue;
+        const int sp = v[QStringLiteral("settlementPeriod")].toInt();
+        if (hhPeriods.isEmpty() || hhPeriods.last() != sp)
+            hhPeriods.append(sp);
+        QCOMPARE(instant(v[QStringLiteral("startTime")]), start.addSecs((sp - 1) * 1800));
+    }
+    checkSequence(hhPeriods, QStringLiteral("FUELHH"));
+
+    // System prices by the date in the path.
+    const HttpResult sp = getLive(bmrs(QStringLiteral("/balancing/settlement/system-prices/") + day));
+    QCOMPARE(sp.status, 200);
+    QList<int> spPeriods;
+    for (const QJsonValue &v : dataOf(sp.body)) {
+        QCOMPARE(v[QStringLiteral("settlementDate")].toString(), day);
+        spPeriods.append(v[QStringLiteral("settlementPeriod")].toInt());
+        QCOMPARE(instant(v[QStringLiteral("startTime")]), start.addSecs((spPeriods.last() - 1) * 1800));
+    }
+    checkSequence(spPeriods, QStringLiteral("system prices"));
+
+    // Market index over the day's instants: newest first, all of the day.
+    const HttpResult mi = getLive(bmrs(QStringLiteral("/balancing/pricing/market-index"),
+                                       {{QStringLiteral("from"), isoZ(start)}, {QStringLiteral("to"), isoZ(end)}}));
+    QCOMPARE(mi.status, 200);
+    QList<int> miPeriods;
+    for (const QJsonValue &v : dataOf(mi.body)) {
+        QCOMPARE(v[QStringLiteral("settlementDate")].toString(), day);
+        if (v[QStringLiteral("dataProvider")].toString() == QStringLiteral("APXMIDP"))
+            miPeriods.prepend(v[QStringLiteral("settlementPeriod")].toInt());
+    }
+    checkSequence(miPeriods, QStringLiteral("market index"));
+
+    // BSUoS tariffs of the day.
+    const HttpResult neso = getLive(datastoreSearch(QStringLiteral("{\"Settlement Date\":\"%1\"}").arg(day)));
+    QCOMPARE(neso.status, 200);
+    QList<int> nesoPeriods;
+    for (const QJsonValue &v : QJsonDocument::fromJson(neso.body)[QStringLiteral("result")][QStringLiteral("records")].toArray())
+        nesoPeriods.append(v[QStringLiteral("Settlement Period")].toInt());
+    checkSequence(nesoPeriods, QStringLiteral("BSUoS"));
+
+    // The SIP model's rows of the day.
+    const HttpResult sip = getLive(QStringLiteral("/sip-model?startDate=%1&endDate=%1").arg(QLocale(QLocale::English).toString(date, QStringLiteral("dd-MMM-yyyy"))));
+    QCOMPARE(sip.status, 200);
+    QXmlStreamReader xml(sip.body);
+    QList<int> sipPeriods;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("PRD_NUMBER_"))
+            sipPeriods.append(xml.readElementText().toInt());
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    checkSequence(sipPeriods, QStringLiteral("SIP model"));
+}
+
+// NDF ignores the date asked for: every issue of the last day, newest first,
+// each from the period after its publish time to the end of the next London day.
+void TestSimulator::liveNdfIssues()
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/NDF"), {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}}));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    QCOMPARE(r.status, 200);
+    const QJsonArray data = dataOf(r.body);
+    QVERIFY(!data.isEmpty());
+    static const QTimeZone london("Europe/London");
+
+    struct Issue
+    {
+        QDateTime published;
+        QList<QDateTime> starts;
+        QMap<QDateTime, double> demand;
+        int nulls = 0;
+    };
+    QList<Issue> issues;
+    QSet<QString> dates;
+    for (const QJsonValue &v : data) {
+        const QDateTime published = instant(v[QStringLiteral("publishTime")]);
+        const QDateTime start = instant(v[QStringLiteral("startTime")]);
+        if (issues.isEmpty() || issues.last().published != published) {
+            QVERIFY2(issues.isEmpty() || published < issues.last().published, "newest issue first, each issue in one run");
+            issues.append({published, {}, {}, 0});
+        }
+        Issue &issue = issues.last();
+        QVERIFY(issue.starts.isEmpty() || issue.starts.last().secsTo(start) == 1800);
+        issue.starts.append(start);
+        if (v[QStringLiteral("demand")].isNull())
+            ++issue.nulls;
+        else
+            issue.demand[start] = v[QStringLiteral("demand")].toDouble();
+        const auto [date, period] = londonPeriod(start);
+        QCOMPARE(v[QStringLiteral("settlementDate")].toString(), date);
+        QCOMPARE(v[QStringLiteral("settlementPeriod")].toInt(), period);
+        dates.insert(date);
+    }
+    QVERIFY2(!dates.contains(QStringLiteral("2025-06-10")), "settlementDate is not a filter");
+    QVERIFY(dates.size() >= 2);
+    QVERIFY2(issues.size() >= 4, qPrintable(QString::number(issues.size())));
+    int nulls = 0;
+    for (const Issue &issue : issues) {
+        QVERIFY(issue.published <= after && issue.published > before.addSecs(-86400));
+        const qint64 p = issue.published.toSecsSinceEpoch();
+        QCOMPARE(issue.starts.first().toSecsSinceEpoch(), p - p % 1800 + 1800);
+        const QDate nextDay = issue.published.toTimeZone(london).date().addDays(1);
+        QCOMPARE(issue.starts.last().addSecs(1800), QDateTime(nextDay.addDays(1), QTime(0, 0), london).toUTC());
+        nulls += issue.nulls;
+    }
+    QCOMPARE(nulls, 1);
+    QCOMPARE(issues.first().nulls, 0);
+    // Later issues revise the earlier ones a little.
+    int compared = 0, changed = 0;
+    for (qsizetype i = 1; i < issues.size(); ++i) {
+        for (auto it = issues[i - 1].demand.cbegin(); it != issues[i - 1].demand.cend(); ++it) {
+            if (!issues[i].demand.contains(it.key()))
+                continue;
+            const double diff = qAbs(it.value() - issues[i].demand.value(it.key()));
+            QVERIFY2(diff < 400, qPrintable(QString::number(diff)));
+            ++compared;
+            changed += diff > 0;
+        }
+    }
+    QVERIFY(compared > 100);
+    QVERIFY(changed > compared / 2);
+}
+
+// WINDFOR: the two latest issues, hourly, newest first; the two disagree by a
+// few hundred MW for the same hour.
+void TestSimulator::liveWindForecastIssues()
+{
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/WINDFOR"), {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}}));
+    QCOMPARE(r.status, 200);
+    const QSet<QString> keys{QStringLiteral("dataset"), QStringLiteral("publishTime"), QStringLiteral("startTime"),
+                             QStringLiteral("generation")};
+    QList<QDateTime> issues;
+    QMap<QDateTime, QMap<QDateTime, QJsonValue>> byIssue; // issue -> start -> generation
+    for (const QJsonValue &v : dataOf(r.body)) {
+        QCOMPARE(keysOf(v), keys);
+        const QDateTime published = instant(v[QStringLiteral("publishTime")]);
+        const QDateTime start = instant(v[QStringLiteral("startTime")]);
+        QCOMPARE(start.time().minute(), 0);
+        QCOMPARE(start.time().second(), 0);
+        if (issues.isEmpty() || issues.last() != published)
+            issues.append(published);
+        byIssue[published][start] = v[QStringLiteral("generation")];
+    }
+    QCOMPARE(issues.size(), 2);
+    QVERIFY(issues[0] > issues[1]);
+    QVERIFY(issues[0] <= QDateTime::currentDateTimeUtc() && issues[1] > before.addDays(-1));
+    for (const QDateTime &issue : issues) {
+        const QList<QDateTime> starts = byIssue[issue].keys();
+        QCOMPARE(starts.first(), QDateTime(issue.date(), QTime(issue.time().hour(), 0), QTimeZone::utc()));
+        QVERIFY2(starts.first().secsTo(starts.last()) >= 46 * 3600, "about two days ahead");
+        QCOMPARE(starts.size(), starts.first().secsTo(starts.last()) / 3600 + 1);
+    }
+    QVERIFY(std::none_of(byIssue[issues[0]].cbegin(), byIssue[issues[0]].cend(), [](const QJsonValue &g) { return g.isNull(); }));
+    int nulls = 0, shared = 0;
+    for (auto it = byIssue[issues[1]].cbegin(); it != byIssue[issues[1]].cend(); ++it) {
+        if (it.value().isNull()) {
+            ++nulls;
+            continue;
+        }
+        QVERIFY(it.value().isDouble());
+        if (!byIssue[issues[0]].contains(it.key()))
+            continue;
+        ++shared;
+        const double diff = qAbs(it.value().toDouble() - byIssue[issues[0]][it.key()].toDouble());
+        QVERIFY2(diff >= 150 && diff <= 1500, qPrintable(QStringLiteral("%1 at %2").arg(diff).arg(isoZ(it.key()))));
+    }
+    QCOMPARE(nulls, 1);
+    QVERIFY(shared >= 40);
+}
+
+void TestSimulator::nesoFieldNames_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("filterKey");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("dayKey");
+    QTest::addColumn<QString>("tariffKey");
+
+    const QString oldTariff = QString::fromUtf8("BSUoS Tariff (\u00A3/MWh)");
+    const QString newTariff = QStringLiteral("BSUoS Tariff_GBP per MWh");
+    QTest::newRow("live, current name") << true << QStringLiteral("Settlement Date") << 200 << QStringLiteral("Settlement Date") << newTariff;
+    QTest::newRow("live, former name") << true << QStringLiteral("Settlement Day") << 409 << QString() << QString();
+    QTest::newRow("spec, former name") << false << QStringLiteral("Settlement Day") << 200 << QStringLiteral("Settlement Day") << oldTariff;
+    QTest::newRow("spec, current name") << false << QStringLiteral("Settlement Date") << 409 << QString() << QString();
+}
+
+// The portal renamed the day and tariff fields; a filter on a name the table
+// no longer has is CKAN's validation error.
+void TestSimulator::nesoFieldNames()
+{
+    QFETCH(bool, live);
+    QFETCH(QString, filterKey);
+    QFETCH(int, status);
+    QFETCH(QString, dayKey);
+    QFETCH(QString, tariffKey);
+    SimulatorProcess &sim = live ? *m_live : *m_sim;
+    const HttpResult r = httpGet(m_nam, sim.url(datastoreSearch(QStringLiteral("{\"%1\":\"2025-06-10\"}").arg(filterKey))));
+    QCOMPARE(r.status, status);
+    const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+    if (status != 200) {
+        QCOMPARE(body[QStringLiteral("success")].toBool(true), false);
+        QCOMPARE(body[QStringLiteral("error")][QStringLiteral("__type")].toString(), QStringLiteral("Validation Error"));
+        QVERIFY(r.body.contains(filterKey.toUtf8()));
+        return;
+    }
+    const QJsonArray records = body[QStringLiteral("result")][QStringLiteral("records")].toArray();
+    QCOMPARE(records.size(), 48);
+    const QString otherDayKey = dayKey == QStringLiteral("Settlement Day") ? QStringLiteral("Settlement Date") : QStringLiteral("Settlement Day");
+    for (const QJsonValue &v : records) {
+        QVERIFY(v[dayKey].toString().startsWith(QStringLiteral("2025-06-10")));
+        QVERIFY(!v.toObject().contains(otherDayKey));
+        const double tariff = v[tariffKey].toDouble(-1);
+        QVERIFY2(tariff > 0.5 && tariff < 15, qPrintable(QString::number(tariff)));
+    }
+    QStringList fields;
+    for (const QJsonValue &f : body[QStringLiteral("result")][QStringLiteral("fields")].toArray())
+        fields.append(f[QStringLiteral("id")].toString());
+    QVERIFY(fields.contains(dayKey) && fields.contains(tariffKey));
+}
+
+void TestSimulator::kestraneEncoding_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("nonAscii");
+
+    const QString sip = QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025");
+    QTest::newRow("live fleet") << true << QStringLiteral("/bmu-status") << QByteArray("application/xml") << true;
+    QTest::newRow("live SIP model") << true << sip << QByteArray("application/xml") << false;
+    QTest::newRow("spec fleet") << false << QStringLiteral("/bmu-status") << QByteArray("application/xml; charset=UTF-8") << false;
+    QTest::newRow("spec SIP model") << false << sip << QByteArray("application/xml; charset=UTF-8") << false;
+}
+
+// The live proxy names no charset; its documents declare UTF-8 and a unit's
+// name has letters outside ASCII, which a Latin-1 reader would garble.
+void TestSimulator::kestraneEncoding()
+{
+    QFETCH(bool, live);
+    QFETCH(QString, path);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, nonAscii);
+    const HttpResult r = httpGet(m_nam, (live ? m_live : m_sim)->url(path));
+    QCOMPARE(r.status, 200);
+    QCOMPARE(r.contentType, contentType);
+    QVERIFY(r.body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    const QString name = QString::fromUtf8("E_\u00C6r\u00F8sk\u00F8bing");
+    QCOMPARE(r.body.contains(name.toUtf8()), nonAscii);
+    QCOMPARE(std::any_of(r.body.begin(), r.body.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), nonAscii);
+    QXmlStreamReader xml(r.body);
+    QStringList units;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("Bmu"))
+            units.append(xml.readElementText());
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    if (nonAscii) {
+        QVERIFY(units.contains(name));
+        QVERIFY(!QString::fromLatin1(r.body).contains(name)); // what a Latin-1 reader would see
+    }
+}
+
+// The spec profile keeps its shapes and answers the requests the application
+// now sends: windows for FREQ and FUELINST (oldest first) and FUELHH's longer window.
+void TestSimulator::specAnswersTheNewRequests()
+{
+    const HttpResult freq = get(bmrs(QStringLiteral("/datasets/FREQ"),
+                                     {{QStringLiteral("measurementDateTimeFrom"), QStringLiteral("2025-06-10T12:00:00Z")},
+                                      {QStringLiteral("measurementDateTimeTo"), QStringLiteral("2025-06-10T12:10:00Z")}}));
+    QCOMPARE(freq.status, 200);
+    const QJsonArray samples = dataOf(freq.body);
+    QCOMPARE(samples.size(), 41);
+    QCOMPARE(samples.first()[QStringLiteral("measurementTime")].toString(), QStringLiteral("2025-06-10T12:00:00Z"));
+    QCOMPARE(samples.last()[QStringLiteral("measurementTime")].toString(), QStringLiteral("2025-06-10T12:10:00Z"));
+    for (const QJsonValue &v : samples) {
+        QVERIFY(v[QStringLiteral("systemFrequency")].isDouble());
+        QVERIFY(!v.toObject().contains(QStringLiteral("frequency")));
+    }
+    // The same samples as the live profile's, in the other order.
+    const QJsonArray liveSamples = dataOf(getLive(bmrs(QStringLiteral("/datasets/FREQ"),
+                                                       {{QStringLiteral("measurementDateTimeFrom"), QStringLiteral("2025-06-10T12:00:00Z")},
+                                                        {QStringLiteral("measurementDateTimeTo"), QStringLiteral("2025-06-10T12:10:00Z")}})).body);
+    QCOMPARE(liveSamples.size(), samples.size());
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        QCOMPARE(liveSamples[liveSamples.size() - 1 - i][QStringLiteral("frequency")].toDouble(),
+                 samples[i][QStringLiteral("systemFrequency")].toDouble());
+
+    const HttpResult inst = get(bmrs(QStringLiteral("/datasets/FUELINST"),
+                                     {{QStringLiteral("publishDateTimeFrom"), QStringLiteral("2025-06-10T12:00:00Z")},
+                                      {QStringLiteral("publishDateTimeTo"), QStringLiteral("2025-06-10T12:30:00Z")}}));
+    QCOMPARE(inst.status, 200);
+    const QJsonArray readings = dataOf(inst.body);
+    QCOMPARE(readings.size(), 7 * 20);
+    QCOMPARE(readings.first()[QStringLiteral("publishTime")].toString(), QStringLiteral("2025-06-10T12:00:00Z"));
+    QCOMPARE(readings.last()[QStringLiteral("publishTime")].toString(), QStringLiteral("2025-06-10T12:30:00Z"));
+    QCOMPARE(readings.first()[QStringLiteral("settlementPeriod")].toInt(), 24); // UTC periods
+
+    // FUELHH over 26.5 hours around a clock change: UTC days of 48 periods, published 5 minutes in.
+    const HttpResult hh = get(bmrs(QStringLiteral("/datasets/FUELHH"),
+                                   {{QStringLiteral("publishDateTimeFrom"), QStringLiteral("2025-10-25T22:00:00Z")},
+                                    {QStringLiteral("publishDateTimeTo"), QStringLiteral("2025-10-27T00:30:00Z")}}));
+    QCOMPARE(hh.status, 200);
+    QSet<int> periods;
+    for (const QJsonValue &v : dataOf(hh.body)) {
+        QCOMPARE(instant(v[QStringLiteral("startTime")]).secsTo(instant(v[QStringLiteral("publishTime")])), 300);
+        if (v[QStringLiteral("settlementDate")].toString() == QStringLiteral("2025-10-26"))
+            periods.insert(v[QStringLiteral("settlementPeriod")].toInt());
+    }
+    QCOMPARE(periods.size(), 48);
+    QCOMPARE(dataOf(get(bmrs(QStringLiteral("/balancing/settlement/system-prices/2025-10-26"))).body).size(), 48);
+
+    // NDF and WINDFOR still answer per settlement date, and want one.
+    QCOMPARE(get(bmrs(QStringLiteral("/datasets/NDF"))).status, 400);
+    const QJsonArray wind = dataOf(get(bmrs(QStringLiteral("/datasets/WINDFOR"), {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}})).body);
+    QCOMPARE(wind.size(), 48);
+    for (const QJsonValue &v : wind)
+        QCOMPARE(v[QStringLiteral("settlementDate")].toString(), QStringLiteral("2025-06-10"));
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -49,6 +49,9 @@ enum Channel : std::uint64_t {
     kWindUnit,
     kFleetShare,
     kFleetName,
+    kNdfRevision = 100,
+    kWindIssueError,
+    kWindIssueBias,
 };
 
 std::uint64_t splitmix(std::uint64_t x)
@@ -296,6 +299,26 @@ int GridModel::windForecast(Secs ps, Secs publishTime) const
         * smooth(kWindForecastError + static_cast<std::uint64_t>(publishTime / kHour) * 17,
                  static_cast<double>(ps) / (5 * kHour));
     return static_cast<int>(std::lround(std::max(0.0, windPotential(ps) * (1 + rel))));
+}
+
+int GridModel::demandForecastRevised(Secs ps, Secs publishTime) const
+{
+    ps = periodStart(ps);
+    const double leadHours = std::max(0.0, static_cast<double>(ps - publishTime) / kHour);
+    const double spread = 250 + 1400 * std::min(1.0, leadHours / 48.0);
+    const double shared = 0.7 * smooth(kNdfRevision, static_cast<double>(ps) / (6 * kHour))
+        + 0.3 * hashSigned(kNdfRevision, ps / kHalfHour);
+    const double revision = 0.06 * hashSigned(kNdfRevision + 1, ps / kHalfHour * 7919 + publishTime / kMinute);
+    return static_cast<int>(std::lround(mix(ps).demand + spread * (shared + revision)));
+}
+
+int GridModel::windForecastRevised(Secs start, Secs publishTime, std::int64_t issue) const
+{
+    const double leadHours = std::max(0.0, static_cast<double>(start - publishTime) / kHour);
+    const double rel = (0.03 + 0.09 * std::min(1.0, leadHours / 36.0))
+        * smooth(kWindIssueError, static_cast<double>(start) / (5 * kHour));
+    const double bias = (issue % 2 != 0 ? 1.0 : -1.0) * (190 + 60 * hash01(kWindIssueBias, issue));
+    return static_cast<int>(std::lround(std::max(0.0, windPotential(periodStart(start)) * (1 + rel) + bias)));
 }
 
 double GridModel::basePrice(Secs ps, const Mix &m) const

@@ -77,6 +77,13 @@ public:
     Mix mix(Secs periodStart) const;
     int demandForecast(Secs periodStart, Secs publishTime) const; // NDF
     int windForecast(Secs periodStart, Secs publishTime) const;   // WINDFOR
+    // Forecasts of issues that revise one another: the error of a period is
+    // shared by every issue and shrinks as the period nears. NDF issues differ
+    // from one another by a few tens of MW; WINDFOR issues alternate a bias of
+    // 190 to 250 MW up and down, so neighbouring issues (issue numbers k and
+    // k - 1) differ by some hundreds of MW for the same start time.
+    int demandForecastRevised(Secs periodStart, Secs publishTime) const;
+    int windForecastRevised(Secs startTime, Secs publishTime, std::int64_t issue) const;
     Prices prices(Secs periodStart) const;
     double marketIndexPrice(Secs periodStart) const;
     double marketIndexVolume(Secs periodStart) const;

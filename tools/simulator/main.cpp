@@ -44,6 +44,8 @@ constexpr const char *kUsage =
     "  --manifest-min N     minimum supported build in version.json (default 1)\n"
     "  --bucket NAME        storage bucket of the manifest (default wattmere-demo)\n"
     "  --release-key KEY    release key: manifest folder and installer name (default wattmere)\n"
+    "  --profile NAME       live (default): answer in the shapes the real services use;\n"
+    "                       spec: the idealised shapes (UTC settlement days, a reply per date)\n"
     "  --verbose            log every request to stderr\n"
     "  --print-public-key   print the base64 TEST public key that signs installers and exit\n"
     "  --help               show this help and exit\n"
@@ -59,6 +61,7 @@ struct Options
     ManifestConfig manifest;
     std::string bucket = "wattmere-demo";
     std::string releaseKey = "wattmere";
+    Profile profile = Profile::Live;
     bool verbose = false;
 };
 
@@ -150,6 +153,14 @@ Options parseOptions(int argc, char **argv)
             if (!validName(v))
                 usageError("invalid value '" + v + "' for " + arg + " (letters, digits, '-', '_' and '.' only)");
             (arg == "--bucket" ? o.bucket : o.releaseKey) = v;
+        } else if (arg == "--profile") {
+            const std::string v = value();
+            if (v == "live")
+                o.profile = Profile::Live;
+            else if (v == "spec")
+                o.profile = Profile::Spec;
+            else
+                usageError("invalid value '" + v + "' for --profile (expected live or spec)");
         } else if (arg == "--verbose" || arg == "-v") {
             flagOnly();
             o.verbose = true;
@@ -245,7 +256,7 @@ class Simulator
 public:
     explicit Simulator(const Options &o)
         : m_options(o)
-        , m_services(o.seed, o.bucket, o.releaseKey)
+        , m_services(o.seed, o.bucket, o.releaseKey, o.profile)
         , m_control(o.latencyMs, o.manifest)
     {
     }
@@ -311,8 +322,8 @@ public:
         route(b + "/datasets/FUELHH", [this](const httplib::Request &r, Shape s, Secs now) {
             return m_services.fuelHh(r.params, now, s);
         });
-        route(b + "/datasets/FUELINST", [this](const httplib::Request &, Shape s, Secs now) {
-            return m_services.fuelInst(now, s);
+        route(b + "/datasets/FUELINST", [this](const httplib::Request &r, Shape s, Secs now) {
+            return m_services.fuelInst(r.params, now, s);
         });
         route(b + "/datasets/FREQ", [this](const httplib::Request &r, Shape s, Secs now) {
             return m_services.frequency(r.params, now, s);

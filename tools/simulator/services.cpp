@@ -14,11 +14,32 @@ namespace wsim {
 namespace {
 
 constexpr const char *kBsuosResource = "0eda5e28-1dc6-48da-8663-c00e12f2a1e2";
+// The portal's field names: the idealised table's and the ones it uses now.
 constexpr const char *kBsuosTariffKey = "BSUoS Tariff (\xC2\xA3/MWh)";
+constexpr const char *kBsuosTariffKeyLive = "BSUoS Tariff_GBP per MWh";
+constexpr const char *kBsuosDayKey = "Settlement Day";
+constexpr const char *kBsuosDayKeyLive = "Settlement Date";
 
-// FUELHH, system prices, market index and the SIP actual of a period are
-// published five minutes after the period starts.
+// System prices, market index, the SIP actual, the BSUoS tariff and (in the
+// spec profile) FUELHH of a period are published five minutes after the
+// period starts. In the live profile a FUELHH half hour is published when it
+// ends.
 constexpr Secs kPublishDelay = 5 * kMinute;
+constexpr Secs kFuelHhLiveDelay = kHalfHour;
+
+// FUELINST readings: every five minutes, published five minutes after they start.
+constexpr Secs kReadingStep = 5 * kMinute;
+
+// FREQ: 15-second samples; a window may span a day; a request without one
+// gets the latest two minutes (live).
+constexpr Secs kFrequencyStep = 15;
+constexpr Secs kFrequencyMaxWindow = kDay;
+constexpr Secs kFrequencyLatest = 2 * kMinute;
+
+// A unit of the fleet whose name the live Kestrane proxy writes with letters
+// outside ASCII (UTF-8 in the document).
+constexpr const char *kRenamedUnit = "E_DORSW";
+constexpr const char *kRenamedUnitLive = "E_\xC3\x86r\xC3\xB8sk\xC3\xB8""bing";
 
 // TEST KEY. A fixed, publicly known seed for the Ed25519 key pair that signs
 // the simulator's fake installers. It protects nothing; real releases are
@@ -155,17 +176,6 @@ Reply bmrsData(const std::vector<std::string> &records, Shape shape, const char 
     return r;
 }
 
-std::string fuelRecord(const char *dataset, Secs publish, Secs start, const FuelValue &f)
-{
-    char buf[320];
-    std::snprintf(buf, sizeof buf,
-                  "{\"dataset\":\"%s\",\"publishTime\":\"%s\",\"startTime\":\"%s\",\"settlementDate\":\"%s\","
-                  "\"settlementPeriod\":%d,\"fuelType\":\"%s\",\"generation\":%d}",
-                  dataset, isoZ(publish).c_str(), isoZ(start).c_str(), dateText(start).c_str(),
-                  settlementPeriod(start), f.fuelType, f.generation);
-    return buf;
-}
-
 // Latest period start published by `now`, or a value below `day` if none.
 Secs lastPublished(Secs now) { return periodStart(now - kPublishDelay); }
 
@@ -268,8 +278,10 @@ std::string corruptJsonKey(const std::string &body, const std::string &key, bool
 
 // ---- Services -------------------------------------------------------------------
 
-Services::Services(std::uint64_t seed, std::string bucket, std::string releaseKey)
+Services::Services(std::uint64_t seed, std::string bucket, std::string releaseKey, Profile profile)
     : m_model(seed)
+    , m_profile(profile)
+    , m_calendar(profile == Profile::Live)
     , m_bucket(std::move(bucket))
     , m_releaseKey(std::move(releaseKey))
 {
@@ -278,6 +290,17 @@ Services::Services(std::uint64_t seed, std::string bucket, std::string releaseKe
 std::string Services::installerPath(int build) const
 {
     return "/downloads/" + m_releaseKey + "-setup-" + std::to_string(build) + ".exe";
+}
+
+std::string Services::fuelRecord(const char *dataset, Secs publish, Secs start, const FuelValue &f) const
+{
+    char buf[320];
+    std::snprintf(buf, sizeof buf,
+                  "{\"dataset\":\"%s\",\"publishTime\":\"%s\",\"startTime\":\"%s\",\"settlementDate\":\"%s\","
+                  "\"settlementPeriod\":%d,\"fuelType\":\"%s\",\"generation\":%d}",
+                  dataset, isoZ(publish).c_str(), isoZ(start).c_str(), dateText(m_calendar.dateOf(start)).c_str(),
+                  m_calendar.period(start), f.fuelType, f.generation);
+    return buf;
 }
 
 Reply Services::fuelHh(const Params &q, Secs now, Shape shape) const
@@ -301,11 +324,12 @@ Reply Services::fuelHh(const Params &q, Secs now, Shape shape) const
             return it->second;
     }
     std::vector<std::string> records;
-    const Secs last = std::min(*to, now) - kPublishDelay;
-    for (Secs s = floorTo(*from - kPublishDelay + kHalfHour - 1, kHalfHour); s <= last; s += kHalfHour) {
+    const Secs delay = live() ? kFuelHhLiveDelay : kPublishDelay;
+    const Secs last = std::min(*to, now) - delay;
+    for (Secs s = floorTo(*from - delay + kHalfHour - 1, kHalfHour); s <= last; s += kHalfHour) {
         const Mix m = m_model.mix(s);
         for (const FuelValue &f : m.fuels)
-            records.push_back(fuelRecord("FUELHH", s + kPublishDelay, s, f));
+            records.push_back(fuelRecord("FUELHH", s + delay, s, f));
     }
     Reply reply = bmrsData(records, shape, "settlementPeriod");
     reply.immutable = complete;
@@ -318,36 +342,92 @@ Reply Services::fuelHh(const Params &q, Secs now, Shape shape) const
     return reply;
 }
 
-Reply Services::fuelInst(Secs now, Shape shape) const
+Reply Services::fuelInst(const Params &q, Secs now, Shape shape) const
 {
-    const Secs publish = floorTo(now, 5 * kMinute);
-    const Secs start = publish - 5 * kMinute;
-    const Mix m = m_model.instantaneous(start);
+    // Without a publish window: the latest reading.
+    Secs first = floorTo(now, kReadingStep);
+    Secs last = first;
+    if (param(q, "publishDateTimeFrom") || param(q, "publishDateTimeTo")) {
+        Reply err;
+        const auto from = instantParam(q, "publishDateTimeFrom", err, now);
+        if (!from)
+            return err;
+        const auto to = instantParam(q, "publishDateTimeTo", err, now);
+        if (!to)
+            return err;
+        if (*to < *from)
+            return bmrsValidation("publishDateTimeTo", "The publishDateTimeTo must be after publishDateTimeFrom.", now);
+        if (*to - *from > 8 * kDay)
+            return bmrsValidation("publishDateTimeTo", "The requested date range is too large; the maximum is 7 days.", now);
+        first = floorTo(*from + kReadingStep - 1, kReadingStep);
+        last = floorTo(std::min(*to, now), kReadingStep);
+    }
     std::vector<std::string> records;
-    for (const FuelValue &f : m.fuels)
-        records.push_back(fuelRecord("FUELINST", publish, start, f));
+    auto reading = [&](Secs publish) {
+        const Secs start = publish - kReadingStep;
+        const Mix m = m_model.instantaneous(start);
+        for (const FuelValue &f : m.fuels)
+            records.push_back(fuelRecord("FUELINST", publish, start, f));
+    };
+    if (live()) { // newest reading first
+        for (Secs p = last; p >= first; p -= kReadingStep)
+            reading(p);
+    } else {
+        for (Secs p = first; p <= last; p += kReadingStep)
+            reading(p);
+    }
     return bmrsData(records, shape, "generation");
 }
 
 Reply Services::frequency(const Params &q, Secs now, Shape shape) const
 {
     Reply err;
-    const auto day = dateParam(q, "settlementDate", err, now);
-    if (!day)
-        return err;
-    std::vector<std::string> records;
-    const Secs end = std::min(now, *day + kDay - 1);
-    for (Secs t = *day; t <= end; t += 15) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "{\"dataset\":\"FREQ\",\"measurementTime\":\"%s\",\"systemFrequency\":%.3f}",
-                      isoZ(t).c_str(), m_model.frequency(t));
-        records.push_back(buf);
+    Secs first = 0, last = 0;
+    if (param(q, "measurementDateTimeFrom") || param(q, "measurementDateTimeTo")) {
+        const auto from = instantParam(q, "measurementDateTimeFrom", err, now);
+        if (!from)
+            return err;
+        const auto to = instantParam(q, "measurementDateTimeTo", err, now);
+        if (!to)
+            return err;
+        if (*to < *from)
+            return bmrsValidation("measurementDateTimeTo",
+                                  "The measurementDateTimeTo must be after measurementDateTimeFrom.", now);
+        if (*to - *from > kFrequencyMaxWindow)
+            return bmrsValidation("measurementDateTimeTo", "The requested date range is too large; the maximum is 24 hours.", now);
+        first = floorTo(*from + kFrequencyStep - 1, kFrequencyStep);
+        last = floorTo(std::min(*to, now), kFrequencyStep);
+    } else if (live()) { // the live service ignores settlementDate: the latest samples
+        last = floorTo(now, kFrequencyStep);
+        first = last - kFrequencyLatest + kFrequencyStep;
+    } else {
+        const auto day = dateParam(q, "settlementDate", err, now);
+        if (!day)
+            return err;
+        first = *day;
+        last = std::min(now, *day + kDay - 1);
     }
+    std::vector<std::string> records;
+    auto sample = [&](Secs t) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "{\"dataset\":\"FREQ\",\"measurementTime\":\"%s\",\"%s\":%.3f}", isoZ(t).c_str(),
+                      live() ? "frequency" : "systemFrequency", m_model.frequency(t));
+        records.push_back(buf);
+    };
+    if (live()) {
+        for (Secs t = floorTo(last, kFrequencyStep); t >= first; t -= kFrequencyStep) // newest first
+            sample(t);
+        return bmrsData(records, shape, "frequency"); // readers take the first, newest sample
+    }
+    for (Secs t = first; t <= last; t += kFrequencyStep)
+        sample(t);
     return bmrsData(records, shape, "systemFrequency", {}, true); // readers take the latest sample
 }
 
 Reply Services::ndf(const Params &q, Secs now, Shape shape) const
 {
+    if (live())
+        return ndfLive(now, shape);
     Reply err;
     const auto day = dateParam(q, "settlementDate", err, now);
     if (!day)
@@ -381,6 +461,8 @@ Reply Services::ndf(const Params &q, Secs now, Shape shape) const
 
 Reply Services::windForecast(const Params &q, Secs now, Shape shape) const
 {
+    if (live())
+        return windForecastLive(now, shape);
     Reply err;
     const auto day = dateParam(q, "settlementDate", err, now);
     if (!day)
@@ -408,18 +490,85 @@ Reply Services::windForecast(const Params &q, Secs now, Shape shape) const
     return bmrsData(records, shape, "generation");
 }
 
+// Live NDF: every issue of the last day, newest first, each from the period
+// after its publish time to the end of the next Europe/London day. A reply
+// spans several settlement dates; settlementDate in the request is ignored.
+Reply Services::ndfLive(Secs now, Shape shape) const
+{
+    // Issue times in a UTC day: every three hours at :49, and an extra issue at 10:16.
+    static constexpr Secs kIssues[] = {1 * kHour + 49 * kMinute,  4 * kHour + 49 * kMinute,  7 * kHour + 49 * kMinute,
+                                       10 * kHour + 16 * kMinute, 10 * kHour + 49 * kMinute, 13 * kHour + 49 * kMinute,
+                                       16 * kHour + 49 * kMinute, 19 * kHour + 49 * kMinute, 22 * kHour + 49 * kMinute};
+    std::vector<Secs> issues;
+    for (Secs d = dayStart(now) - kDay; d <= dayStart(now); d += kDay)
+        for (Secs off : kIssues)
+            if (d + off <= now && d + off > now - kDay)
+                issues.push_back(d + off);
+    std::sort(issues.rbegin(), issues.rend());
+    // One row of the newest issue but one has no demand: the period an hour
+    // after the newest issue's first, which the newest issue covers too.
+    const Secs nullStart = issues.empty() ? 0 : periodStart(issues.front()) + kHalfHour + kHour;
+    std::vector<std::string> records;
+    for (std::size_t i = 0; i < issues.size(); ++i) {
+        const Secs p = issues[i];
+        const Secs end = m_calendar.dayEnd(m_calendar.dateOf(p) + kDay);
+        for (Secs s = periodStart(p) + kHalfHour; s < end; s += kHalfHour) {
+            const std::string demand = i == 1 && s == nullStart ? std::string("null")
+                                                                : std::to_string(m_model.demandForecastRevised(s, p));
+            char buf[320];
+            std::snprintf(buf, sizeof buf,
+                          "{\"dataset\":\"NDF\",\"demand\":%s,\"publishTime\":\"%s\",\"startTime\":\"%s\","
+                          "\"settlementDate\":\"%s\",\"settlementPeriod\":%d,\"boundary\":\"N\"}",
+                          demand.c_str(), isoZ(p).c_str(), isoZ(s).c_str(), dateText(m_calendar.dateOf(s)).c_str(),
+                          m_calendar.period(s));
+            records.push_back(buf);
+        }
+    }
+    return bmrsData(records, shape, "demand");
+}
+
+// Live WINDFOR: hourly rows of the two latest issues (every three hours at
+// :30 from 00:30 UTC), each from its issue hour to two days on, newest issue
+// first. settlementDate in the request is ignored; rows carry only the keys
+// the service documents.
+Reply Services::windForecastLive(Secs now, Shape shape) const
+{
+    constexpr Secs kEvery = 3 * kHour;
+    constexpr Secs kAt = 30 * kMinute;
+    const Secs latest = floorTo(now - kAt, kEvery) + kAt;
+    // One row of the older issue has no generation: the newest issue's hour + 12 h.
+    const Secs nullStart = floorTo(latest, kHour) + 12 * kHour;
+    std::vector<std::string> records;
+    for (Secs p : {latest, latest - kEvery}) {
+        const std::int64_t issue = floorTo(p - kAt, kEvery) / kEvery;
+        const Secs from = floorTo(p, kHour);
+        for (Secs s = from; s < from + 2 * kDay; s += kHour) {
+            const std::string generation = p != latest && s == nullStart
+                ? std::string("null")
+                : std::to_string(m_model.windForecastRevised(s, p, issue));
+            char buf[200];
+            std::snprintf(buf, sizeof buf,
+                          "{\"dataset\":\"WINDFOR\",\"publishTime\":\"%s\",\"startTime\":\"%s\",\"generation\":%s}",
+                          isoZ(p).c_str(), isoZ(s).c_str(), generation.c_str());
+            records.push_back(buf);
+        }
+    }
+    return bmrsData(records, shape, "generation");
+}
+
 Reply Services::systemPrices(const std::string &date, Secs now, Shape shape) const
 {
     const auto day = parseDate(date);
     if (!day)
         return bmrsValidation("settlementDate", "The value '" + date + "' is not valid.", now);
-    const Secs last = std::min(lastPublished(now), *day + kDay - kHalfHour);
-    if (last < *day) // nothing settled for this day yet
+    const Secs first = m_calendar.dayStart(*day);
+    const Secs last = std::min(lastPublished(now), m_calendar.dayEnd(*day) - kHalfHour);
+    if (last < first) // nothing settled for this day yet
         return errorReply(Family::Bmrs, 403, "No system prices are available for settlement date " + date + ".");
     std::vector<std::string> records;
-    for (Secs s = *day; s <= last; s += kHalfHour) {
+    for (Secs s = first; s <= last; s += kHalfHour) {
         const Prices p = m_model.prices(s);
-        std::string r = "{\"settlementDate\":" + str(dateText(s)) + ",\"settlementPeriod\":" + std::to_string(settlementPeriod(s))
+        std::string r = "{\"settlementDate\":" + str(dateText(*day)) + ",\"settlementPeriod\":" + std::to_string(m_calendar.period(s))
             + ",\"startTime\":" + str(isoZ(s)) + ",\"createdDateTime\":" + str(isoZ(s + kPublishDelay - 17))
             + ",\"systemSellPrice\":" + num2(p.systemSellPrice) + ",\"systemBuyPrice\":" + num2(p.systemBuyPrice)
             + ",\"bsadDefaulted\":false,\"priceDerivationCode\":"
@@ -455,8 +604,8 @@ Reply Services::marketIndex(const Params &q, Secs now, Shape shape) const
     const Secs last = std::min(lastPublished(now), *to - 1);
     for (Secs s = periodStart(last); s >= *from; s -= kHalfHour) { // newest first
         const std::string head = "{\"startTime\":" + str(isoZ(s)) + ",\"dataProvider\":";
-        const std::string tail = ",\"settlementDate\":" + str(dateText(s)) + ",\"settlementPeriod\":"
-            + std::to_string(settlementPeriod(s)) + "}";
+        const std::string tail = ",\"settlementDate\":" + str(dateText(m_calendar.dateOf(s))) + ",\"settlementPeriod\":"
+            + std::to_string(m_calendar.period(s)) + "}";
         records.push_back(head + "\"APXMIDP\",\"price\":" + num2(m_model.marketIndexPrice(s)) + ",\"volume\":"
                           + num2(m_model.marketIndexVolume(s)) + tail);
         records.push_back(head + "\"N2EXMIDP\",\"price\":0,\"volume\":0" + tail);
@@ -579,38 +728,48 @@ Reply Services::datastoreSearch(const Params &q, Secs now, Shape shape) const
         return errorReply(Family::Neso, 409, "limit: Invalid integer");
     if (const std::string *o = param(q, "offset"); o && !parseCount(*o, 1000000, offset))
         return errorReply(Family::Neso, 409, "offset: Invalid integer");
+    // The portal renamed two fields; the spec profile keeps the former names.
+    const std::string dayKey = live() ? kBsuosDayKeyLive : kBsuosDayKey;
+    const std::string tariffKey = live() ? kBsuosTariffKeyLive : kBsuosTariffKey;
     std::optional<Secs> only;
     std::optional<int> onlyPeriod;
     for (const auto &[key, value] : filters) {
-        if (key == "Settlement Day") {
+        if (key == dayKey) {
             only = parseIsoDateTime(value);
             if (!only)
-                return errorReply(Family::Neso, 409, "filters: invalid date for field \"Settlement Day\"");
+                return errorReply(Family::Neso, 409, "filters: invalid date for field \"" + dayKey + "\"");
             only = dayStart(*only);
         } else if (key == "Settlement Period") {
             long long p;
             if (!parseCount(value, 50, p))
                 return errorReply(Family::Neso, 409, "filters: invalid integer for field \"Settlement Period\"");
             onlyPeriod = static_cast<int>(p);
+        } else if (live()) { // CKAN's validation error, listing the offending filter
+            Reply r = errorReply(Family::Neso, 409, "");
+            r.body = "{\"help\":\"https://api.neso.energy/api/3/action/help_show?name=datastore_search\",\"success\":false,"
+                     "\"error\":{\"filters\":[" + str("field \"" + key + "\" not in table") + "],\"__type\":\"Validation Error\"}}";
+            return r;
         } else {
             return errorReply(Family::Neso, 409, "filters: field \"" + key + "\" not in table");
         }
     }
     if (!only) // the whole table is far too long to list; serve the latest day
-        only = dayStart(lastPublished(now));
+        only = m_calendar.dateOf(lastPublished(now));
 
     std::vector<std::string> rows;
-    const Secs last = std::min(lastPublished(now), *only + kDay - kHalfHour);
+    const Secs first = m_calendar.dayStart(*only);
+    const Secs last = std::min(lastPublished(now), m_calendar.dayEnd(*only) - kHalfHour);
     long long id = (*only / kDay) * 48 - 900000;
-    for (Secs s = *only; s <= last; s += kHalfHour, ++id) {
-        if (onlyPeriod && settlementPeriod(s) != *onlyPeriod)
+    for (Secs s = first; s <= last; s += kHalfHour, ++id) {
+        const int period = m_calendar.period(s);
+        if (onlyPeriod && period != *onlyPeriod)
             continue;
         const double tariff = m_model.bsuosTariff(s);
         const double volume = m_model.mix(s).demand * 0.5;
-        rows.push_back("{\"_id\":" + std::to_string(id) + ",\"Settlement Day\":" + str(dateText(s) + "T00:00:00")
-                       + ",\"Settlement Period\":" + std::to_string(settlementPeriod(s)) + ",\"Volume (MWh)\":"
+        rows.push_back("{\"_id\":" + std::to_string(id) + "," + str(dayKey) + ":" + str(dateText(*only) + "T00:00:00")
+                       + ",\"Settlement Period\":" + std::to_string(period) + ",\"Volume (MWh)\":"
                        + num2(volume) + ",\"Actual BSUoS Cost (\xC2\xA3)\":" + num2(volume * tariff) + ","
-                       + str(kBsuosTariffKey) + ":" + num2(tariff) + "}");
+                       + str(tariffKey) + ":" + num2(tariff) + "}");
     }
     const long long total = shape == Shape::Empty ? 0 : static_cast<long long>(rows.size());
     std::string records = "[";
@@ -632,14 +791,14 @@ Reply Services::datastoreSearch(const Params &q, Secs now, Shape shape) const
         + std::to_string(limit) + ",\"filters\":" + filterEcho + ",\"records_format\":\"objects\",\"resource_id\":"
         + str(kBsuosResource)
         + ",\"total_estimation_threshold\":null,\"records\":" + records
-        + ",\"fields\":[{\"id\":\"_id\",\"type\":\"int\"},{\"id\":\"Settlement Day\",\"type\":\"timestamp\"},"
+        + ",\"fields\":[{\"id\":\"_id\",\"type\":\"int\"},{\"id\":" + str(dayKey) + ",\"type\":\"timestamp\"},"
           "{\"id\":\"Settlement Period\",\"type\":\"numeric\"},{\"id\":\"Volume (MWh)\",\"type\":\"numeric\"},"
           "{\"id\":\"Actual BSUoS Cost (\xC2\xA3)\",\"type\":\"numeric\"},{\"id\":"
-        + str(kBsuosTariffKey) + ",\"type\":\"numeric\"}],\"_links\":{\"start\":" + str(base) + ",\"next\":"
+        + str(tariffKey) + ",\"type\":\"numeric\"}],\"_links\":{\"start\":" + str(base) + ",\"next\":"
         + str(base + "&offset=" + std::to_string(offset + limit)) + "},\"total\":" + std::to_string(total)
         + ",\"total_was_estimated\":false}}";
     if (shape == Shape::WrongType)
-        r.body = corruptJsonKey(r.body, kBsuosTariffKey);
+        r.body = corruptJsonKey(r.body, tariffKey);
     return r;
 }
 
@@ -657,10 +816,11 @@ std::string xmlDocument(const std::string &dataset, Secs now, const std::string 
         + rows + "  </ROWSET>\n</kx:export>\n";
 }
 
-Reply xmlReply(std::string body)
+// The live proxy names no charset: the document's declaration says UTF-8.
+Reply xmlReply(std::string body, bool live)
 {
     Reply r;
-    r.contentType = "application/xml; charset=UTF-8";
+    r.contentType = live ? "application/xml" : "application/xml; charset=UTF-8";
     r.body = std::move(body);
     return r;
 }
@@ -690,20 +850,20 @@ Reply Services::sipModel(const Params &q, Secs now, Shape shape) const
     if (*end - *start > 62 * kDay)
         return kestraneBadRequest("the range may span at most 62 days");
     // The model runs a day ahead; the actual SIP is known once a period is published.
-    const Secs modelEnd = std::min(*end, dayStart(now) + kDay);
+    const Secs modelEnd = std::min(*end, m_calendar.dateOf(now) + kDay);
     const Secs actualEnd = lastPublished(now);
     std::string rows;
     bool corrupted = false;
-    if (shape != Shape::Empty) {
-        for (Secs s = *start; s < modelEnd + kDay; s += kHalfHour) {
+    for (Secs day = *start; shape != Shape::Empty && day <= modelEnd; day += kDay) {
+        for (Secs s = m_calendar.dayStart(day); s < m_calendar.dayEnd(day); s += kHalfHour) {
             const SipModel m = m_model.sipModel(s);
-            std::string date = kestraneDateTime(dayStart(s));
+            std::string date = kestraneDateTime(day);
             if (shape == Shape::WrongType && !corrupted) {
-                date = dateText(s);
+                date = dateText(day);
                 corrupted = true;
             }
             rows += "    <ROW>\n      <meta:ROW_ID>" + std::to_string(s / kHalfHour) + "</meta:ROW_ID>\n      <PRD_NUMBER_>"
-                + std::to_string(settlementPeriod(s)) + "</PRD_NUMBER_>\n      <STLMNT_PRD_ID_DATE>" + date
+                + std::to_string(m_calendar.period(s)) + "</PRD_NUMBER_>\n      <STLMNT_PRD_ID_DATE>" + date
                 + "</STLMNT_PRD_ID_DATE>\n      <_SIP_BASE>" + num2(m.base) + "</_SIP_BASE>\n      <___SIP_LOW_>"
                 + num2(m.low) + "</___SIP_LOW_>\n      <_SIP_HIGH>" + num2(m.high) + "</_SIP_HIGH>\n      <SIP_ACTUAL>"
                 + (s <= actualEnd ? num2(m_model.sipActual(s)) : std::string("-")) + "</SIP_ACTUAL>\n    </ROW>\n";
@@ -712,7 +872,8 @@ Reply Services::sipModel(const Params &q, Secs now, Shape shape) const
     return xmlReply(xmlDocument("SIP_MODEL", now,
                                 "<meta:startDate>" + xmlEscape(*startText) + "</meta:startDate><meta:endDate>"
                                     + xmlEscape(endText ? *endText : *startText) + "</meta:endDate>",
-                                rows));
+                                rows),
+                    live());
 }
 
 Reply Services::bmuStatus(Secs now, Shape shape) const
@@ -720,8 +881,8 @@ Reply Services::bmuStatus(Secs now, Shape shape) const
     const Secs s = periodStart(now);
     const std::vector<BmuState> current = m_model.fleetState(s);
     const std::vector<BmuState> next = m_model.fleetState(s + kHour); // an hour ahead
-    const std::string period = std::to_string(settlementPeriod(s));
-    const std::string spDate = kestraneDateTime(dayStart(s)).substr(0, 10);
+    const std::string period = std::to_string(m_calendar.period(s));
+    const std::string spDate = kestraneDateTime(m_calendar.dateOf(s)).substr(0, 10);
     auto row = [&](const std::string &status, const std::optional<std::string> &fuel, const std::string &name, double fpn,
                    double mel, double forecast) {
         std::string r = "    <ROW>\n      <Status>" + status + "</Status>\n";
@@ -744,7 +905,8 @@ Reply Services::bmuStatus(Secs now, Shape shape) const
         std::optional<std::string> fuel = c.unit->fuelType;
         if (*fuel == "-" && i % 3 == 0)
             fuel.reset();
-        units += row(status, fuel, c.unit->name, c.fpn, c.mel, c.forecastOutput);
+        const std::string &name = live() && c.unit->name == kRenamedUnit ? kRenamedUnitLive : c.unit->name;
+        units += row(status, fuel, name, c.fpn, c.mel, c.forecastOutput);
         if (c.fpn > 0) {
             genFpn += c.fpn;
             genForecast += c.forecastOutput;
@@ -766,7 +928,7 @@ Reply Services::bmuStatus(Secs now, Shape shape) const
             rows = rows.substr(0, at + 9) + "n/a" + rows.substr(end);
         }
     }
-    return xmlReply(xmlDocument("BMU_STATUS", now, "<meta:period>" + period + "</meta:period>", rows));
+    return xmlReply(xmlDocument("BMU_STATUS", now, "<meta:period>" + period + "</meta:period>", rows), live());
 }
 
 // ---- storage and installer ------------------------------------------------------

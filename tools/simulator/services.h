@@ -37,6 +37,13 @@ const char *reasonPhrase(int status);
 
 using Params = std::multimap<std::string, std::string>;
 
+// Which picture of the services to answer in. Live: the shapes the real
+// services use today (Europe/London settlement days, FREQ's "frequency" rows
+// newest first, NDF and WINDFOR ignoring settlementDate, the portal's current
+// field names, Kestrane XML without a charset, occasional nulls). Spec: the
+// idealised picture (UTC days, a reply per settlement date).
+enum class Profile { Live, Spec };
+
 struct ManifestConfig
 {
     int build = 1;
@@ -47,9 +54,11 @@ struct ManifestConfig
 class Services
 {
 public:
-    Services(std::uint64_t seed, std::string bucket, std::string releaseKey);
+    Services(std::uint64_t seed, std::string bucket, std::string releaseKey, Profile profile = Profile::Live);
 
     const GridModel &model() const { return m_model; }
+    Profile profile() const { return m_profile; }
+    bool live() const { return m_profile == Profile::Live; }
     const std::string &bucket() const { return m_bucket; }
     const std::string &releaseKey() const { return m_releaseKey; }
     std::string manifestObject() const { return "releases/" + m_releaseKey + "/version.json"; }
@@ -57,7 +66,7 @@ public:
 
     // BMRS (paths below /bmrs/api/v1)
     Reply fuelHh(const Params &q, Secs now, Shape shape) const;
-    Reply fuelInst(Secs now, Shape shape) const;
+    Reply fuelInst(const Params &q, Secs now, Shape shape) const;
     Reply frequency(const Params &q, Secs now, Shape shape) const;
     Reply ndf(const Params &q, Secs now, Shape shape) const;
     Reply windForecast(const Params &q, Secs now, Shape shape) const;
@@ -81,13 +90,20 @@ public:
 private:
     std::string manifestJson(const ManifestConfig &manifest, const std::string &origin) const;
 
+    std::string fuelRecord(const char *dataset, Secs publish, Secs start, const FuelValue &f) const;
+    Reply ndfLive(Secs now, Shape shape) const;
+    Reply windForecastLive(Secs now, Shape shape) const;
+
     GridModel m_model;
+    Profile m_profile;
+    SettlementCalendar m_calendar;
     std::string m_bucket;
     std::string m_releaseKey;
 
     // FUELHH replies for windows that ended before the time of the request never
     // change: the latest few dozen are kept, so days asked for again (every
-    // screen's start) are answered without being built anew. Any thread.
+    // screen's start) are answered without being built anew. The profile is
+    // fixed for the process, so kept replies are always the profile's. Any thread.
     using FuelHhKey = std::tuple<Secs, Secs, Shape>;
     mutable std::mutex m_fuelHhMutex;
     mutable std::map<FuelHhKey, Reply> m_fuelHhReplies;

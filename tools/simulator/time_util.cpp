@@ -192,6 +192,41 @@ std::optional<Secs> parseIsoDateTime(std::string_view s)
     return fromCivil(y, mo, d, h, mi, sec) - offset;
 }
 
+namespace {
+
+// 01:00 UTC on the last Sunday of a month.
+Secs lastSundayOneAm(int year, int month)
+{
+    const int last = daysInMonth(year, month);
+    const Secs day = fromCivil(year, month, last);
+    return day - ((weekday(day) + 1) % 7) * kDay + kHour;
+}
+
+} // namespace
+
+Secs londonOffset(Secs t)
+{
+    const int year = toCivil(t).year;
+    return t >= lastSundayOneAm(year, 3) && t < lastSundayOneAm(year, 10) ? kHour : 0;
+}
+
+Secs SettlementCalendar::dayStart(Secs date) const
+{
+    // Local midnight is 23:00 UTC the evening before while summer time runs
+    // at that hour; the clocks never change at midnight.
+    return m_london && londonOffset(date - kHour) != 0 ? date - kHour : date;
+}
+
+Secs SettlementCalendar::dateOf(Secs t) const
+{
+    return m_london ? floorTo(t + londonOffset(t), kDay) : floorTo(t, kDay);
+}
+
+int SettlementCalendar::period(Secs t) const
+{
+    return static_cast<int>(floorTo(t - dayStart(dateOf(t)), kHalfHour) / kHalfHour) + 1;
+}
+
 std::optional<Secs> parseKestraneDay(std::string_view s)
 {
     int d, y;

@@ -1,6 +1,7 @@
 #pragma once
 
-// UTC calendar arithmetic for the simulator. Instants are Unix seconds.
+// Calendar arithmetic for the simulator: UTC and Great Britain's clocks.
+// Instants are Unix seconds.
 
 #include <cstdint>
 #include <optional>
@@ -59,5 +60,36 @@ std::optional<Secs> parseIsoDateTime(std::string_view text);
 std::optional<Secs> parseDate(std::string_view text);
 // "dd-MMM-yyyy" with an English month abbreviation (any case).
 std::optional<Secs> parseKestraneDay(std::string_view text);
+
+// Great Britain's clock offset from UTC at an instant: one hour (BST) from
+// 01:00 UTC on the last Sunday of March to 01:00 UTC on the last Sunday of
+// October, otherwise none (GMT).
+Secs londonOffset(Secs t);
+
+// Settlement days and periods. A date is written as the midnight UTC of its
+// yyyy-MM-dd label (what parseDate gives). UTC days always have 48 periods;
+// Europe/London days start at local midnight, so the spring clock-change day
+// has 46 and the autumn one 50.
+class SettlementCalendar
+{
+public:
+    explicit SettlementCalendar(bool london)
+        : m_london(london)
+    {
+    }
+    bool london() const { return m_london; }
+    // The instant period 1 of the date starts.
+    Secs dayStart(Secs date) const;
+    // The instant the date's last period ends (the next date's start).
+    Secs dayEnd(Secs date) const { return dayStart(date + kDay); }
+    // The date of the settlement day holding instant t.
+    Secs dateOf(Secs t) const;
+    // The settlement period holding instant t (1 at the day's start).
+    int period(Secs t) const;
+    int periods(Secs date) const { return static_cast<int>((dayEnd(date) - dayStart(date)) / kHalfHour); }
+
+private:
+    bool m_london;
+};
 
 } // namespace wsim

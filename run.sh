@@ -2,17 +2,19 @@
 # Installs what is missing, builds and runs Wattmere.
 #   ./run.sh         against the local service simulator (demo preset)
 #   ./run.sh --live  against the real services (default preset)
+# Further arguments go to the application, e.g.
+#   ./run.sh --live --kestrane-origin https://kestrane.example.net
 # Without a display, the app runs on a virtual display (Xvfb) and a PNG of
 # each screen is written to out/screens/.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 preset=demo
-case "${1:-}" in
-    "") ;;
-    --live) preset=default ;;
-    *) echo "usage: ./run.sh [--live]" >&2; exit 2 ;;
-esac
+if [[ "${1:-}" == --live ]]; then
+    preset=default
+    shift
+fi
+app_args=("$@")
 
 ./scripts/install-deps.sh
 # Paths relative to the checkout, so the compiler cache serves every clone.
@@ -55,10 +57,13 @@ if [[ "$preset" == demo ]]; then
 fi
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-    "$build/src/app/wattmere"
+    "$build/src/app/wattmere" "${app_args[@]}"
 else
     echo "No display available: running Wattmere on a virtual display (Xvfb)"
     echo "and writing a PNG of each screen to out/screens/."
+    if ((${#app_args[@]})); then
+        echo "(the screenshot tool takes the service origins from WATTMERE_*_ORIGIN variables, not options)"
+    fi
     mkdir -p out/screens
     QT_QUICK_BACKEND=software xvfb-run -a -s "-screen 0 1280x900x24" \
         "$build/src/app/wattmere-screenshots" out/screens 1100 820

@@ -7,7 +7,11 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> exitCode = wattmere::answerInformationOptions(argc, argv))
+        return *exitCode;
     QGuiApplication app(argc, argv);
+    if (const std::optional<int> exitCode = wattmere::applyStartupOptions(app.arguments()))
+        return *exitCode;
     wattmere::initialiseApplication();
 
     QQmlApplicationEngine engine;

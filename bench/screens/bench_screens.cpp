@@ -75,8 +75,8 @@ prices::PricesData pricesDay()
 {
     prices::PricesData data;
     for (int period = 48; period >= 1; --period) {
-        data.marketIndex.append(MarketIndexRecord(period, QStringLiteral("APXMIDP"), 60 + period % 17));
-        data.marketIndex.append(MarketIndexRecord(period, QStringLiteral("N2EXMIDP"), 0));
+        data.marketIndex.append(MarketIndexRecord(period, QStringLiteral("APXMIDP"), 60 + period % 17, 400));
+        data.marketIndex.append(MarketIndexRecord(period, QStringLiteral("N2EXMIDP"), 0, 0));
     }
     for (int period = 1; period <= 48; ++period)
         data.systemPrices.append(SystemPricesRecord(period, 55 + period % 9, 70 + period % 13, (period * 37) % 900 - 450, 65));

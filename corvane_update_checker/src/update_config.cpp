@@ -86,9 +86,23 @@ QString UpdateConfig::versionJsonUrl() const
         + uriComponent(object) + QStringLiteral("?alt=media");
 }
 
+namespace {
+QString &storageOriginOverride()
+{
+    static QString origin;
+    return origin;
+}
+} // namespace
+
+void UpdateConfig::setStorageOrigin(const QString &origin)
+{
+    storageOriginOverride() = origin;
+}
+
 UpdateConfig UpdateConfig::builtIn()
 {
-    return UpdateConfig{QString::fromUtf8(wattmere::settings::kStorageOrigin),
+    const QString &origin = storageOriginOverride();
+    return UpdateConfig{origin.isEmpty() ? QString::fromUtf8(wattmere::settings::kStorageOrigin) : origin,
                         QString::fromUtf8(wattmere::settings::kUpdateBucket),
                         QString::fromUtf8(wattmere::settings::kReleaseKey)};
 }

@@ -33,8 +33,12 @@ struct UpdateConfig
     // the object name is encoded as one URI component, so its slashes are %2F.
     QString versionJsonUrl() const;
 
-    // From <wattmere/settings.h>: kStorageOrigin, kUpdateBucket, kReleaseKey.
+    // From <wattmere/settings.h>: kStorageOrigin (or the origin given to
+    // setStorageOrigin), kUpdateBucket, kReleaseKey.
     static UpdateConfig builtIn();
+    // Replaces the storage origin of builtIn() for the rest of the process (the
+    // application's run-time setting); an empty text restores the built-in one.
+    static void setStorageOrigin(const QString &origin);
 };
 
 // The parts of the published manifest "version.json" that this program reads.

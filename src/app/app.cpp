@@ -2,6 +2,7 @@
 
 #include "corvane_fonts.h"
 #include "components/corvane_about_footer.h"
+#include "services/service_origins.h"
 #include "update_service.h"
 
 #include <wattmere/settings.h>
@@ -12,6 +13,7 @@
 #include <QQuickStyle>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <functional>
 #include <stdexcept>
 
@@ -64,6 +66,44 @@ void initialiseApplication()
 QUrl rootViewUrl()
 {
     return QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/App/BmrsApp.qml"));
+}
+
+namespace {
+
+int printOutcome(const StartupOptions &options)
+{
+    if (!options.output.isEmpty())
+        std::fputs(options.output.toLocal8Bit().constData(), stdout);
+    if (!options.error.isEmpty())
+        std::fputs(options.error.toLocal8Bit().constData(), stderr);
+    return *options.exitCode;
+}
+
+} // namespace
+
+std::optional<int> answerInformationOptions(int argc, char *argv[])
+{
+    static const QStringList information{QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("-?"),
+                                         QStringLiteral("-v"), QStringLiteral("--version")};
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (information.contains(arg)) {
+            const StartupOptions options = readStartupOptions(
+                {QString::fromLocal8Bit(argv[0]), arg}, QProcessEnvironment::systemEnvironment());
+            return printOutcome(options);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> applyStartupOptions(const QStringList &arguments)
+{
+    const StartupOptions options = readStartupOptions(arguments, QProcessEnvironment::systemEnvironment());
+    if (options.exitCode)
+        return printOutcome(options);
+    ServiceOrigins::setCurrent(options.origins);
+    corvane::UpdateConfig::setStorageOrigin(options.origins.storage);
+    return std::nullopt;
 }
 
 } // namespace wattmere

@@ -48,6 +48,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString outDir = QString::fromLocal8Bit(argv[1]);
+    // The service origins as the application takes them from the environment.
+    if (const std::optional<int> exitCode = wattmere::applyStartupOptions({app.arguments().value(0)}))
+        return *exitCode;
     if (!QDir().mkpath(outDir)) {
         err << "cannot create " << outDir << "\n";
         return 1;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 namespace simdjson::dom {
 class object;
@@ -28,8 +29,12 @@ namespace wattmere {
 // date-time text that does not parse makes fromJson throw DataFormatError
 // (services/service_errors.h) naming the key and the rule broken. Values are
 // never range-checked (negative generation, zero prices, periods above 48 pass).
+// In a reply's list a row whose "generation" is null is left out (see
+// isBlankRow in json_document.h); fromJson alone refuses it.
 struct FuelHhRecord
 {
+    static constexpr std::string_view kValueKey = "generation";
+
     QString settlementDate;
     qint64 settlementPeriod = 0;
     QString fuelType;

@@ -5,10 +5,11 @@
 
 namespace wattmere {
 
-FuelInstRecord::FuelInstRecord(qint64 settlementPeriod, QString fuelType, double generation)
+FuelInstRecord::FuelInstRecord(qint64 settlementPeriod, QString fuelType, double generation, QDateTime publishTime)
     : settlementPeriod(settlementPeriod)
     , fuelType(std::move(fuelType))
     , generation(generation)
+    , publishTime(std::move(publishTime))
 {
 }
 
@@ -20,9 +21,9 @@ FuelInstRecord FuelInstRecord::fromJson(const simdjson::dom::object &json)
     const qint64 settlementPeriod = f.integerOr(1, 0);
     QString fuelType = f.string(2);
     const double generation = f.number(3);
-    (void)f.instant(4);
+    QDateTime publishTime = f.instant(4);
     (void)f.instant(5);
-    return FuelInstRecord(settlementPeriod, std::move(fuelType), generation);
+    return FuelInstRecord(settlementPeriod, std::move(fuelType), generation, std::move(publishTime));
 }
 
 FuelInstRecord FuelInstRecord::fromJson(QByteArrayView jsonText)

@@ -44,10 +44,26 @@ QString jsonTypeName(const simdjson::dom::element &value);
 std::optional<simdjson::dom::element> jsonMember(const simdjson::dom::object &object,
                                                  std::string_view key);
 
+// A record type may name the one value its rows exist to carry
+// (`static constexpr std::string_view kValueKey`). The services send that
+// value as null where they have none (a half hour not yet metered, a forecast
+// slot left out): such a row has nothing to show and is left out of the list,
+// so that one missing value never costs the whole reply.
+template<typename Record>
+bool isBlankRow(const simdjson::dom::object &object)
+{
+    if constexpr (requires { Record::kValueKey; }) {
+        const std::optional<simdjson::dom::element> value = jsonMember(object, Record::kValueKey);
+        return value && value->is_null();
+    } else {
+        return false;
+    }
+}
+
 // Turns a reply's data into records: missing or null data gives an empty list;
 // otherwise data must be an array of objects, each built with Record::fromJson in
-// array order. Throws DataFormatError (prefixed with the element index when a
-// record rule is broken).
+// array order, blank rows (above) left out. Throws DataFormatError (prefixed
+// with the element index when a record rule is broken).
 template<typename Record>
 QList<Record> recordsFromData(const std::optional<simdjson::dom::element> &data)
 {
@@ -65,6 +81,10 @@ QList<Record> recordsFromData(const std::optional<simdjson::dom::element> &data)
             throw DataFormatError(QStringLiteral("data[%1]: expected an object, got %2")
                                       .arg(index)
                                       .arg(jsonTypeName(element)));
+        if (isBlankRow<Record>(object)) {
+            ++index;
+            continue;
+        }
         try {
             records.append(Record::fromJson(object));
         } catch (const DataFormatError &e) {

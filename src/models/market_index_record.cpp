@@ -5,10 +5,11 @@
 
 namespace wattmere {
 
-MarketIndexRecord::MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price)
+MarketIndexRecord::MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price, double volume)
     : settlementPeriod(settlementPeriod)
     , dataProvider(std::move(dataProvider))
     , price(price)
+    , volume(volume)
 {
 }
 
@@ -20,9 +21,9 @@ MarketIndexRecord MarketIndexRecord::fromJson(const simdjson::dom::object &json)
     const qint64 settlementPeriod = f.integer(1);
     QString dataProvider = f.string(2);
     const double price = f.number(3);
-    (void)f.number(4);
+    const double volume = f.number(4);
     (void)f.instant(5);
-    return MarketIndexRecord(settlementPeriod, std::move(dataProvider), price);
+    return MarketIndexRecord(settlementPeriod, std::move(dataProvider), price, volume);
 }
 
 MarketIndexRecord MarketIndexRecord::fromJson(QByteArrayView jsonText)

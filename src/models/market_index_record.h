@@ -17,7 +17,7 @@ namespace wattmere {
 //   "settlementPeriod" integer, required               -> settlementPeriod
 //   "dataProvider"     string, required                -> dataProvider
 //   "price"            integer or real, required       -> price (GBP/MWh)
-//   "volume"           integer or real, required; validated, not stored
+//   "volume"           integer or real, required       -> volume (MWh traded; 0: no trade)
 //   "startTime"        ISO 8601 text, required; validated, not stored
 //
 // A required key that is missing or null, a value of the wrong JSON type or a
@@ -29,9 +29,10 @@ struct MarketIndexRecord
     qint64 settlementPeriod = 0;
     QString dataProvider;
     double price = 0.0;
+    double volume = 0.0;
 
     MarketIndexRecord() = default;
-    MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price);
+    MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price, double volume);
 
     // Builds the record from one JSON object (one element of a reply's "data").
     static MarketIndexRecord fromJson(const simdjson::dom::object &json);

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <string_view>
+
 namespace simdjson::dom {
 class object;
 }
@@ -23,8 +25,12 @@ namespace wattmere {
 // date-time text that does not parse makes fromJson throw DataFormatError
 // (services/service_errors.h) naming the key and the rule broken. Values are
 // never range-checked (negative generation, zero prices, periods above 48 pass).
+// In a reply's list a row whose "demand" is null is left out (see
+// isBlankRow in json_document.h); fromJson alone refuses it.
 struct NdfRecord
 {
+    static constexpr std::string_view kValueKey = "demand";
+
     QString settlementDate;
     qint64 settlementPeriod = 0;
     double demand = 0.0;

@@ -5,7 +5,7 @@
 
 namespace wattmere {
 
-SystemPricesRecord::SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice, double netImbalanceVolume, double replacementPrice)
+SystemPricesRecord::SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice, double netImbalanceVolume, std::optional<double> replacementPrice)
     : settlementPeriod(settlementPeriod)
     , systemSellPrice(systemSellPrice)
     , systemBuyPrice(systemBuyPrice)
@@ -24,7 +24,8 @@ SystemPricesRecord SystemPricesRecord::fromJson(const simdjson::dom::object &jso
     const double sell = f.numberOr(3, 0.0);
     const double buy = f.numberOr(4, 0.0);
     const double niv = f.numberOr(5, 0.0);
-    const double replacement = f.numberOr(6, 0.0);
+    const std::optional<double> replacement =
+        f.isMissingOrNull(6) ? std::nullopt : std::optional<double>(f.number(6));
     f.checkOptionalString(7);
     return SystemPricesRecord(settlementPeriod, sell, buy, niv, replacement);
 }

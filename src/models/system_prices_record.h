@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace simdjson::dom {
 class object;
 }
@@ -20,7 +22,8 @@ namespace wattmere {
 //   "systemBuyPrice"      integer or real; null or missing gives 0.0 -> systemBuyPrice (GBP/MWh)
 //   "netImbalanceVolume"  integer or real; null or missing gives 0.0 -> netImbalanceVolume (MWh;
 //                         negative: system short, positive: long)
-//   "replacementPrice"    integer or real; null or missing gives 0.0 -> replacementPrice (GBP/MWh)
+//   "replacementPrice"    integer or real; null or missing gives no value -> replacementPrice
+//                         (GBP/MWh; the service sends null for most periods)
 //   "priceDerivationCode" null, missing or a string; validated, not stored
 //
 // A required key that is missing or null, a value of the wrong JSON type or a
@@ -33,10 +36,10 @@ struct SystemPricesRecord
     double systemSellPrice = 0.0;
     double systemBuyPrice = 0.0;
     double netImbalanceVolume = 0.0;
-    double replacementPrice = 0.0;
+    std::optional<double> replacementPrice;
 
     SystemPricesRecord() = default;
-    SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice, double netImbalanceVolume, double replacementPrice);
+    SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice, double netImbalanceVolume, std::optional<double> replacementPrice);
 
     // Builds the record from one JSON object (one element of a reply's "data").
     static SystemPricesRecord fromJson(const simdjson::dom::object &json);

@@ -5,9 +5,10 @@
 
 namespace wattmere {
 
-WindForecastRecord::WindForecastRecord(QDateTime startTime, double generation)
+WindForecastRecord::WindForecastRecord(QDateTime startTime, double generation, QDateTime publishTime)
     : startTime(std::move(startTime))
     , generation(generation)
+    , publishTime(std::move(publishTime))
 {
 }
 
@@ -17,8 +18,8 @@ WindForecastRecord WindForecastRecord::fromJson(const simdjson::dom::object &jso
     const detail::JsonFields f("WindForecastRecord", json, kKeys);
     QDateTime startTime = f.instant(0);
     const double generation = f.number(1);
-    (void)f.instant(2);
-    return WindForecastRecord(std::move(startTime), generation);
+    QDateTime publishTime = f.instant(2);
+    return WindForecastRecord(std::move(startTime), generation, std::move(publishTime));
 }
 
 WindForecastRecord WindForecastRecord::fromJson(QByteArrayView jsonText)

@@ -1,10 +1,11 @@
 #include "services/bmrs_service.h"
 
 #include "models/json_document.h"
+#include "models/json_fields.h"
 #include "services/http_fetch.h"
+#include "services/service_origins.h"
 
-#include <wattmere/settings.h>
-
+#include <QMap>
 #include <QNetworkAccessManager>
 
 #include <memory>
@@ -35,8 +36,8 @@ QString dayText(const QDate &d)
     return QString::asprintf("%04d-%02d-%02d", d.year(), d.month(), d.day());
 }
 
-// The settlement date before a "yyyy-MM-dd" text: the previous calendar day.
-QString prevDate(const QString &date)
+// The day of a "yyyy-MM-dd" text.
+QDate parseSettlementDate(const QString &date)
 {
     const auto bad = [&date] {
         return DataFormatError(
@@ -49,7 +50,33 @@ QString prevDate(const QString &date)
                     date.mid(8, 2).toInt(&okDay));
     if (!okYear || !okMonth || !okDay || !day.isValid())
         throw bad();
-    return dayText(day.addDays(-1));
+    return day;
+}
+
+// The settlement date before a "yyyy-MM-dd" text: the previous calendar day.
+QString prevDate(const QString &date)
+{
+    return dayText(parseSettlementDate(date).addDays(-1));
+}
+
+// The wind forecast of one UTC day from rows of several forecasts: the rows
+// starting in the day, one per start time (the latest publish time wins, the
+// earlier row on a tie), ordered by start time.
+QList<WindForecastRecord> latestForecastOfDay(const QList<WindForecastRecord> &rows, QDate day)
+{
+    const QDateTime dayStart(day, QTime(0, 0), Qt::UTC);
+    const QDateTime dayEnd = dayStart.addDays(1);
+    QMap<QDateTime, WindForecastRecord> bySlot;
+    for (const WindForecastRecord &row : rows) {
+        if (row.startTime < dayStart || row.startTime >= dayEnd)
+            continue;
+        auto held = bySlot.find(row.startTime);
+        if (held == bySlot.end())
+            bySlot.insert(row.startTime, row);
+        else if (row.publishTime > held->publishTime)
+            *held = row;
+    }
+    return bySlot.values();
 }
 
 // The request frame: GET {origin}/bmrs/api/v1{path}?{query} with "Accept:
@@ -111,7 +138,7 @@ QCoro::Task<DayOutcome> fuelHhDay(BmrsService *service, QDateTime day,
 } // namespace
 
 BmrsService::BmrsService()
-    : BmrsService(QString::fromUtf8(settings::kBmrsOrigin))
+    : BmrsService(ServiceOrigins::current().bmrs)
 {
 }
 
@@ -141,7 +168,7 @@ QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHh(QDateTime date)
     const QDate day = date.date();
     const QString settlementDate = dayText(day);
     const QDateTime windowStart = QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(-2 * 3600);
-    QDateTime windowEnd(day, QTime(23, 59, 59), Qt::UTC);
+    QDateTime windowEnd(day.addDays(1), QTime(0, 30), Qt::UTC);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (windowEnd > now)
         windowEnd = now;
@@ -202,11 +229,23 @@ QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHhRange(QDateTime from, QDa
     co_return result;
 }
 
-QCoro::Task<QList<FuelInstRecord>> BmrsService::getFuelInst()
+QCoro::Task<QList<FuelInstRecord>> BmrsService::getFuelInst(QDateTime now)
 {
+    if (!now.isValid())
+        now = QDateTime::currentDateTimeUtc();
+    const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(now.addSecs(-30 * 60))},
+                      {QStringLiteral("publishDateTimeTo"), formatDt(now)}};
     const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
-                                                   QStringLiteral("/datasets/FUELINST"), Query(), m_timeout);
-    co_return recordsFromData<FuelInstRecord>(document.data());
+                                                   QStringLiteral("/datasets/FUELINST"), query, m_timeout);
+    QList<FuelInstRecord> records = recordsFromData<FuelInstRecord>(document.data());
+    // A window holds a reading every 5 minutes; two summed would double the mix.
+    QDateTime newest;
+    for (const FuelInstRecord &r : records) {
+        if (!newest.isValid() || r.publishTime > newest)
+            newest = r.publishTime;
+    }
+    records.removeIf([&newest](const FuelInstRecord &r) { return r.publishTime != newest; });
+    co_return records;
 }
 
 QCoro::Task<QList<SystemPricesRecord>> BmrsService::getSystemPrices(QString settlementDate)
@@ -235,10 +274,13 @@ QCoro::Task<QList<MarketIndexRecord>> BmrsService::getMarketIndex(QDateTime from
     co_return recordsFromData<MarketIndexRecord>(document.data());
 }
 
-QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QString settlementDate)
+QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QDateTime now)
 {
     try {
-        const Query query{{QStringLiteral("settlementDate"), settlementDate}};
+        if (!now.isValid())
+            now = QDateTime::currentDateTimeUtc();
+        const Query query{{QStringLiteral("measurementDateTimeFrom"), formatDt(now.addSecs(-10 * 60))},
+                          {QStringLiteral("measurementDateTimeTo"), formatDt(now)}};
         const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
                                                        QStringLiteral("/datasets/FREQ"), query,
                                                        m_frequencyTimeout);
@@ -246,13 +288,31 @@ QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QString settl
         simdjson::dom::array array;
         if (!data || data->get_array().get(array) != simdjson::SUCCESS || array.size() == 0)
             co_return std::nullopt;
-        simdjson::dom::element lastElement;
-        for (simdjson::dom::element element : array)
-            lastElement = element;
+        // The newest measurement, whatever the order of the list; the last
+        // element when no element carries a time.
+        simdjson::dom::element chosen;
+        QDateTime chosenTime;
+        for (simdjson::dom::element element : array) {
+            simdjson::dom::object candidate;
+            std::string_view timeText;
+            std::optional<QDateTime> time;
+            if (element.get_object().get(candidate) == simdjson::SUCCESS) {
+                if (const auto member = jsonMember(candidate, "measurementTime");
+                    member && member->get_string().get(timeText) == simdjson::SUCCESS)
+                    time = detail::utcInstant(timeText);
+            }
+            if (time ? (!chosenTime.isValid() || *time >= chosenTime) : !chosenTime.isValid()) {
+                chosen = element;
+                if (time)
+                    chosenTime = *time;
+            }
+        }
         simdjson::dom::object object;
-        if (lastElement.get_object().get(object) != simdjson::SUCCESS)
+        if (chosen.get_object().get(object) != simdjson::SUCCESS)
             co_return std::nullopt;
-        const auto value = jsonMember(object, "systemFrequency");
+        auto value = jsonMember(object, "frequency");
+        if (!value)
+            value = jsonMember(object, "systemFrequency");
         if (!value)
             co_return std::nullopt;
         switch (value->type()) {
@@ -275,7 +335,9 @@ QCoro::Task<QList<NdfRecord>> BmrsService::getNdf(QString settlementDate)
     const Query query{{QStringLiteral("settlementDate"), settlementDate}};
     const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
                                                    QStringLiteral("/datasets/NDF"), query, m_timeout);
-    co_return recordsFromData<NdfRecord>(document.data());
+    QList<NdfRecord> records = recordsFromData<NdfRecord>(document.data());
+    records.removeIf([&settlementDate](const NdfRecord &r) { return r.settlementDate != settlementDate; });
+    co_return records;
 }
 
 QCoro::Task<QList<WindForecastRecord>> BmrsService::getWindForecast(QString settlementDate)
@@ -283,7 +345,8 @@ QCoro::Task<QList<WindForecastRecord>> BmrsService::getWindForecast(QString sett
     const Query query{{QStringLiteral("settlementDate"), settlementDate}};
     const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
                                                    QStringLiteral("/datasets/WINDFOR"), query, m_timeout);
-    co_return recordsFromData<WindForecastRecord>(document.data());
+    const QList<WindForecastRecord> records = recordsFromData<WindForecastRecord>(document.data());
+    co_return latestForecastOfDay(records, parseSettlementDate(settlementDate));
 }
 
 } // namespace wattmere

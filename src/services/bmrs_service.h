@@ -43,7 +43,7 @@ namespace wattmere {
 class BmrsService
 {
 public:
-    // Uses the built-in BMRS origin (wattmere::settings::kBmrsOrigin).
+    // Uses the BMRS origin in force (ServiceOrigins::current()).
     BmrsService();
     // origin: scheme, host and optional port, e.g. "http://127.0.0.1:8765".
     explicit BmrsService(const QString &origin);
@@ -53,8 +53,10 @@ public:
     BmrsService &operator=(const BmrsService &) = delete;
 
     // FUELHH published from 22:00 UTC of the day before `date`'s calendar date
-    // (as `date` shows it in its own zone) to 23:59:59 UTC of that date, or to
+    // (as `date` shows it in its own zone) to 00:30 UTC of the day after, or to
     // now when that is later than now; only the records of that settlement date.
+    // (A half hour is published when it ends: the last one of a winter day at
+    // 00:00 UTC of the next day, of the autumn clock-change day's 50 too.)
     QCoro::Task<QList<FuelHhRecord>> getFuelHh(QDateTime date);
     // getFuelHh, then only the records of one settlement period.
     QCoro::Task<QList<FuelHhRecord>> getFuelHhSp(QDateTime date, qint64 period);
@@ -62,19 +64,30 @@ public:
     // from's day is after to's), 7 days at a time; records in day order. If a day
     // fails, the first failure is thrown once its batch of 7 has finished.
     QCoro::Task<QList<FuelHhRecord>> getFuelHhRange(QDateTime from, QDateTime to);
-    // The latest FUELINST, in reply order.
-    QCoro::Task<QList<FuelInstRecord>> getFuelInst();
+    // The latest FUELINST reading: the readings published in the 30 minutes up
+    // to `now` (the current time when invalid), only those of the newest
+    // publish time, in reply order.
+    QCoro::Task<QList<FuelInstRecord>> getFuelInst(QDateTime now = {});
     // System prices for a settlement date; on HTTP 403 those of the previous
     // date; when both are refused with 403 an empty list.
     QCoro::Task<QList<SystemPricesRecord>> getSystemPrices(QString settlementDate);
     // Market index prices of every data provider between two instants.
     QCoro::Task<QList<MarketIndexRecord>> getMarketIndex(QDateTime from, QDateTime to);
-    // The "systemFrequency" (Hz) of the last FREQ element of a settlement date.
-    // Never fails: any problem gives no value.
-    QCoro::Task<std::optional<double>> getLatestFrequency(QString settlementDate);
-    // National demand forecast of a settlement date.
+    // The newest system frequency (Hz) measured in the 10 minutes up to `now`
+    // (the current time when invalid): the element with the latest
+    // "measurementTime" (the last one when none has a time), its "frequency"
+    // ("systemFrequency" where that is the name). Never fails: any problem
+    // gives no value.
+    QCoro::Task<std::optional<double>> getLatestFrequency(QDateTime now = {});
+    // National demand forecast rows of a settlement date, in reply order. The
+    // service answers with its latest forecasts, which span several days and
+    // publish times: only the rows of `settlementDate` are kept.
     QCoro::Task<QList<NdfRecord>> getNdf(QString settlementDate);
-    // Wind generation forecast of a settlement date.
+    // Wind generation forecast of a settlement date (a UTC day): the rows whose
+    // start lies in that day, one per start time, from the latest forecast that
+    // covers it (the latest publish time; the earlier row on a tie), in order
+    // of start time. The service answers with several forecasts over several
+    // days.
     QCoro::Task<QList<WindForecastRecord>> getWindForecast(QString settlementDate);
 
     // For tests: replace the 20-second and 8-second (frequency) limits.

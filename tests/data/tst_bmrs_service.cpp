@@ -97,6 +97,9 @@ private slots:
     void marketIndexWritesInstantsAsUtc();
     void operationsRunTogether();
     void realFuelInstReply();
+    void fuelInstKeepsTheNewestReading();
+    void ndfKeepsOnlyItsSettlementDate();
+    void windForecastKeepsTheLatestForecastOfTheDay();
 };
 
 void TestBmrsService::requestFrame_data()
@@ -105,15 +108,17 @@ void TestBmrsService::requestFrame_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("query"); // decoded items "k=v&k=v"; "-" for no "?" at all
 
-    QTest::newRow("FUELINST, no query") << "fuelinst" << kBase + "/datasets/FUELINST" << "-";
+    QTest::newRow("FUELINST, the last 30 minutes") << "fuelinst" << kBase + "/datasets/FUELINST"
+                                                   << "publishDateTimeFrom=2025-03-30T09:45:00Z&publishDateTimeTo=2025-03-30T10:15:00Z";
     QTest::newRow("system prices, date in the path") << "prices" << kBase + "/balancing/settlement/system-prices/2025-03-30" << "-";
     QTest::newRow("NDF") << "ndf" << kBase + "/datasets/NDF" << "settlementDate=2025-03-30";
     QTest::newRow("WINDFOR") << "wind" << kBase + "/datasets/WINDFOR" << "settlementDate=2025-03-30";
-    QTest::newRow("FREQ") << "freq" << kBase + "/datasets/FREQ" << "settlementDate=2025-03-30";
+    QTest::newRow("FREQ, the last 10 minutes") << "freq" << kBase + "/datasets/FREQ"
+                                               << "measurementDateTimeFrom=2025-03-30T10:05:00Z&measurementDateTimeTo=2025-03-30T10:15:00Z";
     QTest::newRow("market index") << "index" << kBase + "/balancing/pricing/market-index"
                                   << "from=2025-03-30T00:00:00Z&to=2025-03-31T00:00:00Z";
     QTest::newRow("FUELHH") << "fuelhh" << kBase + "/datasets/FUELHH"
-                            << "publishDateTimeFrom=2025-02-02T22:00:00Z&publishDateTimeTo=2025-02-03T23:59:59Z";
+                            << "publishDateTimeFrom=2025-02-02T22:00:00Z&publishDateTimeTo=2025-02-04T00:30:00Z";
     QTest::newRow("odd text is encoded, not spliced") << "ndf-odd" << kBase + "/datasets/NDF" << "settlementDate=a&b=c d+e";
 }
 
@@ -127,9 +132,10 @@ void TestBmrsService::requestFrame()
     server.setHandler([](const RecordedRequest &) { return ScriptedReply::json("{\"data\":[]}"); });
     BmrsService service(server.origin());
     const QDateTime midnight(QDate(2025, 3, 30), QTime(0, 0), Qt::UTC);
+    const QDateTime now(QDate(2025, 3, 30), QTime(10, 15, 0, 400), Qt::UTC);
     bool finished = false;
     if (operation == u"fuelinst")
-        finished = awaitTask(service.getFuelInst()).succeeded();
+        finished = awaitTask(service.getFuelInst(now)).succeeded();
     else if (operation == u"prices")
         finished = awaitTask(service.getSystemPrices(u"2025-03-30"_qs)).succeeded();
     else if (operation == u"ndf")
@@ -139,7 +145,7 @@ void TestBmrsService::requestFrame()
     else if (operation == u"wind")
         finished = awaitTask(service.getWindForecast(u"2025-03-30"_qs)).succeeded();
     else if (operation == u"freq")
-        finished = awaitTask(service.getLatestFrequency(u"2025-03-30"_qs)).succeeded();
+        finished = awaitTask(service.getLatestFrequency(now)).succeeded();
     else if (operation == u"index")
         finished = awaitTask(service.getMarketIndex(midnight, midnight.addDays(1))).succeeded();
     else if (operation == u"fuelhh")
@@ -168,7 +174,8 @@ void TestBmrsService::replyShapes_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("object with data") << dataOf({kWindRow, kWindRow}) << "2025-03-30T02:00:00.000Z 1 | 2025-03-30T02:00:00.000Z 1";
+    QTest::newRow("object with data") << dataOf({kWindRow, QByteArray(kWindRow).replace("T02:00", "T03:00")})
+                                      << "2025-03-30T02:00:00.000Z 1 | 2025-03-30T03:00:00.000Z 1";
     QTest::newRow("bare array") << "[" + kWindRow + "]" << "2025-03-30T02:00:00.000Z 1";
     QTest::newRow("object without data") << QByteArray(R"({"metadata":{"datasets":["WINDFOR"]}})") << "";
     QTest::newRow("data null") << QByteArray(R"({"data":null})") << "";
@@ -264,7 +271,8 @@ void TestBmrsService::fuelHhWindowForAPastDay()
     QVERIFY(awaitTask(service.getFuelHh(QDateTime(QDate(2025, 3, 1), QTime(23, 59, 59, 999), Qt::UTC))).succeeded());
     const RecordedRequest &request = server.requests().first();
     QCOMPARE(request.queryValue(u"publishDateTimeFrom"_qs), u"2025-02-28T22:00:00Z"_qs);
-    QCOMPARE(request.queryValue(u"publishDateTimeTo"_qs), u"2025-03-01T23:59:59Z"_qs);
+    // A half hour is published when it ends: the day's last one at 00:00 the next day.
+    QCOMPARE(request.queryValue(u"publishDateTimeTo"_qs), u"2025-03-02T00:30:00Z"_qs);
 }
 
 void TestBmrsService::fuelHhWindowForToday()
@@ -453,7 +461,7 @@ void TestBmrsService::systemPricesFallBackOn403_data()
     const QByteArray row = R"({"settlementDate":"2025-02-28","settlementPeriod":3,"startTime":"2025-02-28T01:00:00Z","systemSellPrice":50,"systemBuyPrice":51.5})";
     const QString prefix = kBase + u"/balancing/settlement/system-prices/";
     QTest::newRow("403 then empty") << "2025-03-01" << 403 << 200 << prefix + u"2025-02-28" << "";
-    QTest::newRow("403 then data") << "2025-03-01" << 403 << 200 << prefix + u"2025-02-28" << "3 50 51.5 0 0";
+    QTest::newRow("403 then data") << "2025-03-01" << 403 << 200 << prefix + u"2025-02-28" << "3 50 51.5 0 none";
     QTest::newRow("403 twice") << "2025-03-01" << 403 << 403 << prefix + u"2025-02-28" << "";
     QTest::newRow("403 then 500") << "2025-03-01" << 403 << 500 << prefix + u"2025-02-28"
                                   << "BmrsException: HTTP 500 for /balancing/settlement/system-prices/2025-02-28";
@@ -504,8 +512,15 @@ void TestBmrsService::frequencyNeverFails_data()
     QTest::newRow("last element's value") << 200 << QByteArray(R"({"data":[{"systemFrequency":49.9},{"systemFrequency":50.02}]})") << "50.02";
     QTest::newRow("integer as real") << 200 << QByteArray(R"({"data":[{"systemFrequency":50}]})") << "50";
     QTest::newRow("bare array") << 200 << QByteArray(R"([{"systemFrequency":49.95}])") << "49.95";
-    QTest::newRow("array order, not time order") << 200
-        << QByteArray(R"([{"measurementTime":"2025-03-30T10:00:15Z","systemFrequency":49.8},{"measurementTime":"2025-03-30T10:00:00Z","systemFrequency":50.1}])") << "50.1";
+    QTest::newRow("newest first: the latest measurement, not the last element") << 200
+        << QByteArray(R"({"data":[{"dataset":"FREQ","measurementTime":"2025-03-30T10:00:15Z","frequency":49.8},)"
+                      R"({"dataset":"FREQ","measurementTime":"2025-03-30T10:00:00Z","frequency":50.1}]})") << "49.8";
+    QTest::newRow("oldest first") << 200
+        << QByteArray(R"([{"measurementTime":"2025-03-30T10:00:00Z","frequency":50.1},{"measurementTime":"2025-03-30T10:00:15Z","frequency":49.9}])") << "49.9";
+    QTest::newRow("times with an offset compare as instants") << 200
+        << QByteArray(R"([{"measurementTime":"2025-03-30T11:00:30+01:00","frequency":50.03},{"measurementTime":"2025-03-30T10:00:15Z","frequency":49.9}])") << "50.03";
+    QTest::newRow("the newest has no value") << 200
+        << QByteArray(R"([{"measurementTime":"2025-03-30T10:00:15Z","frequency":null},{"measurementTime":"2025-03-30T10:00:00Z","frequency":50.1}])") << "none";
     QTest::newRow("only the last element is read") << 200 << QByteArray(R"([5,"x",{"systemFrequency":50.2}])") << "50.2";
     QTest::newRow("500") << 500 << QByteArray(R"({"data":[{"systemFrequency":50}]})") << "none";
     QTest::newRow("empty data") << 200 << QByteArray(R"({"data":[]})") << "none";
@@ -527,7 +542,7 @@ void TestBmrsService::frequencyNeverFails()
     TestHttpServer server;
     server.on(kBase + u"/datasets/FREQ", ScriptedReply::json(body, status));
     BmrsService service(server.origin());
-    const auto outcome = awaitTask(service.getLatestFrequency(u"2025-03-30"_qs));
+    const auto outcome = awaitTask(service.getLatestFrequency());
     QVERIFY(outcome.succeeded());
     QCOMPARE(describe(*outcome.value), expected);
 }
@@ -540,7 +555,7 @@ void TestBmrsService::frequencyHasItsOwnShorterLimit()
     server.on(kBase + u"/datasets/NDF", ScriptedReply::never());
     BmrsService service(server.origin());
     service.setTimeouts(2000ms, 150ms);
-    const auto frequency = awaitTask(service.getLatestFrequency(u"2025-03-30"_qs));
+    const auto frequency = awaitTask(service.getLatestFrequency());
     QVERIFY(frequency.succeeded());
     QCOMPARE(frequency.value->has_value(), false);
     // The same delay is within the ordinary limit.
@@ -548,7 +563,7 @@ void TestBmrsService::frequencyHasItsOwnShorterLimit()
 
     // No reply at all: none, within the frequency limit.
     server.on(kBase + u"/datasets/FREQ", ScriptedReply::never());
-    const auto hung = awaitTask(service.getLatestFrequency(u"2025-03-30"_qs), 1500ms);
+    const auto hung = awaitTask(service.getLatestFrequency(), 1500ms);
     QVERIFY(hung.succeeded());
     QVERIFY(!hung.value->has_value());
 }
@@ -584,7 +599,7 @@ void TestBmrsService::operationsRunTogether()
     auto inst = service.getFuelInst();
     auto prices = service.getSystemPrices(u"2025-03-30"_qs);
     auto index = service.getMarketIndex(midnight, midnight.addDays(1));
-    auto frequency = service.getLatestFrequency(u"2025-03-30"_qs);
+    auto frequency = service.getLatestFrequency();
     QVERIFY(awaitTask(std::move(inst)).succeeded());
     QVERIFY(awaitTask(std::move(prices)).succeeded());
     QVERIFY(awaitTask(std::move(index)).succeeded());
@@ -606,6 +621,75 @@ void TestBmrsService::realFuelInstReply()
     QVERIFY(outcome.succeeded());
     QCOMPARE(outcome.value->size(), 19);
     QCOMPARE(describe(outcome.value->at(11)), u"36 INTVKL -790"_qs);
+}
+
+void TestBmrsService::fuelInstKeepsTheNewestReading()
+{
+    // A window holds several 5-minute readings, newest first or not.
+    const auto row = [](const char *publish, const char *fuel, int mw) {
+        return QStringLiteral(R"({"dataset":"FUELINST","publishTime":"%1","startTime":"2025-03-30T10:00:00Z",)"
+                              R"("settlementDate":"2025-03-30","settlementPeriod":21,"fuelType":"%2","generation":%3})")
+            .arg(QLatin1String(publish), QLatin1String(fuel))
+            .arg(mw)
+            .toUtf8();
+    };
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/FUELINST",
+              ScriptedReply::json(dataOf({row("2025-03-30T10:05:00Z", "CCGT", 9000), row("2025-03-30T10:05:00Z", "WIND", 7000),
+                                          row("2025-03-30T10:10:00Z", "CCGT", 9100), row("2025-03-30T10:10:00Z", "WIND", 7100),
+                                          row("2025-03-30T10:00:00Z", "CCGT", 8900)})));
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getFuelInst(QDateTime(QDate(2025, 3, 30), QTime(10, 12), Qt::UTC)));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(describeAll(*outcome.value), u"21 CCGT 9100 | 21 WIND 7100"_qs);
+}
+
+void TestBmrsService::ndfKeepsOnlyItsSettlementDate()
+{
+    // The service answers with its latest forecasts whatever the date asked
+    // for: several days and several publish times (a real reply).
+    QFile file(QStringLiteral(WATTMERE_FIXTURES "/bmrs_ndf_gridskew_excerpt.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/NDF", ScriptedReply::json(file.readAll()));
+    BmrsService service(server.origin());
+    const auto today = awaitTask(service.getNdf(u"2026-08-19"_qs));
+    QVERIFY(today.succeeded());
+    QStringList kept;
+    for (const NdfRecord &r : *today.value)
+        kept << QStringLiteral("%1/%2").arg(r.settlementPeriod).arg(r.demand);
+    QCOMPARE(kept.join(u' '), u"25/22700 26/22694 24/22939 25/22700"_qs);
+    const auto tomorrow = awaitTask(service.getNdf(u"2026-08-20"_qs));
+    QVERIFY(tomorrow.succeeded());
+    QCOMPARE(tomorrow.value->size(), 2);
+    QCOMPARE(tomorrow.value->first().settlementPeriod, 1);
+}
+
+void TestBmrsService::windForecastKeepsTheLatestForecastOfTheDay()
+{
+    // Two forecasts, newest first, hourly, spanning three days; one value null.
+    const auto row = [](const char *publish, const char *start, const char *mw) {
+        return QStringLiteral(R"({"dataset":"WINDFOR","publishTime":"%1","startTime":"%2","generation":%3})")
+            .arg(QLatin1String(publish), QLatin1String(start), QLatin1String(mw))
+            .toUtf8();
+    };
+    TestHttpServer server;
+    server.on(kBase + u"/datasets/WINDFOR",
+              ScriptedReply::json(dataOf({row("2025-03-30T09:30:00Z", "2025-03-30T10:00:00Z", "5100"),
+                                          row("2025-03-30T09:30:00Z", "2025-03-30T11:00:00Z", "5200"),
+                                          row("2025-03-30T09:30:00Z", "2025-03-31T00:00:00Z", "6000"),
+                                          row("2025-03-30T08:30:00Z", "2025-03-30T09:00:00Z", "4800"),
+                                          row("2025-03-30T08:30:00Z", "2025-03-30T10:00:00Z", "4500"),
+                                          row("2025-03-30T08:30:00Z", "2025-03-30T11:00:00Z", "4600"),
+                                          row("2025-03-30T08:30:00Z", "2025-03-30T12:00:00Z", "null"),
+                                          row("2025-03-29T20:30:00Z", "2025-03-29T23:00:00Z", "3000")})));
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getWindForecast(u"2025-03-30"_qs));
+    QVERIFY(outcome.succeeded());
+    QStringList kept;
+    for (const WindForecastRecord &r : *outcome.value)
+        kept << QStringLiteral("%1=%2").arg(r.startTime.toString(u"HH:mm")).arg(r.generation);
+    QCOMPARE(kept.join(u' '), u"09:00=4800 10:00=5100 11:00=5200"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestBmrsService)

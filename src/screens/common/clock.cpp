@@ -33,4 +33,13 @@ int settlementPeriod(const QDateTime &utc)
     return (t.hour() * 60 + t.minute()) / 30 + 1;
 }
 
+QDateTime settlementPeriodStart(QDate settlementDate, qint64 period)
+{
+    if (!settlementDate.isValid() || period < 1)
+        return {};
+    static const QTimeZone london(QByteArrayLiteral("Europe/London"));
+    // Midnight exists on every GB day (the clocks change at 01:00 and 02:00).
+    return QDateTime(settlementDate, QTime(0, 0), london).toUTC().addSecs((period - 1) * 1800);
+}
+
 } // namespace wattmere::clock

@@ -17,4 +17,11 @@ void setNowForTesting(std::function<QDateTime()> now);
 // The settlement period of a UTC instant: (hour × 60 + minute) / 30 + 1.
 int settlementPeriod(const QDateTime &utc);
 
+// The instant (UTC) at which a period of a settlement day as the services
+// publish it begins: period 1 starts at midnight in Great Britain's civil time
+// (Europe/London) and periods are consecutive half hours, so the spring
+// clock-change day has 46 and the autumn one 50. Invalid for an invalid day
+// or a period below 1.
+QDateTime settlementPeriodStart(QDate settlementDate, qint64 period);
+
 } // namespace wattmere::clock

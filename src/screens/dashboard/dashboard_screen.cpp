@@ -75,10 +75,10 @@ QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> servic
     auto prices = std::make_shared<Settled<QList<SystemPricesRecord>>>();
     auto index = std::make_shared<Settled<QList<MarketIndexRecord>>>();
     // All four are in flight from here on.
-    QCoro::Task<> fuelDone = settle(service->getFuelInst(), fuel, ended);
+    QCoro::Task<> fuelDone = settle(service->getFuelInst(now), fuel, ended);
     QCoro::Task<> pricesDone = settle(service->getSystemPrices(settlementDate), prices, ended);
     QCoro::Task<> indexDone = settle(service->getMarketIndex(dayStart, dayStart.addDays(1)), index, ended);
-    QCoro::Task<std::optional<double>> frequency = service->getLatestFrequency(settlementDate);
+    QCoro::Task<std::optional<double>> frequency = service->getLatestFrequency(now);
 
     co_await fuelDone;
     co_await pricesDone;
@@ -106,9 +106,10 @@ QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> servic
     data.marketIndexPrice = marketIndexPrice(*index->value);
     data.fuel = std::move(*fuel->value);
     if (data.fuel.isEmpty()) {
-        QCoro::Task<QList<FuelHhRecord>> halfHourly = service->getFuelHhSp(now, currentSettlementPeriod(now));
+        // A half hour is published when it ends: the latest one that has rows.
+        QCoro::Task<QList<FuelHhRecord>> halfHourly = service->getFuelHh(now);
         data.frequency = co_await frequency;
-        data.fuel = fuelFromHalfHourly(co_await halfHourly);
+        data.fuel = fuelFromHalfHourly(latestPeriodRows(co_await halfHourly));
     } else {
         data.frequency = co_await frequency;
     }
@@ -132,15 +133,20 @@ QRgb frequencyColour(double hz)
 
 std::optional<double> marketIndexPrice(const QList<MarketIndexRecord> &records)
 {
-    if (records.isEmpty())
+    // A row without volume records no trade (the service sends such rows,
+    // priced 0, for a provider with nothing traded): it is no price.
+    const auto traded = [](const MarketIndexRecord &r) { return r.volume != 0.0; };
+    std::optional<qint64> latest;
+    for (const MarketIndexRecord &r : records) {
+        if (traded(r) && (!latest || r.settlementPeriod > *latest))
+            latest = r.settlementPeriod;
+    }
+    if (!latest)
         return std::nullopt;
-    qint64 latest = records.front().settlementPeriod;
-    for (const MarketIndexRecord &r : records)
-        latest = std::max(latest, r.settlementPeriod);
     double sum = 0.0;
     int count = 0;
     for (const MarketIndexRecord &r : records) {
-        if (r.settlementPeriod == latest) {
+        if (traded(r) && r.settlementPeriod == *latest) {
             sum += r.price;
             ++count;
         }
@@ -148,12 +154,21 @@ std::optional<double> marketIndexPrice(const QList<MarketIndexRecord> &records)
     return sum / count;
 }
 
+QList<FuelHhRecord> latestPeriodRows(QList<FuelHhRecord> records)
+{
+    qint64 latest = 0;
+    for (const FuelHhRecord &r : records)
+        latest = std::max(latest, r.settlementPeriod);
+    records.removeIf([latest](const FuelHhRecord &r) { return r.settlementPeriod != latest; });
+    return records;
+}
+
 QList<FuelInstRecord> fuelFromHalfHourly(const QList<FuelHhRecord> &records)
 {
     QList<FuelInstRecord> out;
     out.reserve(records.size());
     for (const FuelHhRecord &r : records)
-        out.append(FuelInstRecord(r.settlementPeriod, r.fuelType, r.generation));
+        out.append(FuelInstRecord(r.settlementPeriod, r.fuelType, r.generation, r.publishTime));
     return out;
 }
 

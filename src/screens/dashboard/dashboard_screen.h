@@ -49,8 +49,8 @@ struct DashboardData
 // Runs the dashboard's requests for the moment `now`: FUELINST, system prices
 // of now's UTC date, market index from 00:00 UTC of that date for 24 hours and
 // the latest frequency, all at once. Fails with the first failure (in time) of
-// the first three, once all three have ended; falls back to FUELHH for the
-// current period when FUELINST is empty. The service is kept alive until
+// the first three, once all three have ended; falls back to the day's latest
+// published FUELHH half hour when FUELINST is empty. The service is kept alive until
 // every request it started has ended.
 QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> service, QDateTime now);
 
@@ -58,9 +58,13 @@ QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> servic
 int currentSettlementPeriod(const QDateTime &utc);
 // Green within 0.2 Hz of 50, red beyond 0.5 Hz, amber between.
 QRgb frequencyColour(double hz);
-// Mean price of every row of the latest settlement period; none when empty.
+// Mean price of the traded rows (volume other than 0) of the latest settlement
+// period that has any; none without a traded row.
 std::optional<double> marketIndexPrice(const QList<MarketIndexRecord> &records);
-// FUELHH rows as FUELINST records (period, fuel type and generation), in order.
+// The rows of the highest settlement period among `records`, in order.
+QList<FuelHhRecord> latestPeriodRows(QList<FuelHhRecord> records);
+// FUELHH rows as FUELINST records (period, fuel type, generation and publish
+// time), in order.
 QList<FuelInstRecord> fuelFromHalfHourly(const QList<FuelHhRecord> &records);
 
 struct FuelTotal

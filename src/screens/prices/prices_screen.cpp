@@ -79,12 +79,13 @@ QCoro::Task<PricesData> loadPricesData(std::shared_ptr<BmrsService> service, QDa
     std::optional<QList<MarketIndexRecord>> index = co_await indexTask;
     std::optional<QList<SystemPricesRecord>> prices = co_await pricesTask;
     failures.rethrow();
-    co_return PricesData{std::move(*index), std::move(*prices)};
+    co_return PricesData{std::move(*index), std::move(*prices), day};
 }
 
 PricesView derive(const PricesData &data)
 {
     PricesView view;
+    view.day = data.day;
     view.sortedPrices = data.systemPrices;
     std::stable_sort(view.sortedPrices.begin(), view.sortedPrices.end(),
                      [](const SystemPricesRecord &a, const SystemPricesRecord &b) {
@@ -138,7 +139,9 @@ QList<CardSpec> cards(const SystemPricesRecord &latest)
         CardSpec{QStringLiteral("NIV"), QStringLiteral("%1 MWh").arg(format::signedFixed(latest.netImbalanceVolume, 1)),
                  QStringLiteral("balance"), kBlue},
         CardSpec{QStringLiteral("Replacement Price"),
-                 QStringLiteral("£%1/MWh").arg(format::fixed(latest.replacementPrice, 2)),
+                 latest.replacementPrice
+                     ? QStringLiteral("£%1/MWh").arg(format::fixed(*latest.replacementPrice, 2))
+                     : kDash,
                  QStringLiteral("swap_horiz"), std::nullopt},
     };
 }
@@ -210,7 +213,7 @@ QList<TableRow> tableRows(const PricesView &view)
         const qint64 period = view.tablePeriods[i];
         TableRow row;
         row.period = period;
-        row.time = spToTime(period);
+        row.time = spToTime(view.day, period);
         row.shaded = i % 2 == 1;
         const auto price = view.pricesByPeriod.constFind(period);
         if (price != view.pricesByPeriod.cend()) {
@@ -242,14 +245,10 @@ QRgb nivColour(std::optional<double> niv)
     return v > 0 ? kBlue : kRed;
 }
 
-QString spToTime(qint64 period)
+QString spToTime(QDate day, qint64 period)
 {
-    // Period 1 starts at 23:00; the offset never follows the clock change.
-    const qint64 minutes = (period - 1) * 30 + 1380;
-    const qint64 ofDay = ((minutes % 1440) + 1440) % 1440;
-    return QStringLiteral("%1:%2")
-        .arg(ofDay / 60, 2, 10, QLatin1Char('0'))
-        .arg(ofDay % 60, 2, 10, QLatin1Char('0'));
+    const QDateTime start = clock::settlementPeriodStart(day, period);
+    return start.isValid() ? format::date(start, QStringLiteral("HH:mm")) : kDash;
 }
 
 QString priceAxisLabel(double value)

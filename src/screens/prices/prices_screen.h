@@ -55,6 +55,7 @@ struct PricesData
 {
     QList<MarketIndexRecord> marketIndex;   // every provider, reply order
     QList<SystemPricesRecord> systemPrices; // reply order
+    QDate day;                              // the settlement day asked for
 };
 
 // Requests the day's market index (00:00 UTC of `day` for 24 hours) and its
@@ -79,6 +80,7 @@ struct PricesView
     QMap<qint64, double> averageMid;            // period → mean price of usable rows
     QList<qint64> tablePeriods;                 // union of periods, descending
     QMap<qint64, SystemPricesRecord> pricesByPeriod; // the later row wins
+    QDate day;                                  // the settlement day shown
 };
 PricesView derive(const PricesData &data);
 
@@ -146,9 +148,11 @@ QList<TableRow> tableRows(const PricesView &view);
 // The NIV colour: grey without a price row; green up to 200 MWh either way,
 // amber up to 500, beyond that blue when long (positive) and red when short.
 QRgb nivColour(std::optional<double> niv);
-// The start of a period as "HH:mm", counted from a fixed 23:00 for period 1
-// (no clock-change adjustment): 1 → 23:00, 3 → 00:00, 48 → 22:30.
-QString spToTime(qint64 period);
+// The start of a period of a settlement day in UTC, "HH:mm": period 1 starts
+// at midnight in London (23:00 UTC in summer time, 00:00 in winter), so on
+// 2026-06-10 period 3 starts at 00:00 and on 2026-12-10 at 01:00; clock-change
+// days have 46 or 50 periods. "—" for an invalid day or a period below 1.
+QString spToTime(QDate day, qint64 period);
 // Axis labels: "£{value with 0 decimals}" and "SP{whole number}".
 QString priceAxisLabel(double value);
 QString periodAxisLabel(double value);

@@ -8,6 +8,7 @@
 #include "support/coro_wait.h"
 
 #include <QSignalSpy>
+#include <QUrlQuery>
 #include <QTest>
 
 using namespace wattmere;
@@ -79,8 +80,10 @@ private Q_SLOTS:
         QVERIFY2(index.contains(QStringLiteral("from=") + day + QStringLiteral("T00%3A00%3A00Z"))
                      || index.contains(QStringLiteral("from=") + day + QStringLiteral("T00:00:00Z")),
                  qPrintable(index));
-        QVERIFY2(m_sim->lastRequest(kFreq).contains(QStringLiteral("settlementDate=") + day),
-                 qPrintable(m_sim->lastRequest(kFreq)));
+        // The frequency of the last 10 minutes up to the load.
+        const QUrlQuery frequency(QUrl(m_sim->lastRequest(kFreq)));
+        QCOMPARE(frequency.queryItemValue(QStringLiteral("measurementDateTimeTo"), QUrl::FullyDecoded),
+                 state.data().fetchedAt.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
 
         // The same records, read directly (a publication may land in between:
         // the fuel types stay, and today's prices only gain periods).
@@ -249,13 +252,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
         QCOMPARE(m_sim->requestCount(kFuelHh), 1);
-        const qint64 period = dashboard::currentSettlementPeriod(state.data().fetchedAt);
-        // The simulator publishes a period five minutes after it starts, so the
-        // current period may have nothing yet; then the fallback is empty too.
-        for (const FuelInstRecord &r : state.data().fuel)
-            QCOMPARE(r.settlementPeriod, period);
-        if (!state.data().fuel.isEmpty())
+        const QDateTime at = state.data().fetchedAt;
+        const qint64 period = dashboard::currentSettlementPeriod(at);
+        // The latest published half hour, one period of every fuel: the
+        // current one may not be published yet, so it may be the one before.
+        // (Only in the first minutes of a UTC day is there none at all.)
+        const QList<FuelInstRecord> &fuel = state.data().fuel;
+        if (at.time() >= QTime(0, 10)) {
+            QVERIFY(!fuel.isEmpty());
             QVERIFY(state.hasFuel());
+        }
+        for (const FuelInstRecord &r : fuel) {
+            QCOMPARE(r.settlementPeriod, fuel.front().settlementPeriod);
+            QVERIFY(r.settlementPeriod == period || r.settlementPeriod == period - 1);
+        }
 
         // Both empty: "No data", 0.0 GW and the clock's period in the caption.
         QVERIFY(m_sim->setFaultMode(kFuelHh, QStringLiteral("empty")));

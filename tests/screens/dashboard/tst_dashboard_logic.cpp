@@ -130,12 +130,19 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<double>>("mean");
         const QString apx = QStringLiteral("APXMIDP"), n2ex = QStringLiteral("N2EXMIDP");
         QTest::newRow("none") << QList<MarketIndexRecord>{} << std::optional<double>();
-        QTest::newRow("latest period, zero rows included")
-            << QList<MarketIndexRecord>{{20, apx, 80}, {20, n2ex, 0}, {19, apx, 300}} << std::optional<double>(40);
+        // The service sends a provider without trades as price 0, volume 0.
+        QTest::newRow("latest period, rows without volume left out")
+            << QList<MarketIndexRecord>{{20, apx, 80, 400}, {20, n2ex, 0, 0}, {19, apx, 300, 10}} << std::optional<double>(80);
+        QTest::newRow("a zero price with volume is a price")
+            << QList<MarketIndexRecord>{{20, apx, 80, 400}, {20, n2ex, 0, 12}} << std::optional<double>(40);
         QTest::newRow("latest period listed last")
-            << QList<MarketIndexRecord>{{3, apx, 10}, {4, apx, 51}, {4, apx, 52}, {4, n2ex, 54}}
+            << QList<MarketIndexRecord>{{3, apx, 10, 1}, {4, apx, 51, 1}, {4, apx, 52, 1}, {4, n2ex, 54, 1}}
             << std::optional<double>(52.333333333333336);
-        QTest::newRow("one row") << QList<MarketIndexRecord>{{7, n2ex, -12.5}} << std::optional<double>(-12.5);
+        QTest::newRow("newest period untraded: the latest traded one")
+            << QList<MarketIndexRecord>{{21, apx, 0, 0}, {21, n2ex, 0, 0}, {20, apx, 70.5, 100}, {20, n2ex, 0, 0}}
+            << std::optional<double>(70.5);
+        QTest::newRow("nothing traded") << QList<MarketIndexRecord>{{21, apx, 0, 0}, {21, n2ex, 0, 0}} << std::optional<double>();
+        QTest::newRow("one row") << QList<MarketIndexRecord>{{7, n2ex, -12.5, 3}} << std::optional<double>(-12.5);
     }
     void marketIndex()
     {
@@ -152,7 +159,20 @@ private Q_SLOTS:
         const QDateTime t = utc("2026-12-14T09:00:00");
         const QList<FuelHhRecord> hh{{"2026-12-14", 19, "WIND", 9000, t, t}, {"2026-12-14", 19, "CCGT", 7000.5, t, t}};
         QCOMPARE(fuelFromHalfHourly(hh),
-                 (QList<FuelInstRecord>{{19, "WIND", 9000}, {19, "CCGT", 7000.5}}));
+                 (QList<FuelInstRecord>{{19, "WIND", 9000, t}, {19, "CCGT", 7000.5, t}}));
+    }
+
+    void halfHourlyFallbackTakesTheLatestPublishedPeriod()
+    {
+        // The current half hour is published only when it ends.
+        const QDateTime t = utc("2026-12-14T09:00:00");
+        const QList<FuelHhRecord> hh{{"2026-12-14", 18, "WIND", 8000, t, t}, {"2026-12-14", 19, "WIND", 9000, t, t},
+                                     {"2026-12-14", 19, "CCGT", 7000, t, t}, {"2026-12-14", 2, "CCGT", 1, t, t}};
+        QStringList kept;
+        for (const FuelHhRecord &r : latestPeriodRows(hh))
+            kept << QStringLiteral("%1 %2").arg(r.settlementPeriod).arg(r.fuelType);
+        QCOMPARE(kept, (QStringList{"19 WIND", "19 CCGT"}));
+        QVERIFY(latestPeriodRows({}).isEmpty());
     }
 
     void fuelTotalsAndRanking()

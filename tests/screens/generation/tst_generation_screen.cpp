@@ -240,7 +240,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(state.selectedDayStatus()->ready(), kGuardMs);
         QCOMPARE(m_sim->requestCount(kFuelHh), hh + 31 + 1);
         QCOMPARE(m_sim->requestCount(kFuelInst), 2);
-        QCOMPARE(m_sim->lastRequest(kFuelHh).contains(format::settlementDate(start.addDays(-1))), true);
+        // Published from 22:00 the evening before the day.
+        QVERIFY2(m_sim->lastRequest(kFuelHh).contains(format::settlementDate(start.addDays(-2)) + QStringLiteral("T22")),
+                 qPrintable(m_sim->lastRequest(kFuelHh)));
 
         state.nextDay();
         state.nextDay();
@@ -351,7 +353,7 @@ private Q_SLOTS:
         QCOMPARE(state.dateText(), QStringLiteral("05 Mar 2024"));
         QVERIFY(state.nextEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(state.selectedDayStatus()->ready(), kGuardMs);
-        QVERIFY(m_sim->lastRequest(kFuelHh).contains(QStringLiteral("2024-03-05")));
+        QVERIFY2(m_sim->lastRequest(kFuelHh).contains(QStringLiteral("2024-03-04T22")), qPrintable(m_sim->lastRequest(kFuelHh)));
     }
 
     void viewSimplifyAndZoom()

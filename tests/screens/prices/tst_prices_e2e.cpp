@@ -7,6 +7,7 @@
 #include "support/coro_wait.h"
 
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QTest>
 
 using namespace wattmere;
@@ -106,7 +107,9 @@ private Q_SLOTS:
         QCOMPARE(view.tablePeriods.size(), 48);
         QCOMPARE(state.cardList()[0].toMap().value("label").toString(), QStringLiteral("SBP (SP 48)"));
         QCOMPARE(state.tableRowList().size(), 48);
-        QCOMPARE(state.tableRowList().last().toMap().value("time").toString(), QStringLiteral("23:00"));
+        // Period 1 begins at midnight in London, shown in UTC.
+        QCOMPARE(state.tableRowList().last().toMap().value("time").toString(),
+                 QDateTime(yesterday, QTime(0, 0), QTimeZone("Europe/London")).toUTC().toString(u"HH:mm"));
         QCOMPARE(state.sipSeries().size(), 2);
         QCOMPARE(state.sipSeries()[0].points.size(), 48);
         QCOMPARE(state.midSeries().size(), 1);

@@ -14,7 +14,7 @@ SystemPricesRecord sp(qint64 period, double sbp, double ssp, double niv, double 
 
 MarketIndexRecord mid(qint64 period, const char *provider, double price)
 {
-    return MarketIndexRecord(period, QString::fromLatin1(provider), price);
+    return MarketIndexRecord(period, QString::fromLatin1(provider), price, price == 0 ? 0 : 500);
 }
 
 QList<QPointF> points(std::initializer_list<std::pair<double, double>> xy)
@@ -117,6 +117,9 @@ private Q_SLOTS:
         QTest::newRow("zero NIV, no separators") << SystemPricesRecord(1, 1234.5, 2345.678, 0, 0)
                               << QStringList{"SBP (SP 1)", "SSP (SP 1)", "NIV", "Replacement Price"}
                               << QStringList{"£2345.68/MWh", "£1234.50/MWh", "+0.0 MWh", "£0.00/MWh"};
+        QTest::newRow("no replacement price") << SystemPricesRecord(7, 50, 50, 10, std::nullopt)
+                              << QStringList{"SBP (SP 7)", "SSP (SP 7)", "NIV", "Replacement Price"}
+                              << QStringList{"£50.00/MWh", "£50.00/MWh", "+10.0 MWh", "—"};
     }
     void cardTexts()
     {
@@ -171,33 +174,45 @@ private Q_SLOTS:
 
     void periodTimes_data()
     {
+        // Period 1 starts at midnight in London: 23:00 UTC in summer time,
+        // 00:00 in winter; clock-change days have 46 and 50 periods.
+        QTest::addColumn<QDate>("day");
         QTest::addColumn<qint64>("period");
         QTest::addColumn<QString>("time");
-        QTest::newRow("SP 1") << qint64(1) << "23:00";
-        QTest::newRow("SP 2") << qint64(2) << "23:30";
-        QTest::newRow("SP 3") << qint64(3) << "00:00";
-        QTest::newRow("SP 20") << qint64(20) << "08:30";
-        QTest::newRow("SP 48") << qint64(48) << "22:30";
-        QTest::newRow("SP 50 (long day)") << qint64(50) << "23:30";
-        QTest::newRow("SP 0") << qint64(0) << "22:30";
+        const QDate summer(2026, 6, 10), winter(2026, 12, 10), spring(2026, 3, 29), autumn(2026, 10, 25);
+        QTest::newRow("summer SP 1") << summer << qint64(1) << "23:00";
+        QTest::newRow("summer SP 3") << summer << qint64(3) << "00:00";
+        QTest::newRow("summer SP 20") << summer << qint64(20) << "08:30";
+        QTest::newRow("summer SP 48") << summer << qint64(48) << "22:30";
+        QTest::newRow("winter SP 1") << winter << qint64(1) << "00:00";
+        QTest::newRow("winter SP 20") << winter << qint64(20) << "09:30";
+        QTest::newRow("winter SP 48") << winter << qint64(48) << "23:30";
+        QTest::newRow("spring forward SP 3 (01:00 GMT, then BST)") << spring << qint64(3) << "01:00";
+        QTest::newRow("spring forward SP 46, the last") << spring << qint64(46) << "22:30";
+        QTest::newRow("fall back SP 1 (still BST)") << autumn << qint64(1) << "23:00";
+        QTest::newRow("fall back SP 50, the last") << autumn << qint64(50) << "23:30";
+        QTest::newRow("SP 0") << winter << qint64(0) << "—";
+        QTest::newRow("no day") << QDate() << qint64(3) << "—";
     }
     void periodTimes()
     {
+        QFETCH(QDate, day);
         QFETCH(qint64, period);
         QFETCH(QString, time);
-        QCOMPARE(spToTime(period), time);
+        QCOMPARE(spToTime(day, period), time);
     }
 
     void tableCells()
     {
         // Period 4 has an index row only, period 2 a price row only.
         const PricesView view = derive({{mid(4, "APXMIDP", 50), mid(4, "EPEX", 60), mid(3, "APXMIDP", 41.005)},
-                                        {sp(3, 71.2, 65.456, -250), sp(2, 10, 9, 600)}});
+                                        {sp(3, 71.2, 65.456, -250), sp(2, 10, 9, 600)},
+                                        QDate(2026, 12, 10)});
         const QList<TableRow> rows = tableRows(view);
         QCOMPARE(rows.size(), 3);
 
         QCOMPARE(rows[0].period, 4);
-        QCOMPARE(rows[0].time, QStringLiteral("00:30"));
+        QCOMPARE(rows[0].time, QStringLiteral("01:30"));
         QCOMPARE(rows[0].sbp, QStringLiteral("—"));
         QCOMPARE(rows[0].ssp, QStringLiteral("—"));
         QCOMPARE(rows[0].avgMid, QStringLiteral("£55.00"));

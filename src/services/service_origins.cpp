@@ -1,0 +1,148 @@
+#include "services/service_origins.h"
+
+#include <wattmere/settings.h>
+
+#include <QCommandLineParser>
+#include <QUrl>
+
+#include <array>
+
+namespace wattmere {
+
+namespace {
+
+ServiceOrigins &origins()
+{
+    static ServiceOrigins current = ServiceOrigins::builtIn();
+    return current;
+}
+
+struct OriginSetting
+{
+    const char *option;   // command-line option
+    const char *variable; // environment variable
+    const char *service;  // for --help
+    QString ServiceOrigins::*field;
+};
+
+const std::array<OriginSetting, 4> &originSettings()
+{
+    static const std::array<OriginSetting, 4> settings{{
+        {"bmrs-origin", "WATTMERE_BMRS_ORIGIN", "the BMRS Insights API", &ServiceOrigins::bmrs},
+        {"neso-origin", "WATTMERE_NESO_ORIGIN", "the NESO data portal", &ServiceOrigins::neso},
+        {"kestrane-origin", "WATTMERE_KESTRANE_ORIGIN", "the Kestrane proxy", &ServiceOrigins::kestrane},
+        {"storage-origin", "WATTMERE_STORAGE_ORIGIN", "the update manifest's storage", &ServiceOrigins::storage},
+    }};
+    return settings;
+}
+
+} // namespace
+
+ServiceOrigins ServiceOrigins::builtIn()
+{
+    return {QString::fromUtf8(settings::kBmrsOrigin), QString::fromUtf8(settings::kNesoOrigin),
+            QString::fromUtf8(settings::kKestraneOrigin), QString::fromUtf8(settings::kStorageOrigin)};
+}
+
+const ServiceOrigins &ServiceOrigins::current()
+{
+    return origins();
+}
+
+void ServiceOrigins::setCurrent(const ServiceOrigins &value)
+{
+    origins() = value;
+}
+
+bool ServiceOrigins::isValidOrigin(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme != u"http" && scheme != u"https")
+        return false;
+    return url.userInfo().isEmpty() && (url.path().isEmpty() || url.path() == u"/") && !url.hasQuery()
+        && !url.hasFragment();
+}
+
+StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEnvironment &environment,
+                                  const ServiceOrigins &base)
+{
+    StartupOptions result;
+    result.origins = base;
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("%1 %2: a monitor of the Great Britain electricity system.")
+            .arg(QString::fromUtf8(settings::kAppName), QString::fromUtf8(settings::kVersion)));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Show the version and exit."));
+    parser.addOption(help);
+    parser.addOption(version);
+    QList<QCommandLineOption> originOptions;
+    for (const OriginSetting &setting : originSettings()) {
+        originOptions.append(QCommandLineOption(
+            QString::fromLatin1(setting.option),
+            QStringLiteral("Origin (scheme, host, optional port) of %1; also the environment "
+                           "variable %2. Built in: %3.")
+                .arg(QString::fromLatin1(setting.service), QString::fromLatin1(setting.variable),
+                     base.*setting.field),
+            QStringLiteral("url")));
+        parser.addOption(originOptions.last());
+    }
+    if (!parser.parse(arguments)) {
+        result.exitCode = 2;
+        result.error = parser.errorText() + QStringLiteral("\nTry '--help'.\n");
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.exitCode = 2;
+        result.error = QStringLiteral("Unexpected argument '%1'.\nTry '--help'.\n")
+                           .arg(parser.positionalArguments().constFirst());
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.exitCode = 0;
+        result.output = parser.helpText();
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.exitCode = 0;
+        result.output = QStringLiteral("%1 %2 (build %3)\n")
+                            .arg(QString::fromUtf8(settings::kAppName), QString::fromUtf8(settings::kVersion),
+                                 QString::fromUtf8(settings::kBuildNumber));
+        return result;
+    }
+
+    for (size_t i = 0; i < originSettings().size(); ++i) {
+        const OriginSetting &setting = originSettings()[i];
+        QString value;
+        QString from;
+        if (parser.isSet(originOptions[qsizetype(i)])) {
+            value = parser.value(originOptions[qsizetype(i)]);
+            from = QStringLiteral("--") + QString::fromLatin1(setting.option);
+        } else if (const QString variable = QString::fromLatin1(setting.variable);
+                   environment.contains(variable) && !environment.value(variable).isEmpty()) {
+            value = environment.value(variable);
+            from = variable;
+        } else {
+            continue;
+        }
+        value = value.trimmed();
+        if (!ServiceOrigins::isValidOrigin(value)) {
+            result.exitCode = 2;
+            result.error = QStringLiteral("%1: \"%2\" is not an origin: expected http:// or https:// "
+                                          "followed by a host and an optional port, e.g. "
+                                          "https://data.elexon.co.uk\n")
+                               .arg(from, value);
+            return result;
+        }
+        result.origins.*setting.field = value;
+    }
+    return result;
+}
+
+} // namespace wattmere

@@ -1,0 +1,130 @@
+// Service origins at run time: what the command line and the environment may
+// set, which wins, what is refused, and that the clients made afterwards use it.
+
+#include "services/bmrs_service.h"
+#include "services/service_origins.h"
+
+#include "coro_wait.h"
+#include "test_http_server.h"
+
+#include <QtTest>
+
+using namespace wattmere;
+using namespace wattmere::test;
+
+namespace {
+
+const ServiceOrigins kBase{QStringLiteral("https://bmrs.example"), QStringLiteral("https://neso.example"),
+                           QStringLiteral("https://kestrane.example"), QStringLiteral("https://storage.example")};
+
+QProcessEnvironment environmentOf(const QList<std::pair<QString, QString>> &variables)
+{
+    QProcessEnvironment environment;
+    for (const auto &[name, value] : variables)
+        environment.insert(name, value);
+    return environment;
+}
+
+} // namespace
+
+class TestServiceOrigins : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void precedence_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QProcessEnvironment>("environment");
+        QTest::addColumn<QStringList>("origins"); // bmrs, neso, kestrane, storage
+
+        const QStringList base{kBase.bmrs, kBase.neso, kBase.kestrane, kBase.storage};
+        QTest::newRow("nothing given: built in") << QStringList{} << QProcessEnvironment() << base;
+        QTest::newRow("environment")
+            << QStringList{}
+            << environmentOf({{u"WATTMERE_KESTRANE_ORIGIN"_qs, u"https://proxy.corp.example:8443"_qs},
+                              {u"WATTMERE_STORAGE_ORIGIN"_qs, u"http://127.0.0.1:9000/"_qs}})
+            << QStringList{kBase.bmrs, kBase.neso, u"https://proxy.corp.example:8443"_qs, u"http://127.0.0.1:9000/"_qs};
+        QTest::newRow("option over environment, both spellings")
+            << QStringList{u"--bmrs-origin"_qs, u"http://127.0.0.1:8765"_qs, u"--neso-origin=https://portal.example"_qs}
+            << environmentOf({{u"WATTMERE_BMRS_ORIGIN"_qs, u"https://elsewhere.example"_qs}})
+            << QStringList{u"http://127.0.0.1:8765"_qs, u"https://portal.example"_qs, kBase.kestrane, kBase.storage};
+        QTest::newRow("an empty variable is not set")
+            << QStringList{} << environmentOf({{u"WATTMERE_NESO_ORIGIN"_qs, QString()}}) << base;
+    }
+    void precedence()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QProcessEnvironment, environment);
+        QFETCH(QStringList, origins);
+        const StartupOptions options = readStartupOptions(QStringList{u"wattmere"_qs} + arguments, environment, kBase);
+        QVERIFY2(!options.exitCode, qPrintable(options.error));
+        QCOMPARE((QStringList{options.origins.bmrs, options.origins.neso, options.origins.kestrane,
+                              options.origins.storage}),
+                 origins);
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QProcessEnvironment>("environment");
+        QTest::addColumn<QString>("error"); // a part of the message
+
+        QTest::newRow("unknown option") << QStringList{u"--bmrs-orgin=https://x.example"_qs} << QProcessEnvironment()
+                                        << "Unknown option 'bmrs-orgin'";
+        QTest::newRow("option without its value") << QStringList{u"--neso-origin"_qs} << QProcessEnvironment()
+                                                  << "Missing value after '--neso-origin'";
+        QTest::newRow("stray argument") << QStringList{u"data.elexon.co.uk"_qs} << QProcessEnvironment()
+                                        << "Unexpected argument 'data.elexon.co.uk'";
+        QTest::newRow("no scheme") << QStringList{u"--bmrs-origin=data.elexon.co.uk"_qs} << QProcessEnvironment()
+                                   << "--bmrs-origin: \"data.elexon.co.uk\" is not an origin";
+        QTest::newRow("another scheme") << QStringList{u"--kestrane-origin"_qs, u"file:///etc/passwd"_qs}
+                                        << QProcessEnvironment() << "is not an origin";
+        QTest::newRow("a path after the host") << QStringList{}
+                                               << environmentOf({{u"WATTMERE_BMRS_ORIGIN"_qs, u"https://x.example/bmrs/api/v1"_qs}})
+                                               << "WATTMERE_BMRS_ORIGIN: \"https://x.example/bmrs/api/v1\" is not an origin";
+        QTest::newRow("a query") << QStringList{u"--storage-origin=https://x.example?a=b"_qs} << QProcessEnvironment()
+                                 << "is not an origin";
+        QTest::newRow("credentials") << QStringList{u"--neso-origin=https://user:secret@x.example"_qs}
+                                     << QProcessEnvironment() << "is not an origin";
+    }
+    void refused()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QProcessEnvironment, environment);
+        QFETCH(QString, error);
+        const StartupOptions options = readStartupOptions(QStringList{u"wattmere"_qs} + arguments, environment, kBase);
+        QCOMPARE(options.exitCode, std::optional<int>(2));
+        QVERIFY2(options.error.contains(error), qPrintable(options.error));
+        QVERIFY(options.output.isEmpty());
+    }
+
+    void helpAndVersion()
+    {
+        const StartupOptions help = readStartupOptions({u"wattmere"_qs, u"--help"_qs}, {}, kBase);
+        QCOMPARE(help.exitCode, std::optional<int>(0));
+        for (const char *text : {"--bmrs-origin", "--neso-origin", "--kestrane-origin", "--storage-origin",
+                                 "WATTMERE_BMRS_ORIGIN", "WATTMERE_KESTRANE_ORIGIN", "https://bmrs.example"})
+            QVERIFY2(help.output.contains(QLatin1String(text)), text);
+        const StartupOptions version = readStartupOptions({u"wattmere"_qs, u"-v"_qs}, {}, kBase);
+        QCOMPARE(version.exitCode, std::optional<int>(0));
+        QVERIFY2(version.output.startsWith(u"Wattmere "_qs), qPrintable(version.output));
+    }
+
+    void clientsMadeAfterwardsUseTheOriginInForce()
+    {
+        TestHttpServer server;
+        server.on(u"/bmrs/api/v1/datasets/NDF"_qs, ScriptedReply::json("[]"));
+        const ServiceOrigins before = ServiceOrigins::current();
+        ServiceOrigins origins = before;
+        origins.bmrs = server.origin();
+        ServiceOrigins::setCurrent(origins);
+        BmrsService service;
+        ServiceOrigins::setCurrent(before);
+        QVERIFY(awaitTask(service.getNdf(u"2025-03-30"_qs)).succeeded());
+        QCOMPARE(server.requestCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceOrigins)
+#include "tst_service_origins.moc"

@@ -759,7 +759,7 @@ Reply Services::datastoreSearch(const Params &q, Secs now, Shape shape) const
     std::vector<std::string> rows;
     const Secs first = m_calendar.dayStart(*only);
     const Secs last = std::min(lastPublished(now), m_calendar.dayEnd(*only) - kHalfHour);
-    long long id = (*only / kDay) * 48 - 900000;
+    long long id = (*only / kDay) * (live() ? 50 : 48) - 900000; // unique across days of 50 periods too
     for (Secs s = first; s <= last; s += kHalfHour, ++id) {
         const int period = m_calendar.period(s);
         if (onlyPeriod && period != *onlyPeriod)

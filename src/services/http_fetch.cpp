@@ -119,6 +119,46 @@ bool isJsonType(const QByteArray &mimeType)
     return mimeType == "application/json" || mimeType.endsWith("+json");
 }
 
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The character set an XML document names for itself: its byte order mark,
+// else the encoding of its XML declaration, else UTF-8 (the XML default).
+QByteArray xmlCharset(const QByteArray &body)
+{
+    if (body.startsWith("\xEF\xBB\xBF"))
+        return "utf-8";
+    if (body.startsWith("\xFF\xFE"))
+        return "utf-16le";
+    if (body.startsWith("\xFE\xFF"))
+        return "utf-16be";
+    // <?xml version="1.0" encoding="ISO-8859-1"?> opens the document when present.
+    if (!body.startsWith("<?xml") || body.size() < 6 || !isXmlSpace(body.at(5)))
+        return "utf-8";
+    const qsizetype end = body.indexOf("?>");
+    const QByteArray declaration = body.left(end < 0 ? 0 : end);
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0 || !isXmlSpace(declaration.at(at - 1)))
+        return "utf-8";
+    at += 8;
+    while (at < declaration.size() && isXmlSpace(declaration.at(at)))
+        ++at;
+    if (at >= declaration.size() || declaration.at(at) != '=')
+        return "utf-8";
+    ++at;
+    while (at < declaration.size() && isXmlSpace(declaration.at(at)))
+        ++at;
+    if (at >= declaration.size() || (declaration.at(at) != '"' && declaration.at(at) != '\''))
+        return "utf-8";
+    const char quote = declaration.at(at);
+    const qsizetype close = declaration.indexOf(quote, at + 1);
+    if (close < 0)
+        return "utf-8";
+    return declaration.mid(at + 1, close - at - 1);
+}
+
 } // namespace
 
 std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType,
@@ -130,6 +170,8 @@ std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &cont
         charset = type.charset->toLower();
     else if (fallback == DefaultCharset::Utf8ForJson && isJsonType(type.mimeType))
         charset = "utf-8";
+    else if (fallback == DefaultCharset::XmlDeclaration)
+        charset = xmlCharset(body).toLower();
     else
         charset = "iso-8859-1";
     // ASCII is a subset of ISO-8859-1.

@@ -45,12 +45,14 @@ QNetworkAccessManager *managerForNextRequest(QNetworkAccessManager *manager);
 // "timed out after 20 s" / "timed out after 250 ms".
 QString timeoutText(std::chrono::milliseconds timeout);
 
-enum class DefaultCharset { Latin1, Utf8ForJson };
+enum class DefaultCharset { Latin1, Utf8ForJson, XmlDeclaration };
 
 // Decodes a body by the character set its Content-Type declares. Without one:
-// ISO-8859-1 (Latin1), or for Utf8ForJson UTF-8 when the type is JSON
-// (application/json or */*+json) and ISO-8859-1 otherwise. Returns nothing and
-// sets *error for an unsupported character set or bytes invalid in it.
+// ISO-8859-1 (Latin1); for Utf8ForJson UTF-8 when the type is JSON
+// (application/json or */*+json) and ISO-8859-1 otherwise; for XmlDeclaration
+// the document's own choice: its byte order mark, else the encoding its XML
+// declaration names, else UTF-8. Returns nothing and sets *error for an
+// unsupported character set or bytes invalid in it.
 std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType,
                                   DefaultCharset fallback, QString *error);
 

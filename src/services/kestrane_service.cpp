@@ -36,7 +36,7 @@ QCoro::Task<QList<XmlRow>> KestraneService::getXml(QUrl url)
         throw KestraneException(QStringLiteral("Request failed: %1").arg(result.error));
     QString error;
     const std::optional<QString> text =
-        detail::decodeBody(result.body, result.contentType, detail::DefaultCharset::Latin1, &error);
+        detail::decodeBody(result.body, result.contentType, detail::DefaultCharset::XmlDeclaration, &error);
     if (!text)
         throw KestraneException(QStringLiteral("Request failed: %1").arg(error));
     QList<XmlRow> rows = parseXmlRows(*text, &error);

@@ -29,6 +29,10 @@ namespace wattmere {
 //     "dd/MM/yyyy HH:mm:ss"; no partial list is returned.
 // Records come back in document order, neither sorted nor filtered.
 //
+// A body is decoded by the charset its Content-Type names; without one, by the
+// document's own: its byte order mark, else its XML declaration's encoding,
+// else UTF-8.
+//
 // The service owns one QNetworkAccessManager for its whole life and must live on
 // the thread that awaits it. Do not destroy it while an operation is pending.
 class KestraneService

@@ -102,13 +102,33 @@ void TestKestraneService::charsetOfTheBody_data()
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
-    const QByteArray latin1 = "<D><ROW><Bmu>Caf\xe9</Bmu></ROW></D>";
-    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><D><ROW><Bmu>Caf\xc3\xa9</Bmu></ROW></D>";
-    QTest::newRow("no charset: ISO-8859-1") << QByteArray("text/xml") << latin1 << u"Caf\u00e9"_qs;
-    QTest::newRow("no content type: ISO-8859-1") << QByteArray() << latin1 << u"Caf\u00e9"_qs;
-    QTest::newRow("declared UTF-8") << QByteArray("application/xml; charset=utf-8") << utf8 << u"Caf\u00e9"_qs;
-    // The header decides, not the XML declaration.
-    QTest::newRow("UTF-8 bytes without charset") << QByteArray("application/xml") << utf8 << u"Caf\u00c3\u00a9"_qs;
+    const QString town = u"\u00c6r\u00f8sk\u00f8bing"_qs;
+    const QByteArray utf8Town = town.toUtf8();
+    const QByteArray latin1Town = town.toLatin1();
+    const auto document = [](const QByteArray &declaration, const QByteArray &name) {
+        return declaration + "<D><ROW><Bmu>" + name + "</Bmu></ROW></D>";
+    };
+    const QByteArray utf8Declared = document(R"(<?xml version="1.0" encoding="UTF-8"?>)", utf8Town);
+    const QByteArray latin1Declared = document(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", latin1Town);
+
+    // No charset in the header: the document's own declaration decides.
+    QTest::newRow("UTF-8 declared, no header charset") << QByteArray("application/xml") << utf8Declared << town;
+    QTest::newRow("ISO-8859-1 declared, no header charset") << QByteArray("application/xml") << latin1Declared << town;
+    QTest::newRow("declaration in single quotes, lower case") << QByteArray("text/xml")
+        << document("<?xml version='1.0' encoding = 'iso-8859-1' standalone='yes'?>", latin1Town) << town;
+    QTest::newRow("no content type: the declaration") << QByteArray() << latin1Declared << town;
+    // Without a declared encoding, XML is UTF-8.
+    QTest::newRow("declaration without encoding: UTF-8") << QByteArray("text/xml")
+        << document(R"(<?xml version="1.0"?>)", utf8Town) << town;
+    QTest::newRow("no declaration: UTF-8") << QByteArray("text/xml") << document("", utf8Town) << town;
+    QTest::newRow("byte order mark: UTF-8") << QByteArray("text/xml") << "\xEF\xBB\xBF" + document("", utf8Town) << town;
+    // A charset in the header wins over the declaration.
+    QTest::newRow("header UTF-8") << QByteArray("application/xml; charset=utf-8") << utf8Declared << town;
+    QTest::newRow("header ISO-8859-1 over a UTF-8 declaration") << QByteArray("text/xml; charset=ISO-8859-1")
+                                                                << utf8Declared
+                                                                << QString::fromLatin1(utf8Town);
+    QTest::newRow("header UTF-8 over an ISO-8859-1 declaration") << QByteArray("text/xml; charset=\"UTF-8\"")
+        << document(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", utf8Town) << town;
 }
 
 void TestKestraneService::charsetOfTheBody()
@@ -137,6 +157,10 @@ void TestKestraneService::failures_data()
                                 << "KestraneException: Request failed: XML error at line 1, column 0: Premature end of document.";
     QTest::newRow("unsupported charset") << ScriptedReply::withType("<D/>", "text/xml; charset=ebcdic")
                                          << "KestraneException: Request failed: unsupported character set \"ebcdic\"";
+    QTest::newRow("unsupported declared encoding") << ScriptedReply::withType("<?xml version=\"1.0\" encoding=\"EBCDIC\"?><D/>", "text/xml")
+                                                   << "KestraneException: Request failed: unsupported character set \"ebcdic\"";
+    QTest::newRow("no declaration, not UTF-8") << ScriptedReply::withType("<D><ROW><Bmu>Caf\xe9</Bmu></ROW></D>", "text/xml")
+                                               << "KestraneException: Request failed: body is not valid utf-8";
     QTest::newRow("no answer") << ScriptedReply::never() << "KestraneException: Request failed: timed out after 250 ms";
     ScriptedReply trickle = ScriptedReply::withType("<D>" + QByteArray(200, ' ') + "</D>", "text/xml");
     trickle.trickle = 10ms;

@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 
+#include <optional>
 #include <vector>
 
 namespace wattmere {
@@ -60,14 +61,28 @@ QList<BsuosRecord> recordsFromBody(const QByteArray &body, const QByteArray &con
     }
 }
 
-// A day's records, or none when its request failed.
-QCoro::Task<QList<BsuosRecord>> dayOrNothing(QCoro::Task<QList<BsuosRecord>> task)
+// A day's records, or nothing when its request failed.
+QCoro::Task<std::optional<QList<BsuosRecord>>> dayOrNothing(QCoro::Task<QList<BsuosRecord>> task)
 {
     try {
         co_return co_await task;
     } catch (...) {
-        co_return QList<BsuosRecord>();
+        co_return std::nullopt;
     }
+}
+
+// One request for the day, filtered on the given name of the day column.
+QCoro::Task<detail::HttpResult> requestDay(QNetworkAccessManager *manager, const QUrl &origin,
+                                           std::chrono::milliseconds timeout, QString day, QString dayField)
+{
+    QJsonObject filter;
+    filter.insert(dayField, day);
+    const QList<std::pair<QString, QString>> query{
+        {QStringLiteral("resource_id"), QString::fromLatin1(NesoService::kResourceId)},
+        {QStringLiteral("filters"), QString::fromUtf8(QJsonDocument(filter).toJson(QJsonDocument::Compact))},
+        {QStringLiteral("limit"), QStringLiteral("50")}};
+    const QNetworkRequest request(detail::buildUrl(origin, QStringLiteral("/api/3/action/datastore_search"), query));
+    co_return co_await detail::httpGet(manager, request, timeout);
 }
 
 } // namespace
@@ -92,15 +107,11 @@ NesoService::~NesoService() = default;
 
 QCoro::Task<QList<BsuosRecord>> NesoService::getBsuosForDay(QString day)
 {
-    QJsonObject filter;
-    filter.insert(QStringLiteral("Settlement Day"), day);
-    const QList<std::pair<QString, QString>> query{
-        {QStringLiteral("resource_id"), QString::fromLatin1(kResourceId)},
-        {QStringLiteral("filters"), QString::fromUtf8(QJsonDocument(filter).toJson(QJsonDocument::Compact))},
-        {QStringLiteral("limit"), QStringLiteral("50")}};
-    const QNetworkRequest request(
-        detail::buildUrl(m_origin, QStringLiteral("/api/3/action/datastore_search"), query));
-    const detail::HttpResult result = co_await detail::httpGet(m_manager.get(), request, m_timeout);
+    detail::HttpResult result =
+        co_await requestDay(m_manager.get(), m_origin, m_timeout, day, QStringLiteral("Settlement Date"));
+    // 409: the resource has no such field; an older one names it "Settlement Day".
+    if (!result.timedOut && result.status == 409)
+        result = co_await requestDay(m_manager.get(), m_origin, m_timeout, day, QStringLiteral("Settlement Day"));
 
     if (!result.timedOut && result.status && *result.status != 200)
         throw NesoException(QStringLiteral("HTTP %1 for BSUoS %2").arg(*result.status).arg(day),
@@ -114,25 +125,29 @@ QCoro::Task<QList<BsuosRecord>> NesoService::getBsuosForDay(QString day)
     }
 }
 
-QCoro::Task<QList<BsuosRecord>> NesoService::getBsuos(QDateTime from, QDateTime to)
+QCoro::Task<BsuosResult> NesoService::getBsuos(QDateTime from, QDateTime to)
 {
-    QList<BsuosRecord> result;
+    BsuosResult result;
     if (!from.isValid() || !to.isValid())
         co_return result;
     QStringList days;
     const QDateTime last(to.date(), QTime(0, 0), Qt::UTC);
     for (QDateTime day(from.date(), QTime(0, 0), Qt::UTC); day <= last; day = day.addSecs(86'400))
         days.append(fmtDate(day));
+    result.daysRequested = int(days.size());
 
     for (qsizetype start = 0; start < days.size(); start += kBatch) {
         const qsizetype end = std::min(days.size(), start + kBatch);
-        std::vector<QCoro::Task<QList<BsuosRecord>>> pending;
+        std::vector<QCoro::Task<std::optional<QList<BsuosRecord>>>> pending;
         pending.reserve(size_t(end - start));
         for (qsizetype i = start; i < end; ++i)
             pending.push_back(dayOrNothing(getBsuosForDay(days[i]))); // starts at once
         for (auto &task : pending) {
-            const QList<BsuosRecord> records = co_await task;
-            result.append(records);
+            const std::optional<QList<BsuosRecord>> records = co_await task;
+            if (records)
+                result.records.append(*records);
+            else
+                ++result.daysFailed;
         }
     }
     co_return result;

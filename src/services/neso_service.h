@@ -18,8 +18,21 @@ class TestNesoService;
 
 namespace wattmere {
 
+// What a run of BSUoS days yielded: the records of the days that loaded, and
+// how many days were asked for and how many of them failed.
+struct BsuosResult
+{
+    QList<BsuosRecord> records;
+    int daysRequested = 0;
+    int daysFailed = 0;
+};
+
 // Client of the NESO data portal's BSUoS tariff table
 // ("{origin}/api/3/action/datastore_search").
+//
+// The portal's current resource names the day column "Settlement Date", older
+// ones "Settlement Day". Each day is asked for by the current name; when the
+// portal answers 409 (a field not in the table), once more by the older name.
 //
 // The service owns one QNetworkAccessManager for its whole life and must live on
 // the thread that awaits it. Do not destroy it while an operation is pending.
@@ -37,10 +50,12 @@ public:
     NesoService &operator=(const NesoService &) = delete;
 
     // The tariff of every settlement day from from's calendar date to to's (each
-    // as the value shows it in its own zone), both included; one request per day,
-    // 7 days at a time. Never fails: a day whose request fails contributes no
-    // records. Records in day order, each day's in reply order (at most 50 a day).
-    QCoro::Task<QList<BsuosRecord>> getBsuos(QDateTime from, QDateTime to);
+    // as the value shows it in its own zone), both included; one request per day
+    // (two when the first is answered 409), 7 days at a time. Never fails: a
+    // day whose request fails contributes no records and is counted in
+    // daysFailed. Records in day order, each day's in reply order (at most 50 a
+    // day).
+    QCoro::Task<BsuosResult> getBsuos(QDateTime from, QDateTime to);
 
     // For tests: replace the 20-second limit of each day's request.
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }

@@ -348,10 +348,27 @@ void TestJsonRecords::recordRules_data()
     QTest::newRow("bsuos: date only") << bsuos << jsonOf(bsuos, {{"Settlement Day", "\"2024-06-10\""}})
         << "2024-06-10T00:00:00.000 12.5";
     QTest::newRow("bsuos: integer tariff") << bsuos << jsonOf(bsuos, {{tariffKey, "3"}}) << "2024-06-10T00:00:00.000Z 3";
-    QTest::newRow("bsuos: tariff missing") << bsuos << jsonOf(bsuos, {{tariffKey, kMissing}}) << "2024-06-10T00:00:00.000Z 0";
-    QTest::newRow("bsuos: tariff null") << bsuos << jsonOf(bsuos, {{tariffKey, "null"}}) << "2024-06-10T00:00:00.000Z 0";
+    // No tariff is no value, not 0.
+    QTest::newRow("bsuos: tariff missing") << bsuos << jsonOf(bsuos, {{tariffKey, kMissing}}) << "2024-06-10T00:00:00.000Z none";
+    QTest::newRow("bsuos: tariff null") << bsuos << jsonOf(bsuos, {{tariffKey, "null"}}) << "2024-06-10T00:00:00.000Z none";
     QTest::newRow("bsuos: tariff key compared exactly") << bsuos
-        << jsonOf(bsuos, {{tariffKey, kMissing}, {"BSUoS Tariff (GBP/MWh)", "9"}}) << "2024-06-10T00:00:00.000Z 0";
+        << jsonOf(bsuos, {{tariffKey, kMissing}, {"BSUoS Tariff (GBP/MWh)", "9"}}) << "2024-06-10T00:00:00.000Z none";
+    // The portal's current column names, read before the older ones.
+    const QByteArray currentTariffKey = "BSUoS Tariff_GBP per MWh";
+    QTest::newRow("bsuos: current names") << bsuos
+        << jsonOf(bsuos, {{"Settlement Day", kMissing}, {tariffKey, kMissing},
+                          {"Settlement Date", "\"2026-10-08T00:00:00\""}, {currentTariffKey, "14.87"}})
+        << "2026-10-08T00:00:00.000 14.87";
+    QTest::newRow("bsuos: current names first") << bsuos
+        << jsonOf(bsuos, {{"Settlement Date", "\"2026-10-08\""}, {currentTariffKey, "7"}})
+        << "2026-10-08T00:00:00.000 7";
+    QTest::newRow("bsuos: current names null give way to old ones") << bsuos
+        << jsonOf(bsuos, {{"Settlement Date", "null"}, {currentTariffKey, "null"}}) << "2024-06-10T00:00:00.000Z 12.5";
+    QTest::newRow("bsuos: current tariff as text") << bsuos << jsonOf(bsuos, {{currentTariffKey, "\"3\""}})
+        << "error: BsuosRecord.BSUoS Tariff_GBP per MWh: expected an integer or a real, got a string";
+    QTest::newRow("bsuos: current day that does not parse") << bsuos
+        << jsonOf(bsuos, {{"Settlement Date", "\"08/10/2026\""}})
+        << "error: BsuosRecord.Settlement Date: not an ISO 8601 date: \"08/10/2026\"";
     QTest::newRow("bsuos: tariff as text") << bsuos << jsonOf(bsuos, {{tariffKey, "\"3\""}})
         << "error: BsuosRecord.BSUoS Tariff (\u00A3/MWh): expected an integer or a real, got a string";
     QTest::newRow("bsuos: day as number") << bsuos << jsonOf(bsuos, {{"Settlement Day", "20240610"}})
@@ -407,7 +424,7 @@ void TestJsonRecords::bsuosDayWithoutTextIsNow()
         const BsuosRecord record = BsuosRecord::fromJson(jsonOf(QStringLiteral("Bsuos"), {{"Settlement Day", raw}}));
         const QDateTime after = QDateTime::currentDateTime();
         QVERIFY2(record.day >= before && record.day <= after, raw.constData());
-        QCOMPARE(record.tariff, 12.5);
+        QCOMPARE(record.tariff.value_or(-1), 12.5);
     }
 }
 

@@ -30,19 +30,47 @@ QString dayOf(const RecordedRequest &request)
     return filters.mid(filters.indexOf(u":\"") + 2, 10);
 }
 
-// A reply with one record per tariff, for the day of the request.
-QByteArray replyFor(const QString &day, const QList<double> &tariffs)
+// The field the request filters on: "Settlement Date" or "Settlement Day".
+QString fieldOf(const RecordedRequest &request)
 {
+    const QString filters = request.queryValue(u"filters"_qs);
+    return filters.mid(2, filters.indexOf(u"\":") - 2);
+}
+
+// The portal's two ways of naming the day and tariff columns.
+enum class Names { Current, Old };
+
+// A reply with one record per tariff, for the day of the request.
+QByteArray replyFor(const QString &day, const QList<double> &tariffs, Names names = Names::Current)
+{
+    const QString pattern = names == Names::Current
+        ? QStringLiteral(R"j({"Settlement Date":"%1T00:00:00","Settlement Period":1,"BSUoS Tariff_GBP per MWh":%2,"Volume_MWh":1})j")
+        : QStringLiteral(R"j({"Settlement Day":"%1T00:00:00Z","Settlement Period":1,"BSUoS Tariff (£/MWh)":%2,"Volume (MWh)":1})j");
     QByteArray records;
     for (double tariff : tariffs) {
         if (!records.isEmpty())
             records += ',';
-        records += QStringLiteral(R"j({"Settlement Day":"%1T00:00:00Z","Settlement Period":1,"BSUoS Tariff (£/MWh)":%2,"Volume (MWh)":1})j")
-                       .arg(day)
-                       .arg(tariff)
-                       .toUtf8();
+        records += pattern.arg(day).arg(tariff).toUtf8();
     }
     return R"({"success":true,"result":{"records":[)" + records + "]}}";
+}
+
+// The portal's answer to a filter on a field its resource does not have.
+ScriptedReply unknownField(const QString &field)
+{
+    const QString body = QStringLiteral("{\"success\":false,\"error\":{\"filters\":[\"field \\\"%1\\\" not in table\"],"
+                                        "\"__type\":\"Validation Error\"}}")
+                             .arg(field);
+    return ScriptedReply::json(body.toUtf8(), 409);
+}
+
+// An older resource: only "Settlement Day" is a field, and its records carry
+// the older names.
+ScriptedReply oldResource(const RecordedRequest &r, const QList<double> &tariffs)
+{
+    if (fieldOf(r) != u"Settlement Day")
+        return unknownField(fieldOf(r));
+    return ScriptedReply::json(replyFor(dayOf(r), tariffs, Names::Old));
 }
 
 QStringList requestedDays(const TestHttpServer &server)
@@ -65,6 +93,9 @@ private slots:
     void dayList();
     void batchesOfSevenInDayOrder();
     void failedDaysAreDropped();
+    void olderResource();
+    void dayFieldFallback_data();
+    void dayFieldFallback();
     void dayReplies_data();
     void dayReplies();
     void dayFailureMessages_data();
@@ -79,19 +110,22 @@ void TestNesoService::request()
     const QDateTime day(QDate(2024, 6, 10), QTime(12, 0), Qt::UTC);
     const auto outcome = awaitTask(service.getBsuos(day, day));
     QVERIFY(outcome.succeeded());
-    QCOMPARE(describeAll(*outcome.value), u"2024-06-10T00:00:00.000Z 1.5"_qs);
+    QCOMPARE(describeAll(outcome.value->records), u"2024-06-10T00:00:00.000 1.5"_qs);
+    QCOMPARE(outcome.value->daysRequested, 1);
+    QCOMPARE(outcome.value->daysFailed, 0);
 
+    // The current resource answers the current name: one request.
     QCOMPARE(server.requestCount(), 1);
     const RecordedRequest &request = server.requests().first();
     QCOMPARE(request.path, kPath);
     const auto items = request.queryItems();
     QCOMPARE(items.size(), 3);
     QCOMPARE(items[0], std::make_pair(u"resource_id"_qs, u"0eda5e28-1dc6-48da-8663-c00e12f2a1e2"_qs));
-    QCOMPARE(items[1], std::make_pair(u"filters"_qs, u"{\"Settlement Day\":\"2024-06-10\"}"_qs));
+    QCOMPARE(items[1], std::make_pair(u"filters"_qs, u"{\"Settlement Date\":\"2024-06-10\"}"_qs));
     QCOMPARE(items[2], std::make_pair(u"limit"_qs, u"50"_qs));
     QCOMPARE(request.rawQuery,
              QByteArray("resource_id=0eda5e28-1dc6-48da-8663-c00e12f2a1e2"
-                        "&filters=%7B%22Settlement%20Day%22%3A%222024-06-10%22%7D&limit=50"));
+                        "&filters=%7B%22Settlement%20Date%22%3A%222024-06-10%22%7D&limit=50"));
     QVERIFY(!request.hasHeader("Accept"));
 }
 
@@ -127,7 +161,9 @@ void TestNesoService::dayList()
     const auto outcome = awaitTask(service.getBsuos(from, to));
     QVERIFY(outcome.succeeded());
     QCOMPARE(requestedDays(server).join(u' '), days);
-    QCOMPARE(outcome.value->size(), server.requestCount());
+    QCOMPARE(outcome.value->records.size(), server.requestCount());
+    QCOMPARE(outcome.value->daysRequested, server.requestCount());
+    QCOMPARE(outcome.value->daysFailed, 0);
 }
 
 void TestNesoService::batchesOfSevenInDayOrder()
@@ -144,7 +180,7 @@ void TestNesoService::batchesOfSevenInDayOrder()
                                                     QDateTime(QDate(2024, 6, 8), QTime(0, 0), Qt::UTC)));
     QVERIFY(outcome.succeeded());
     QStringList tariffs;
-    for (const BsuosRecord &r : *outcome.value)
+    for (const BsuosRecord &r : outcome.value->records)
         tariffs << describe(r.tariff);
     QCOMPARE(tariffs.join(u' '), u"1.25 1.5 2.25 2.5 3.25 3.5 4.25 4.5 5.25 5.5 6.25 6.5 7.25 7.5 8.25 8.5"_qs);
     QCOMPARE(server.requestCount(), 8);
@@ -167,7 +203,7 @@ void TestNesoService::failedDaysAreDropped()
         if (day == u"2024-06-03")
             return ScriptedReply::never();
         if (day == u"2024-06-04")
-            return ScriptedReply::json(R"j({"result":{"records":[{"BSUoS Tariff (£/MWh)":"3"}]}})j");
+            return ScriptedReply::json(R"j({"result":{"records":[{"BSUoS Tariff_GBP per MWh":"3"}]}})j");
         return ScriptedReply::json(replyFor(day, {day.right(1).toDouble()}));
     });
     NesoService service(server.origin());
@@ -175,14 +211,107 @@ void TestNesoService::failedDaysAreDropped()
     const auto outcome = awaitTask(service.getBsuos(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC),
                                                     QDateTime(QDate(2024, 6, 5), QTime(0, 0), Qt::UTC)));
     QVERIFY(outcome.succeeded());
-    QCOMPARE(describeAll(*outcome.value), u"2024-06-01T00:00:00.000Z 1 | 2024-06-05T00:00:00.000Z 5"_qs);
+    QCOMPARE(describeAll(outcome.value->records), u"2024-06-01T00:00:00.000 1 | 2024-06-05T00:00:00.000 5"_qs);
+    // The failed days are counted, not hidden.
+    QCOMPARE(outcome.value->daysRequested, 5);
+    QCOMPARE(outcome.value->daysFailed, 3);
 
     // Every day failing gives an empty list, not a failure.
     server.setHandler([](const RecordedRequest &) { return ScriptedReply::json("{}", 503); });
     const auto none = awaitTask(service.getBsuos(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC),
                                                  QDateTime(QDate(2024, 6, 2), QTime(0, 0), Qt::UTC)));
     QVERIFY(none.succeeded());
-    QVERIFY(none.value->isEmpty());
+    QVERIFY(none.value->records.isEmpty());
+    QCOMPARE(none.value->daysRequested, 2);
+    QCOMPARE(none.value->daysFailed, 2);
+
+    // 3 of 14 days failing across two batches.
+    server.setHandler([](const RecordedRequest &r) {
+        const QString day = dayOf(r);
+        if (day == u"2024-06-03" || day == u"2024-06-07" || day == u"2024-06-12")
+            return ScriptedReply::json("{}", 500);
+        return ScriptedReply::json(replyFor(day, {1, 2}));
+    });
+    const auto fortnight = awaitTask(service.getBsuos(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC),
+                                                      QDateTime(QDate(2024, 6, 14), QTime(0, 0), Qt::UTC)));
+    QVERIFY(fortnight.succeeded());
+    QCOMPARE(fortnight.value->records.size(), 11 * 2);
+    QCOMPARE(fortnight.value->daysRequested, 14);
+    QCOMPARE(fortnight.value->daysFailed, 3);
+}
+
+void TestNesoService::olderResource()
+{
+    // An older resource knows only "Settlement Day" and names its columns the
+    // older way: every day is asked again by that name, and read.
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &r) { return oldResource(r, {dayOf(r).right(1).toDouble() + 0.5}); });
+    NesoService service(server.origin());
+    const auto outcome = awaitTask(service.getBsuos(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC),
+                                                    QDateTime(QDate(2024, 6, 2), QTime(0, 0), Qt::UTC)));
+    QVERIFY(outcome.succeeded());
+    QCOMPARE(describeAll(outcome.value->records),
+             u"2024-06-01T00:00:00.000Z 1.5 | 2024-06-02T00:00:00.000Z 2.5"_qs);
+    QCOMPARE(outcome.value->daysFailed, 0);
+
+    QStringList asked;
+    for (const RecordedRequest &request : server.requests())
+        asked << dayOf(request) + u' ' + fieldOf(request);
+    asked.sort(); // the two days run at once
+    QCOMPARE(asked, (QStringList{u"2024-06-01 Settlement Date"_qs, u"2024-06-01 Settlement Day"_qs,
+                                 u"2024-06-02 Settlement Date"_qs, u"2024-06-02 Settlement Day"_qs}));
+    for (const RecordedRequest &request : server.requests()) {
+        if (fieldOf(request) == u"Settlement Day")
+            QCOMPARE(request.rawQuery,
+                     QByteArray("resource_id=0eda5e28-1dc6-48da-8663-c00e12f2a1e2&filters=%7B%22Settlement%20Day%22%3A%22")
+                         + dayOf(request).toLatin1() + "%22%7D&limit=50");
+    }
+}
+
+void TestNesoService::dayFieldFallback_data()
+{
+    // The replies to the request by "Settlement Date" and, when asked, by
+    // "Settlement Day"; the outcome and the fields asked, in order.
+    QTest::addColumn<ScriptedReply>("byDate");
+    QTest::addColumn<ScriptedReply>("byDay");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("fields");
+    const ScriptedReply current = ScriptedReply::json(replyFor(u"2024-06-10"_qs, {4}));
+    const ScriptedReply old = ScriptedReply::json(replyFor(u"2024-06-10"_qs, {4}, Names::Old));
+    QTest::newRow("current resource") << current << old << "2024-06-10T00:00:00.000 4" << "Date";
+    QTest::newRow("older resource") << unknownField(u"Settlement Date"_qs) << old << "2024-06-10T00:00:00.000Z 4"
+                                    << "Date Day";
+    QTest::newRow("409 twice") << unknownField(u"Settlement Date"_qs) << unknownField(u"Settlement Day"_qs)
+                               << "NesoException: HTTP 409 for BSUoS 2024-06-10" << "Date Day";
+    QTest::newRow("409, then 500") << unknownField(u"Settlement Date"_qs) << ScriptedReply::json("{}", 500)
+                                   << "NesoException: HTTP 500 for BSUoS 2024-06-10" << "Date Day";
+    QTest::newRow("409, then no answer") << unknownField(u"Settlement Date"_qs) << ScriptedReply::never()
+                                         << "NesoException: BSUoS request failed for 2024-06-10: timed out after 250 ms"
+                                         << "Date Day";
+    QTest::newRow("other statuses are not asked again") << ScriptedReply::json("{}", 500) << old
+                                                        << "NesoException: HTTP 500 for BSUoS 2024-06-10" << "Date";
+    QTest::newRow("no answer is not asked again") << ScriptedReply::never() << old
+                                                  << "NesoException: BSUoS request failed for 2024-06-10: timed out after 250 ms"
+                                                  << "Date";
+}
+
+void TestNesoService::dayFieldFallback()
+{
+    QFETCH(ScriptedReply, byDate);
+    QFETCH(ScriptedReply, byDay);
+    QFETCH(QString, expected);
+    QFETCH(QString, fields);
+    TestHttpServer server;
+    server.setHandler([&](const RecordedRequest &r) { return fieldOf(r) == u"Settlement Date" ? byDate : byDay; });
+    NesoService service(server.origin());
+    service.setTimeout(250ms);
+    const auto outcome = awaitTask(service.getBsuosForDay(u"2024-06-10"_qs));
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.succeeded() ? describeAll(*outcome.value) : outcome.failureText(), expected);
+    QStringList asked;
+    for (const RecordedRequest &request : server.requests())
+        asked << fieldOf(request).mid(11);
+    QCOMPARE(asked.join(u' '), fields);
 }
 
 void TestNesoService::dayReplies_data()
@@ -193,7 +322,8 @@ void TestNesoService::dayReplies_data()
 
     const QByteArray latin1Body = QByteArray(R"j({"result":{"records":[{"Settlement Day":"2024-06-10","BSUoS Tariff ()j") + char(0xA3)
         + QByteArray(R"j(/MWh)":4.5}]}})j");
-    QTest::newRow("JSON without charset is UTF-8") << QByteArray("application/json") << replyFor(u"2024-06-10"_qs, {3})
+    QTest::newRow("JSON without charset is UTF-8") << QByteArray("application/json")
+                                                   << replyFor(u"2024-06-10"_qs, {3}, Names::Old)
                                                    << "2024-06-10T00:00:00.000Z 3";
     QTest::newRow("declared ISO-8859-1") << QByteArray("application/json; charset=ISO-8859-1") << latin1Body
                                          << "2024-06-10T00:00:00.000 4.5";
@@ -208,9 +338,14 @@ void TestNesoService::dayReplies_data()
     QTest::newRow("result null") << QByteArray("application/json") << QByteArray(R"({"result":null})") << "";
     QTest::newRow("result without records") << QByteArray("application/json") << QByteArray(R"({"result":{"total":0}})") << "";
     QTest::newRow("records null") << QByteArray("application/json") << QByteArray(R"({"result":{"records":null}})") << "";
-    QTest::newRow("tariff missing gives 0") << QByteArray("application/json")
-                                            << QByteArray(R"({"result":{"records":[{"Settlement Day":"2024-06-10T00:00:00Z"}]}})")
-                                            << "2024-06-10T00:00:00.000Z 0";
+    QTest::newRow("tariff missing gives none") << QByteArray("application/json")
+                                               << QByteArray(R"({"result":{"records":[{"Settlement Day":"2024-06-10T00:00:00Z"}]}})")
+                                               << "2024-06-10T00:00:00.000Z none";
+    QTest::newRow("current names") << QByteArray("application/json") << replyFor(u"2024-06-10"_qs, {3.25})
+                                   << "2024-06-10T00:00:00.000 3.25";
+    QTest::newRow("tariff null under both names") << QByteArray("application/json")
+        << QByteArray(R"j({"result":{"records":[{"Settlement Date":"2024-06-10","BSUoS Tariff_GBP per MWh":null,"BSUoS Tariff (£/MWh)":null}]}})j")
+        << "2024-06-10T00:00:00.000 none";
     QTest::newRow("top level an array") << QByteArray("application/json") << QByteArray("[]")
                                         << "BSUoS request failed for 2024-06-10: expected a JSON object at the top level, got an array";
     QTest::newRow("result an array") << QByteArray("application/json") << QByteArray(R"({"result":[]})")

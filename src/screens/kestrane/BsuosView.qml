@@ -6,7 +6,8 @@ import Wattmere.Charts
 import Wattmere.Widgets
 
 // The BSUoS view: the window (1, 2 or 4 weeks), then the daily mean BSUoS
-// tariff against the daily mean actual SIP, the legend and three cards.
+// tariff against the daily mean actual SIP, a note for each thing that could
+// not be loaded, the legend and three cards.
 ColumnLayout {
     id: root
     required property QtObject screenState
@@ -81,6 +82,21 @@ ColumnLayout {
                     labeler: root.screenState.bsuos.bottomLabeler
                     fontSize: 9
                     labelColour: "grey"
+                }
+            }
+
+            // What could not be loaded (failed BSUoS days, the SIP actuals).
+            Repeater {
+                model: root.screenState.bsuos.notes
+                Text {
+                    required property string modelData
+                    objectName: "bsuosNote"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: modelData
+                    color: "#FFAA33"
+                    font.pixelSize: CorvaneThemes.dark.bodySmall
                 }
             }
 

@@ -214,8 +214,10 @@ DayWindow bsuosWindow(const QDateTime &nowUtc, int weeks)
 QList<DailyPoint> dailyPoints(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip)
 {
     QMap<QDate, QList<double>> tariffs;
-    for (const BsuosRecord &r : bsuos)
-        tariffs[r.day.date()].append(r.tariff);
+    for (const BsuosRecord &r : bsuos) {
+        if (r.tariff)
+            tariffs[r.day.date()].append(*r.tariff);
+    }
     QMap<QDate, QList<double>> actuals;
     for (const SipModelRecord &r : sip) {
         if (r.sipActual)
@@ -240,9 +242,20 @@ int bsuosLabelStep(qsizetype dayCount)
     return int((dayCount + 4) / 5);
 }
 
-BsuosContent bsuosContent(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip)
+QStringList bsuosNotes(const BsuosGaps &gaps)
+{
+    QStringList notes;
+    if (gaps.daysFailed > 0)
+        notes.append(QStringLiteral("%1 of %2 days could not be loaded").arg(gaps.daysFailed).arg(gaps.daysRequested));
+    if (gaps.sipFailed)
+        notes.append(QStringLiteral("SIP actuals could not be loaded"));
+    return notes;
+}
+
+BsuosContent bsuosContent(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip, const BsuosGaps &gaps)
 {
     BsuosContent content;
+    content.notes = bsuosNotes(gaps);
     content.days = dailyPoints(bsuos, sip);
     content.labelStep = bsuosLabelStep(content.days.size());
 
@@ -460,9 +473,10 @@ KestraneBsuosChart::KestraneBsuosChart(QObject *parent)
     });
 }
 
-void KestraneBsuosChart::setData(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip)
+void KestraneBsuosChart::setData(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip,
+                                 const kestrane::BsuosGaps &gaps)
 {
-    m_content = kestrane::bsuosContent(bsuos, sip);
+    m_content = kestrane::bsuosContent(bsuos, sip, gaps);
     Q_EMIT changed();
     // The bottom labels read the new days.
     Q_EMIT m_bottomLabeler.changed();
@@ -737,7 +751,7 @@ QCoro::Task<> KestraneState::loadBsuosSip()
                                                    kestrane::bsuosWindow(clock::nowUtc(), m_weeks));
         if (!self || !status->isCurrent(ticket))
             co_return;
-        m_bsuos->setData(data.bsuos, data.sip);
+        m_bsuos->setData(data.bsuos, data.sip, data.gaps);
         status->succeed(ticket);
     } catch (...) {
         if (self)
@@ -748,20 +762,20 @@ QCoro::Task<> KestraneState::loadBsuosSip()
 QCoro::Task<KestraneState::BsuosSipData> KestraneState::fetchBsuosSip(NesoService *neso, KestraneService *proxy,
                                                                       kestrane::DayWindow window)
 {
-    // Both requests run at once; the tariff run is awaited even when the SIP
-    // call failed, so that no request outlives this frame.
+    // Both requests run at once. The tariff run never fails; a failed SIP call
+    // leaves the tariffs to be shown alone, with a note.
     auto bsuosTask = neso->getBsuos(window.start, window.today);
     auto sipTask = proxy->getSipModel(kestrane::apiDate(window.start), kestrane::apiDate(window.today));
-    std::exception_ptr sipError;
     BsuosSipData data;
     try {
         data.sip = co_await sipTask;
     } catch (...) {
-        sipError = std::current_exception();
+        data.gaps.sipFailed = true;
     }
-    data.bsuos = co_await bsuosTask;
-    if (sipError)
-        std::rethrow_exception(sipError);
+    BsuosResult tariffs = co_await bsuosTask;
+    data.bsuos = std::move(tariffs.records);
+    data.gaps.daysRequested = tariffs.daysRequested;
+    data.gaps.daysFailed = tariffs.daysFailed;
     co_return data;
 }
 

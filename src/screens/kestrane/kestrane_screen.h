@@ -135,11 +135,25 @@ struct DayWindow
 };
 DayWindow bsuosWindow(const QDateTime &nowUtc, int weeks);
 
-// Daily means by calendar date (as each value shows it): BSUoS tariffs
-// (zero tariffs included) and actual SIPs; ascending days, the union of both.
+// Daily means by calendar date (as each value shows it): the BSUoS tariffs
+// that are given (a record without a tariff adds nothing; a day with none has
+// no BSUoS mean) and the actual SIPs; ascending days, the union of both.
 QList<DailyPoint> dailyPoints(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip);
 // Days between bottom labels: ceil(days ÷ 5), and 1 when there are no days.
 int bsuosLabelStep(qsizetype dayCount);
+
+// What the BSUoS view's load could not get.
+struct BsuosGaps
+{
+    int daysRequested = 0; // BSUoS days asked for
+    int daysFailed = 0;    // of those, days whose request failed
+    bool sipFailed = false; // the SIP-model call failed
+};
+
+// The notes under the BSUoS chart, one line each: "{failed} of {requested}
+// days could not be loaded" when BSUoS days failed, then "SIP actuals could
+// not be loaded" when the SIP call failed; none when nothing failed.
+QStringList bsuosNotes(const BsuosGaps &gaps);
 
 struct BsuosContent
 {
@@ -151,8 +165,10 @@ struct BsuosContent
     int labelStep = 1;
     QList<LegendEntry> legend; // always both entries
     QList<ValueCard> cards;    // "Latest BSUoS", "Avg BSUoS", "Latest Avg SIP"
+    QStringList notes;         // bsuosNotes(gaps)
 };
-BsuosContent bsuosContent(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip);
+BsuosContent bsuosContent(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip,
+                          const BsuosGaps &gaps = {});
 // "dd MMM" of the day at index `x`; "" when x is not a whole index of `days`.
 QString bsuosBottomLabel(const QList<DailyPoint> &days, double x);
 // The span of the days, for the chart's accessible description:
@@ -253,6 +269,9 @@ class KestraneBsuosChart : public QObject
     Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed)
     Q_PROPERTY(QVariantList legend READ legend NOTIFY changed)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    // What could not be loaded, one line each, shown under the chart; empty
+    // when everything loaded.
+    Q_PROPERTY(QStringList notes READ notes NOTIFY changed)
     Q_PROPERTY(wattmere::charts::AxisLabeler *leftLabeler READ leftLabeler CONSTANT)
     Q_PROPERTY(wattmere::charts::AxisLabeler *bottomLabeler READ bottomLabeler CONSTANT)
     Q_PROPERTY(wattmere::charts::TooltipBuilder *tooltipBuilder READ tooltipBuilder CONSTANT)
@@ -260,7 +279,8 @@ class KestraneBsuosChart : public QObject
 public:
     explicit KestraneBsuosChart(QObject *parent = nullptr);
 
-    void setData(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip);
+    void setData(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip,
+                 const kestrane::BsuosGaps &gaps = {});
     const kestrane::BsuosContent &content() const { return m_content; }
 
     const QList<charts::LineSeries> &series() const { return m_content.series; }
@@ -270,6 +290,7 @@ public:
     QString rangeText() const { return kestrane::bsuosRangeText(m_content.days); }
     QVariantList legend() const;
     QVariantList cards() const;
+    QStringList notes() const { return m_content.notes; }
     charts::AxisLabeler *leftLabeler() { return &m_leftLabeler; }
     charts::AxisLabeler *bottomLabeler() { return &m_bottomLabeler; }
     charts::TooltipBuilder *tooltipBuilder() { return &m_tooltips; }
@@ -363,6 +384,10 @@ private:
 // `selectFilter(label)`, `retryBmu()`; the BSUoS view `bsuosStatus`, `weeks`,
 // `weekOptions`, `bsuos`, `selectWeeks(n)`, `retryBsuos()`. `refresh()`
 // restarts all three loads.
+//
+// The BSUoS view's load never fails: BSUoS days that fail are left out and
+// counted, and a failed SIP-model call leaves the SIP series out; both are
+// told under the chart (`bsuos.notes`).
 class KestraneState : public QObject
 {
     Q_OBJECT
@@ -439,6 +464,7 @@ private:
     {
         QList<BsuosRecord> bsuos;
         QList<SipModelRecord> sip;
+        kestrane::BsuosGaps gaps;
     };
 
     void start();

@@ -297,16 +297,22 @@ private Q_SLOTS:
         QCOMPARE(w.start.daysTo(w.today), 7 * weeks - 1);
     }
 
-    // Daily means by calendar date, zero tariffs included, SIP rows without
-    // an actual price left out, days the union of both.
+    // Daily means by calendar date, zero tariffs included and records
+    // without a tariff left out, SIP rows without an actual price left out,
+    // days the union of both.
     void dailyMeans()
     {
         const QList<BsuosRecord> bsuos{
             {QDateTime(QDate(2024, 6, 9), QTime(0, 0), Qt::LocalTime), 2.0},
-            {QDateTime(QDate(2024, 6, 9), QTime(0, 0), Qt::LocalTime), 0.0}, // a defaulted tariff counts
+            {QDateTime(QDate(2024, 6, 9), QTime(0, 0), Qt::LocalTime), 0.0}, // a zero tariff counts
+            {QDateTime(QDate(2024, 6, 9), QTime(0, 0), Qt::LocalTime), std::nullopt}, // no tariff does not
             {QDateTime(QDate(2024, 6, 9), QTime(0, 0), Qt::LocalTime), 4.0},
             // A UTC instant late in the day keeps its calendar date.
             {utc(2024, 6, 11, 23, 30), 5.0},
+            {utc(2024, 6, 11, 23, 30), std::nullopt},
+            // A day whose records have no tariff has no BSUoS value.
+            {utc(2024, 6, 12), std::nullopt},
+            {utc(2024, 6, 12), std::nullopt},
         };
         const QList<SipModelRecord> sipRows{
             sip(1, 50, {}, {}, 60, QDateTime(QDate(2024, 6, 10), QTime(0, 0), Qt::LocalTime)),
@@ -322,6 +328,40 @@ private Q_SLOTS:
             {utc(2024, 6, 11), 5.0, std::nullopt},
         };
         QCOMPARE(days, expected);
+
+        // Without a tariff the day is no point of the BSUoS series and does
+        // not pull the average card down.
+        const BsuosContent content = bsuosContent(bsuos, {});
+        QCOMPARE(pointsOf(content.series, "BSUoS"), (QList<QPointF>{{0, 2}, {1, 5}}));
+        QCOMPARE(cardTexts(content.cards),
+                 (QStringList{"Latest BSUoS: £5.00/MWh", "Avg BSUoS: £3.50/MWh", "Latest Avg SIP: —"}));
+    }
+
+    // What could not be loaded, under the chart: failed BSUoS days, then the
+    // SIP actuals; nothing when all loaded.
+    void bsuosNotes_data()
+    {
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<bool>("sipFailed");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("all loaded") << 14 << 0 << false << QStringList{};
+        QTest::newRow("3 of 14 days") << 14 << 3 << false << QStringList{"3 of 14 days could not be loaded"};
+        QTest::newRow("1 of 7 days") << 7 << 1 << false << QStringList{"1 of 7 days could not be loaded"};
+        QTest::newRow("every day") << 28 << 28 << false << QStringList{"28 of 28 days could not be loaded"};
+        QTest::newRow("SIP") << 14 << 0 << true << QStringList{"SIP actuals could not be loaded"};
+        QTest::newRow("both") << 7 << 2 << true
+                              << QStringList{"2 of 7 days could not be loaded", "SIP actuals could not be loaded"};
+    }
+    void bsuosNotes()
+    {
+        QFETCH(int, requested);
+        QFETCH(int, failed);
+        QFETCH(bool, sipFailed);
+        QFETCH(QStringList, notes);
+        const BsuosGaps gaps{requested, failed, sipFailed};
+        QCOMPARE(kestrane::bsuosNotes(gaps), notes);
+        QCOMPARE(bsuosContent({{utc(2024, 6, 1), 3}}, {}, gaps).notes, notes);
     }
 
     // x is the day's index, shared by both series; a day with only one of

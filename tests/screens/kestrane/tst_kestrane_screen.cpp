@@ -1,7 +1,8 @@
 // The Kestrane screen against the service simulator: the three loads at
 // start and on refresh, each load failing and recovering, and the screen's
 // controls (view selector, date line, week control, chips, refresh, retry)
-// driven offscreen.
+// driven offscreen. The BSUoS view's notes of what could not be loaded against
+// a scripted loopback server.
 #include <wattmere/qml_plugins.h>
 
 #include "charts/chart_geometry.h"
@@ -10,7 +11,9 @@
 #include "screens/common/clock.h"
 #include "screens/kestrane/kestrane_screen.h"
 #include "services/kestrane_service.h"
+#include "services/neso_service.h"
 #include "simulator_process.h"
+#include "test_http_server.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -98,6 +101,9 @@ class TestKestraneScreen : public QObject
     Q_OBJECT
 
     std::unique_ptr<SimulatorProcess> m_sim;
+    // NESO requests per BSUoS day: 2 when the simulator's resource knows the
+    // day field only by its older name (asked again after a 409), else 1.
+    qint64 m_nesoPerDay = 1;
 
     Counts counts()
     {
@@ -126,6 +132,12 @@ private Q_SLOTS:
     {
         m_sim = std::make_unique<SimulatorProcess>();
         QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+        NesoService neso(m_sim->origin());
+        const QDateTime day(QDate(2025, 6, 10), QTime(0, 0), QTimeZone::utc());
+        const auto probe = awaitTask(neso.getBsuos(day, day));
+        QVERIFY(probe.succeeded() && probe.value->daysFailed == 0);
+        m_nesoPerDay = m_sim->requestCount(kNeso);
+        QVERIFY(m_nesoPerDay == 1 || m_nesoPerDay == 2);
     }
 
     void init()
@@ -151,7 +163,7 @@ private Q_SLOTS:
         QVERIFY2(state->sipStatus()->ready(), qPrintable(state->sipStatus()->errorMessage()));
         QVERIFY2(state->bmuStatus()->ready(), qPrintable(state->bmuStatus()->errorMessage()));
         QVERIFY2(state->bsuosStatus()->ready(), qPrintable(state->bsuosStatus()->errorMessage()));
-        QCOMPARE(counts(), (Counts{2, 1, 14}));
+        QCOMPARE(counts(), (Counts{2, 1, 14 * m_nesoPerDay}));
         QCOMPARE(state->segment(), int(KestraneState::SipForecast));
         QCOMPARE(state->weeks(), 2);
         QCOMPARE(state->fleet()->filter(), QStringLiteral("All"));
@@ -185,6 +197,7 @@ private Q_SLOTS:
         QCOMPARE(seriesNames(bsuos.series), (QStringList{"BSUoS", "SIP"}));
         QCOMPARE(bsuos.series.first().points.first().x(), 0.0);
         QCOMPARE(bsuos.labelStep, 3);
+        QCOMPARE(state->bsuos()->notes(), QStringList());
     }
 
     // With the clock at 10:15 UTC on a summer day: the SIP view shows that
@@ -221,7 +234,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
         QVERIFY2(state->bsuosStatus()->ready(), qPrintable(state->bsuosStatus()->errorMessage()));
         QCOMPARE(m_sim->lastRequest(kSip), QStringLiteral("/sip-model?startDate=09-Jul-2026&endDate=15-Jul-2026"));
-        QCOMPARE(counts(), (Counts{before.sip + 1, before.bmu, before.neso + 7}));
+        QCOMPARE(counts(), (Counts{before.sip + 1, before.bmu, before.neso + 7 * m_nesoPerDay}));
         const kestrane::BsuosContent &bsuos = state->bsuos()->content();
         QCOMPARE(bsuos.days.size(), 7);
         QCOMPARE(bsuos.days.first().day, QDateTime(QDate(2026, 7, 9), QTime(0, 0), QTimeZone::utc()));
@@ -234,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(state->sipDateText(), QStringLiteral("16 Jul 2026"));
         QCOMPARE(m_sim->lastRequest(kSip), QStringLiteral("/sip-model?startDate=16-Jul-2026&endDate=16-Jul-2026"));
         QCOMPARE(state->sipDate(), now.addSecs(86400));
-        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu, before.neso + 7}));
+        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu, before.neso + 7 * m_nesoPerDay}));
     }
 
     // Each load failing on its own shows its view's error ("Failed to load
@@ -252,8 +265,6 @@ private Q_SLOTS:
         QTest::newRow("SIP: cut off") << 0 << kSip << 0 << "truncate";
         QTest::newRow("fleet: status 502") << 1 << kBmu << 502 << "";
         QTest::newRow("fleet: malformed XML") << 1 << kBmu << 0 << "garbage";
-        QTest::newRow("BSUoS: SIP model 500") << 2 << kSip << 500 << "";
-        QTest::newRow("BSUoS: SIP model malformed") << 2 << kSip << 0 << "garbage";
     }
     void failureAndRetry()
     {
@@ -265,13 +276,7 @@ private Q_SLOTS:
         auto state = makeState();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
         LoadStatus *statuses[] = {state->sipStatus(), state->bmuStatus(), state->bsuosStatus()};
-        const auto retry = [&] {
-            switch (view) {
-            case 0: state->retrySip(); break;
-            case 1: state->retryBmu(); break;
-            default: state->retryBsuos(); break;
-            }
-        };
+        const auto retry = [&] { view == 0 ? state->retrySip() : state->retryBmu(); };
         for (LoadStatus *s : statuses)
             QVERIFY(s->ready());
 
@@ -293,27 +298,68 @@ private Q_SLOTS:
         QVERIFY2(statuses[view]->ready(), qPrintable(statuses[view]->errorMessage()));
     }
 
-    // The proxy down at start: all three views fail; refresh recovers them.
+    // The SIP-model call of the BSUoS view failing: the view still shows
+    // the tariffs, without the SIP series, and says the SIP actuals are
+    // missing; its retry brings them back.
+    void bsuosWithoutSip_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("status 500") << 500 << "";
+        QTest::newRow("malformed XML") << 0 << "garbage";
+        QTest::newRow("bad date (format error)") << 0 << "wrongtype";
+    }
+    void bsuosWithoutSip()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, mode);
+        auto state = makeState();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY(m_sim->setFault(kSip, SimulatorFault{status, 0, mode, 0}));
+        state->retryBsuos();
+        QVERIFY(state->bsuosStatus()->loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY2(state->bsuosStatus()->ready(), qPrintable(state->bsuosStatus()->errorMessage()));
+        const kestrane::BsuosContent &content = state->bsuos()->content();
+        QCOMPARE(seriesNames(content.series), QStringList{"BSUoS"});
+        QCOMPARE(cardTexts(content.cards).at(2), QStringLiteral("Latest Avg SIP: —"));
+        QVERIFY(cardTexts(content.cards).at(0) != QStringLiteral("Latest BSUoS: —"));
+        QCOMPARE(state->bsuos()->notes(), QStringList{"SIP actuals could not be loaded"});
+
+        QVERIFY(m_sim->clearFault(kSip));
+        state->retryBsuos();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY(state->bsuosStatus()->ready());
+        QCOMPARE(seriesNames(state->bsuos()->series()), (QStringList{"BSUoS", "SIP"}));
+        QCOMPARE(state->bsuos()->notes(), QStringList());
+    }
+
+    // The proxy down at start: the SIP and fleet views fail, the BSUoS view
+    // shows the tariffs alone; refresh recovers them.
     void startupFailureAndRefresh()
     {
         QVERIFY(m_sim->setFault(kSip, 503));
         QVERIFY(m_sim->setFault(kBmu, 503));
         auto state = makeState();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
-        for (LoadStatus *s : {state->sipStatus(), state->bmuStatus(), state->bsuosStatus()}) {
+        for (LoadStatus *s : {state->sipStatus(), state->bmuStatus()}) {
             QVERIFY(s->failed());
             QCOMPARE(s->errorMessage(), kFailed);
         }
+        QVERIFY(state->bsuosStatus()->ready());
+        QCOMPARE(seriesNames(state->bsuos()->series()), QStringList{"BSUoS"});
+        QCOMPARE(state->bsuos()->notes(), QStringList{"SIP actuals could not be loaded"});
         QVERIFY(m_sim->reset());
         state->refresh();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
         for (LoadStatus *s : {state->sipStatus(), state->bmuStatus(), state->bsuosStatus()})
             QVERIFY2(s->ready(), qPrintable(s->errorMessage()));
         QCOMPARE(state->sip()->rows().size(), 48);
+        QCOMPARE(state->bsuos()->notes(), QStringList());
     }
 
-    // NESO failing: its days are simply missing; the view still shows the
-    // SIP series and "—" for the BSUoS cards.
+    // NESO failing: its days are missing and counted; the view still shows
+    // the SIP series, "—" for the BSUoS cards and how many days failed.
     void nesoFailureHidesDays_data()
     {
         QTest::addColumn<int>("status");
@@ -330,7 +376,10 @@ private Q_SLOTS:
         auto state = makeState();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
         QVERIFY2(state->bsuosStatus()->ready(), qPrintable(state->bsuosStatus()->errorMessage()));
-        QCOMPARE(m_sim->requestCount(kNeso), 14);
+        // An injected status answers a day's first request; the other faults
+        // shape the reply to the field name the resource knows.
+        QCOMPARE(m_sim->requestCount(kNeso), 14 * (status != 0 ? 1 : m_nesoPerDay));
+        QCOMPARE(state->bsuos()->notes(), QStringList{"14 of 14 days could not be loaded"});
         const kestrane::BsuosContent &content = state->bsuos()->content();
         QCOMPARE(seriesNames(content.series), QStringList{"SIP"});
         const QStringList cards = cardTexts(content.cards);
@@ -373,7 +422,7 @@ private Q_SLOTS:
         state->refresh();
         QVERIFY(state->sipStatus()->loading() && state->bmuStatus()->loading() && state->bsuosStatus()->loading());
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
-        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu + 1, before.neso + 14}));
+        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu + 1, before.neso + 14 * m_nesoPerDay}));
         QCOMPARE(state->segment(), int(KestraneState::FleetStatus));
         QCOMPARE(state->fleet()->filter(), QStringLiteral("Offline"));
         for (const BmuStatusRecord &unit : state->fleet()->content().shown)
@@ -476,14 +525,14 @@ private Q_SLOTS:
         QVERIFY(state->bsuosStatus()->loading());
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
         QVERIFY(state->bsuosStatus()->ready());
-        QCOMPARE(counts(), (Counts{before.sip + 1, before.bmu, before.neso + 7}));
+        QCOMPARE(counts(), (Counts{before.sip + 1, before.bmu, before.neso + 7 * m_nesoPerDay}));
         QVERIFY(findNamed(root, "weeks_1 Week")->property("checked").toBool());
         QVERIFY(!findNamed(root, "weeks_2 Weeks")->property("checked").toBool());
         QVERIFY(state->bsuos()->content().days.size() <= 7);
 
         QVERIFY(click(*view, findNamed(root, "weeks_4 Weeks")));
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
-        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu, before.neso + 7 + 28}));
+        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu, before.neso + (7 + 28) * m_nesoPerDay}));
         QCOMPARE(state->weeks(), 4);
         QCOMPARE(state->segment(), int(KestraneState::BsuosSip));
 
@@ -561,7 +610,7 @@ private Q_SLOTS:
         QVERIFY(click(*view, refresh));
         QVERIFY(view->rootObject()->property("loading").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
-        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu + 1, before.neso + 14}));
+        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu + 1, before.neso + 14 * m_nesoPerDay}));
         QQuickItem *error = findNamed(fleetView, "errorView");
         QTRY_VERIFY(shown(error));
         QCOMPARE(error->property("message").toString(), kFailed);
@@ -576,7 +625,85 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(state->bmuStatus()->ready(), kGuardMs);
         QTRY_VERIFY(shown(findNamed(fleetView, "fleetList")));
         QVERIFY(!shown(error));
-        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu + 2, before.neso + 14}));
+        QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu + 2, before.neso + 14 * m_nesoPerDay}));
+    }
+
+    // --- The BSUoS view's notes, against a scripted server ---------------------
+
+    // Failed BSUoS days are counted and the SIP call's failure told, under
+    // the chart; the texts come from the state and the view shows them.
+    void bsuosNotesUnderTheChart_data()
+    {
+        QTest::addColumn<QStringList>("failingDays");
+        QTest::addColumn<bool>("sipFails");
+        QTest::addColumn<QStringList>("series");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("everything loaded") << QStringList{} << false << QStringList{"BSUoS", "SIP"} << QStringList{};
+        QTest::newRow("3 of 14 days failed") << QStringList{"2024-06-02", "2024-06-08", "2024-06-14"} << false
+                                             << QStringList{"BSUoS", "SIP"}
+                                             << QStringList{"3 of 14 days could not be loaded"};
+        QTest::newRow("SIP failed") << QStringList{} << true << QStringList{"BSUoS"}
+                                    << QStringList{"SIP actuals could not be loaded"};
+        QTest::newRow("both") << QStringList{"2024-06-05"} << true << QStringList{"BSUoS"}
+                              << QStringList{"1 of 14 days could not be loaded", "SIP actuals could not be loaded"};
+    }
+    void bsuosNotesUnderTheChart()
+    {
+        QFETCH(QStringList, failingDays);
+        QFETCH(bool, sipFails);
+        QFETCH(QStringList, series);
+        QFETCH(QStringList, notes);
+
+        // Two weeks ending on 14 June 2024: 1 to 14 June.
+        const QDateTime now(QDate(2024, 6, 14), QTime(12, 0), QTimeZone::utc());
+        clock::setNowForTesting([now] { return now; });
+        TestHttpServer server;
+        server.setHandler([&](const RecordedRequest &r) {
+            if (r.path == kBmu)
+                return ScriptedReply::withType("<D/>", "application/xml");
+            if (r.path == kSip) {
+                if (sipFails)
+                    return ScriptedReply::withType("", "text/html", 502);
+                QByteArray rows;
+                for (int day = 1; day <= 14; ++day)
+                    rows += QStringLiteral("<ROW><PRD_NUMBER_>1</PRD_NUMBER_><STLMNT_PRD_ID_DATE>%1/06/2024 00:00:00"
+                                           "</STLMNT_PRD_ID_DATE><SIP_ACTUAL>%2</SIP_ACTUAL></ROW>")
+                                .arg(day, 2, 10, QLatin1Char('0'))
+                                .arg(60 + day)
+                                .toUtf8();
+                return ScriptedReply::withType("<ROWSET>" + rows + "</ROWSET>", "application/xml");
+            }
+            const QString filters = r.queryValue(QStringLiteral("filters"));
+            const QString day = filters.mid(filters.indexOf(QStringLiteral(":\"")) + 2, 10);
+            if (failingDays.contains(day))
+                return ScriptedReply::json("{}", 500);
+            return ScriptedReply::json(QStringLiteral(R"j({"result":{"records":[{"Settlement Date":"%1T00:00:00","BSUoS Tariff_GBP per MWh":%2}]}})j")
+                                           .arg(day)
+                                           .arg(day.right(2).toInt() / 2.0)
+                                           .toUtf8());
+        });
+        auto state = std::make_unique<KestraneState>(server.origin(), server.origin());
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QVERIFY2(state->bsuosStatus()->ready(), qPrintable(state->bsuosStatus()->errorMessage()));
+        QCOMPARE(seriesNames(state->bsuos()->series()), series);
+        QCOMPARE(state->bsuos()->content().series.first().points.size(), 14 - failingDays.size());
+        QCOMPARE(state->bsuos()->notes(), notes);
+
+        auto view = showScreen(state.get());
+        QQuickItem *root = view->rootObject();
+        QVERIFY(root);
+        QVERIFY(click(*view, findNamed(root, "segment_BSUoS")));
+        QTRY_VERIFY(shown(findNamed(root, "bsuosChart")));
+        QStringList shownNotes;
+        std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String("bsuosNote") && shown(item))
+                shownNotes.append(item->property("text").toString());
+            for (QQuickItem *child : item->childItems())
+                collect(child);
+        };
+        collect(root);
+        QCOMPARE(shownNotes, notes);
+        QVERIFY(shown(findNamed(root, "card_Latest BSUoS")));
     }
 };
 

@@ -204,6 +204,7 @@ private slots:
     void plainConstructorsKeepFieldOrder();
     void listExtraction_data();
     void listExtraction();
+    void nullValuesLeaveTheirRowOut();
     void realReplies();
     void fuelHhReaderMatchesTheDecoder_data();
     void fuelHhReaderMatchesTheDecoder();
@@ -286,8 +287,9 @@ void TestJsonRecords::recordRules_data()
 
     const QString sp = QStringLiteral("SystemPrices");
     QTest::newRow("prices: valid, integer buy price as real") << sp << jsonOf(sp, {}) << "5 61.5 62 -120.25 70.125";
-    QTest::newRow("prices: replacement price missing") << sp << jsonOf(sp, {{"replacementPrice", kMissing}}) << "5 61.5 62 -120.25 0";
-    QTest::newRow("prices: replacement price null") << sp << jsonOf(sp, {{"replacementPrice", "null"}}) << "5 61.5 62 -120.25 0";
+    QTest::newRow("prices: replacement price missing is no price") << sp << jsonOf(sp, {{"replacementPrice", kMissing}}) << "5 61.5 62 -120.25 none";
+    QTest::newRow("prices: replacement price null is no price") << sp << jsonOf(sp, {{"replacementPrice", "null"}}) << "5 61.5 62 -120.25 none";
+    QTest::newRow("prices: replacement price zero is a price") << sp << jsonOf(sp, {{"replacementPrice", "0"}}) << "5 61.5 62 -120.25 0";
     QTest::newRow("prices: other numbers null or missing") << sp
         << jsonOf(sp, {{"systemSellPrice", "null"}, {"systemBuyPrice", kMissing}, {"netImbalanceVolume", "null"}})
         << "5 0 0 0 70.125";
@@ -437,9 +439,18 @@ void TestJsonRecords::plainConstructorsKeepFieldOrder()
     QCOMPARE(prices.systemSellPrice, 1.0);
     QCOMPARE(prices.systemBuyPrice, 2.0);
     QCOMPARE(prices.netImbalanceVolume, 3.0);
-    QCOMPARE(prices.replacementPrice, 4.0);
+    QCOMPARE(prices.replacementPrice.value_or(-1), 4.0);
     const FuelInstRecord inst(7, u"WIND"_qs, 12.0);
     QCOMPARE(describe(inst), u"7 WIND 12"_qs);
+    // The traded volume and publish times are kept: readers tell trades and
+    // readings apart by them.
+    const MarketIndexRecord index = MarketIndexRecord::fromJson(jsonOf(QStringLiteral("MarketIndex"), {}));
+    QCOMPARE(index.volume, 1000.5);
+    QCOMPARE(index, MarketIndexRecord(5, u"APXMIDP"_qs, 80, 1000.5));
+    QCOMPARE(FuelInstRecord::fromJson(jsonOf(QStringLiteral("FuelInst"), {})).publishTime,
+             QDateTime(QDate(2025, 3, 30), QTime(2, 5), Qt::UTC));
+    QCOMPARE(WindForecastRecord::fromJson(jsonOf(QStringLiteral("WindForecast"), {})).publishTime,
+             QDateTime(QDate(2025, 3, 29), QTime(10, 49), Qt::UTC));
 }
 
 void TestJsonRecords::listExtraction_data()
@@ -458,6 +469,14 @@ void TestJsonRecords::listExtraction_data()
     QTest::newRow("element not an object") << "{\"data\":[" + one + ",3]}" << "error: data[1]: expected an object, got an integer";
     QTest::newRow("element breaking a rule") << "[" + one + R"(,{"startTime":"2025-03-30T02:00:00Z"}])"
                                              << "error: data[1]: WindForecastRecord.generation: required, but missing";
+    const QByteArray blank = R"({"startTime":"2025-03-30T03:00:00Z","generation":null,"publishTime":"2025-03-30T01:00:00Z"})";
+    QTest::newRow("a row whose value is null is left out") << "{\"data\":[" + blank + "," + one + "," + blank + "]}"
+                                                           << "2025-03-30T02:00:00.000Z 1";
+    QTest::newRow("rows after a left-out row keep their index in errors")
+        << "[" + blank + R"(,{"startTime":"2025-03-30T02:00:00Z","generation":"1"}])"
+        << "error: data[1]: WindForecastRecord.generation: expected an integer or a real, got a string";
+    QTest::newRow("a null start time still fails") << QByteArray(R"([{"startTime":null,"generation":1,"publishTime":"2025-03-30T01:00:00Z"}])")
+        << "error: data[0]: WindForecastRecord.startTime: required, but null";
     QTest::newRow("array named data inside an array is not unwrapped") << QByteArray(R"([{"data":[]}])")
         << "error: data[0]: WindForecastRecord.startTime: required, but missing";
 }
@@ -473,6 +492,23 @@ void TestJsonRecords::listExtraction()
         actual = QStringLiteral("error: ") + e.message();
     }
     QCOMPARE(actual, expected);
+}
+
+void TestJsonRecords::nullValuesLeaveTheirRowOut()
+{
+    // Each dataset's plotted value may be null in the services' replies; the
+    // row is left out, the others kept. Prices and the market index have no
+    // such value: a null there still fails (or has its own rule).
+    const auto rowsOf = [](const QString &kind, const QByteArray &key) {
+        return "[" + jsonOf(kind, {{key, "null"}}) + "," + jsonOf(kind, {}) + "]";
+    };
+    QCOMPARE(recordsFromJsonText<FuelHhRecord>(rowsOf(u"FuelHh"_qs, "generation")).size(), 1);
+    QCOMPARE(recordsFromJsonText<FuelInstRecord>(rowsOf(u"FuelInst"_qs, "generation")).size(), 1);
+    QCOMPARE(recordsFromJsonText<NdfRecord>(rowsOf(u"Ndf"_qs, "demand")).size(), 1);
+    QCOMPARE(recordsFromJsonText<WindForecastRecord>(rowsOf(u"WindForecast"_qs, "generation")).size(), 1);
+    QVERIFY_THROWS_EXCEPTION(DataFormatError,
+                             recordsFromJsonText<MarketIndexRecord>(rowsOf(u"MarketIndex"_qs, "price")));
+    QVERIFY_THROWS_EXCEPTION(DataFormatError, recordsFromJsonText<FuelHhRecord>(rowsOf(u"FuelHh"_qs, "fuelType")));
 }
 
 void TestJsonRecords::realReplies()
@@ -493,7 +529,7 @@ void TestJsonRecords::realReplies()
     QCOMPARE(prices.first().systemSellPrice, 160.0);
     QCOMPARE(prices.first().systemBuyPrice, 160.0);
     QCOMPARE(prices.first().netImbalanceVolume, 344.249492314814801830);
-    QCOMPARE(prices.first().replacementPrice, 0.0); // null in the reply
+    QVERIFY(!prices.first().replacementPrice); // null in the reply
 }
 
 void TestJsonRecords::fuelHhReaderMatchesTheDecoder_data()
@@ -555,6 +591,8 @@ void TestJsonRecords::fuelHhReaderMatchesTheDecoder_data()
     QTest::newRow("data null") << QByteArray(R"({"data":null})") << "" << true;
     QTest::newRow("no data") << QByteArray(R"({"metadata":{}})") << "" << true;
     QTest::newRow("empty object") << QByteArray("{}") << "" << true;
+    QTest::newRow("a row with no generation is left out, by the decoder")
+        << hhData({hhRow({{"generation", "null"}}), row}) << base << false;
     QTest::newRow("nesting of 60 in an ignored member")
         << hhData({hhRow({{"deep", QByteArray(60, '[') + QByteArray(60, ']')}})}) << base << true;
     // Accepted, but left to the decoder.
@@ -618,8 +656,8 @@ void TestJsonRecords::fuelHhReaderMatchesTheDecoder_data()
         << "error: data[0]: FuelHhRecord.settlementPeriod: expected an integer, got a string" << false;
     QTest::newRow("missing key") << hhData({hhRow({{"startTime", kMissing}})})
         << "error: data[0]: FuelHhRecord.startTime: required, but missing" << false;
-    QTest::newRow("null key") << hhData({hhRow({{"generation", "null"}})})
-        << "error: data[0]: FuelHhRecord.generation: required, but null" << false;
+    QTest::newRow("null key") << hhData({hhRow({{"publishTime", "null"}})})
+        << "error: data[0]: FuelHhRecord.publishTime: required, but null" << false;
     QTest::newRow("date a number") << hhData({hhRow({{"settlementDate", "20250330"}})})
         << "error: data[0]: FuelHhRecord.settlementDate: expected a string, got an integer" << false;
     QTest::newRow("fuel type an array") << hhData({hhRow({{"fuelType", "[\"CCGT\"]"}})})

@@ -185,7 +185,7 @@ void TestServicesEndToEnd::bmrsToday()
     if (published > 0)
         QCOMPARE(providers, (QSet<QString>{QStringLiteral("APXMIDP"), QStringLiteral("N2EXMIDP")}));
 
-    const auto frequency = run(bmrs.getLatestFrequency(today));
+    const auto frequency = run(bmrs.getLatestFrequency());
     QVERIFY(frequency.value && frequency.value->has_value());
     QVERIFY(qAbs(**frequency.value - 50.0) < 0.5);
 
@@ -221,7 +221,8 @@ void TestServicesEndToEnd::bmrsPastDay()
     const QUrlQuery window(sent);
     QCOMPARE(window.queryItemValue(QStringLiteral("publishDateTimeFrom"), QUrl::FullyDecoded),
              day.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T22:00:00Z"));
-    QCOMPARE(window.queryItemValue(QStringLiteral("publishDateTimeTo"), QUrl::FullyDecoded), text + QStringLiteral("T23:59:59Z"));
+    QCOMPARE(window.queryItemValue(QStringLiteral("publishDateTimeTo"), QUrl::FullyDecoded),
+             day.addDays(1).toString(Qt::ISODate) + QStringLiteral("T00:30:00Z"));
 
     const auto sp = run(bmrs.getFuelHhSp(utcMidnight(day), 36));
     QVERIFY2(sp.value, qPrintable(sp.errorText()));
@@ -268,7 +269,7 @@ void TestServicesEndToEnd::bmrsPastDay()
         windForecast += r.generation;
     QVERIFY2(qAbs(windForecast - windActual) < 0.1 * windActual, "the wind forecast follows the actuals");
 
-    const auto frequency = run(bmrs.getLatestFrequency(text));
+    const auto frequency = run(bmrs.getLatestFrequency());
     QVERIFY(frequency.value && frequency.value->has_value());
 }
 
@@ -308,21 +309,27 @@ void TestServicesEndToEnd::bmrsSystemPricesFallBackFromAnUnpublishedDay()
 
 void TestServicesEndToEnd::nesoTariffsForAWeek()
 {
-    NesoService neso(m_sim->origin());
+    // The portal as it answers today: one request per day by its current names.
+    const auto live = SimulatorProcess::live();
+    QVERIFY2(live->isRunning(), qPrintable(live->errorString()));
+    NesoService neso(live->origin());
     const QDate last(2025, 6, 10);
     const auto tariffs = run(neso.getBsuos(utcMidnight(last.addDays(-7)), utcMidnight(last)));
     QVERIFY2(tariffs.value, qPrintable(tariffs.errorText()));
-    QCOMPARE(m_sim->requestCount(QStringLiteral("/api/3/action/datastore_search")), 8);
-    QCOMPARE(tariffs.value->size(), 8 * 48);
-    for (int i = 0; i < tariffs.value->size(); ++i) {
-        const BsuosRecord &r = tariffs.value->at(i);
+    QCOMPARE(live->requestCount(QStringLiteral("/api/3/action/datastore_search")), 8);
+    const QList<BsuosRecord> &records = tariffs.value->records;
+    QCOMPARE(records.size(), 8 * 48);
+    QCOMPARE(tariffs.value->daysRequested, 8);
+    QCOMPARE(tariffs.value->daysFailed, 0);
+    for (int i = 0; i < records.size(); ++i) {
+        const BsuosRecord &r = records.at(i);
         QCOMPARE(r.day.date(), last.addDays(-7 + i / 48));
-        QVERIFY2(r.tariff > 0.5 && r.tariff < 15, qPrintable(QString::number(r.tariff)));
+        QVERIFY2(r.tariff && *r.tariff > 0.5 && *r.tariff < 15, qPrintable(QString::number(r.tariff.value_or(-1))));
     }
     // Today: up to the present period only.
     const auto today = run(neso.getBsuos(QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc()));
     QVERIFY(today.value);
-    QVERIFY(today.value->size() <= currentPeriod(QDateTime::currentDateTimeUtc()));
+    QVERIFY(today.value->records.size() <= currentPeriod(QDateTime::currentDateTimeUtc()));
 }
 
 void TestServicesEndToEnd::kestraneSipModelAndFleet()
@@ -439,7 +446,7 @@ void TestServicesEndToEnd::bmrsFrequencyNeverFails()
     QVERIFY(m_sim->setFault(QStringLiteral("/bmrs/api/v1/datasets/FREQ"), fault));
     BmrsService bmrs(m_sim->origin());
     bmrs.setTimeouts(1500ms, 1500ms);
-    const auto result = run(bmrs.getLatestFrequency(QStringLiteral("2025-06-10")));
+    const auto result = run(bmrs.getLatestFrequency());
     QVERIFY2(result.value, qPrintable(result.errorText()));
     QVERIFY(!result.value->has_value());
 }
@@ -462,15 +469,18 @@ void TestServicesEndToEnd::nesoDropsAFailingDay()
     fault.status = status;
     fault.mode = mode;
     fault.times = 1;
-    QVERIFY(m_sim->setFault(QStringLiteral("/api/3/action/datastore_search"), fault));
-    NesoService neso(m_sim->origin());
+    const auto live = SimulatorProcess::live();
+    QVERIFY2(live->isRunning(), qPrintable(live->errorString()));
+    QVERIFY(live->setFault(QStringLiteral("/api/3/action/datastore_search"), fault));
+    NesoService neso(live->origin());
     const QDate last(2025, 6, 10);
     const auto tariffs = run(neso.getBsuos(utcMidnight(last.addDays(-2)), utcMidnight(last)));
     QVERIFY2(tariffs.value, qPrintable(tariffs.errorText()));
-    QCOMPARE(m_sim->requestCount(QStringLiteral("/api/3/action/datastore_search")), 3);
-    QCOMPARE(tariffs.value->size(), 2 * 48);
+    QCOMPARE(live->requestCount(QStringLiteral("/api/3/action/datastore_search")), 3);
+    QCOMPARE(tariffs.value->records.size(), 2 * 48);
+    QCOMPARE(tariffs.value->daysFailed, 1);
     QDate previous;
-    for (const BsuosRecord &r : *tariffs.value) {
+    for (const BsuosRecord &r : tariffs.value->records) {
         QVERIFY(!previous.isValid() || r.day.date() >= previous);
         previous = r.day.date();
     }

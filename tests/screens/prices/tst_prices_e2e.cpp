@@ -124,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(index.succeeded());
         QCOMPARE(state.data().systemPrices, *prices.value);
         QCOMPARE(state.data().marketIndex, *index.value);
-        const prices::PricesView expected = prices::derive({*index.value, *prices.value});
+        const prices::PricesView expected = prices::derive({*index.value, *prices.value, yesterday});
         QCOMPARE(state.cardList()[2].toMap().value("value").toString(), prices::cards(*expected.latest)[2].value);
         QCOMPARE(prices::tableRows(view), prices::tableRows(expected));
 

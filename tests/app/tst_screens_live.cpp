@@ -1,0 +1,232 @@
+// The screens against the simulator in both its profiles: `spec`, the
+// idealised picture of the services, and `live`, the shapes the real services
+// answer in (newest-first lists, half hours published when they end, London
+// settlement days of 46/48/50 periods, forecasts spanning several days and
+// issues, untraded market index rows, the portal's current names). What a
+// user must see is checked against an independent reading of the replies.
+
+#include "models/json_document.h"
+#include "models/ndf_record.h"
+#include "models/wind_forecast_record.h"
+#include "screens/common/load_status.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/demand/demand_screen.h"
+#include "screens/generation/generation_screen.h"
+#include "screens/prices/prices_screen.h"
+#include "screens/wind_forecast/wind_forecast_screen.h"
+#include "simulator_process.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+using namespace wattmere;
+
+namespace {
+
+constexpr int kGuardMs = 30000;
+
+bool settled(const LoadStatus *status)
+{
+    return status->ready() || status->failed();
+}
+
+// The body of a GET, read without the application's clients.
+QByteArray fetch(const QString &url)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kGuardMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return body;
+}
+
+// "£12.34/MWh" or "£12.34" as a number.
+double pounds(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("-?[0-9]+\\.[0-9]+"));
+    return number.match(text).captured().toDouble();
+}
+
+QString cardValue(const QVariantList &rows, const QString &label)
+{
+    for (const QVariant &row : rows) {
+        for (const QVariant &card : row.toList()) {
+            if (card.toMap().value(QStringLiteral("label")).toString() == label)
+                return card.toMap().value(QStringLiteral("value")).toString();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestScreensLive : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::map<QString, std::unique_ptr<SimulatorProcess>> m_sims;
+
+    SimulatorProcess &sim(const QString &profile) { return *m_sims.at(profile); }
+
+    static void profiles()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::newRow("spec") << QStringLiteral("spec");
+        QTest::newRow("live") << QStringLiteral("live");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_sims[QStringLiteral("spec")] = std::make_unique<SimulatorProcess>(SimulatorProfile::Spec);
+        m_sims[QStringLiteral("live")] = SimulatorProcess::live();
+        for (const auto &[name, process] : m_sims)
+            QVERIFY2(process->isRunning(), qPrintable(name + QStringLiteral(": ") + process->errorString()));
+    }
+
+    void dashboardShowsFrequencyAndTheTradedMarketIndex_data() { profiles(); }
+    void dashboardShowsFrequencyAndTheTradedMarketIndex()
+    {
+        QFETCH(QString, profile);
+        // A period may end between the two screens' loads: then once more.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            DashboardState dashboard(sim(profile).origin());
+            PricesState prices(sim(profile).origin());
+            QTRY_VERIFY_WITH_TIMEOUT(settled(dashboard.status()) && settled(prices.status()), kGuardMs);
+            QVERIFY2(dashboard.status()->ready(), qPrintable(dashboard.status()->errorMessage()));
+            QVERIFY2(prices.status()->ready(), qPrintable(prices.status()->errorMessage()));
+
+            const QVariantMap frequency = dashboard.frequencyCard();
+            QCOMPARE(frequency.value(QStringLiteral("label")).toString(), QStringLiteral("System Frequency"));
+            const QString hz = frequency.value(QStringLiteral("value")).toString();
+            QVERIFY2(QRegularExpression(QStringLiteral("^(49|50)\\.[0-9]{3} Hz$")).match(hz).hasMatch(), qPrintable(hz));
+
+            // The Prices table's newest period with a market index, beside the
+            // Dashboard's market index card: the same price.
+            const QString card = cardValue(dashboard.priceRows(), QStringLiteral("Market Index Price"));
+            QVERIFY2(!card.isEmpty(), "the dashboard shows a market index");
+            QString tableValue;
+            for (const QVariant &row : prices.tableRowList()) {
+                tableValue = row.toMap().value(QStringLiteral("avgMid")).toString();
+                if (tableValue != QStringLiteral("—"))
+                    break;
+            }
+            if (attempt == 0 && pounds(card) != pounds(tableValue))
+                continue;
+            QCOMPARE(pounds(card), pounds(tableValue));
+            QVERIFY(pounds(card) > 0);
+            break;
+        }
+    }
+
+    void generationDrawsEveryPeriodOfTheDay_data()
+    {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<int>("bars");
+        QTest::newRow("spec, a UTC day") << QStringLiteral("spec") << QStringLiteral("2025-01-15") << 48;
+        QTest::newRow("live, a winter day") << QStringLiteral("live") << QStringLiteral("2025-01-15") << 48;
+        QTest::newRow("live, a summer day") << QStringLiteral("live") << QStringLiteral("2025-06-10") << 48;
+        QTest::newRow("live, clocks forward") << QStringLiteral("live") << QStringLiteral("2025-03-30") << 46;
+        QTest::newRow("live, clocks back") << QStringLiteral("live") << QStringLiteral("2025-10-26") << 50;
+    }
+    void generationDrawsEveryPeriodOfTheDay()
+    {
+        QFETCH(QString, profile);
+        QFETCH(QString, day);
+        QFETCH(int, bars);
+        GenerationState state(sim(profile).origin());
+        state.pickDate(day);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state.selectedDayStatus()), kGuardMs);
+        QVERIFY2(state.selectedDayStatus()->ready(), qPrintable(state.selectedDayStatus()->errorMessage()));
+        QCOMPARE(state.selectedDayKey(), day);
+        QCOMPARE(state.halfHourly()->bars().size(), bars);
+    }
+
+    void demandTodayIsTodaysLatestForecast_data() { profiles(); }
+    void demandTodayIsTodaysLatestForecast()
+    {
+        QFETCH(QString, profile);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            DemandScreenState state(sim(profile).origin());
+            QTRY_VERIFY_WITH_TIMEOUT(settled(state.status()), kGuardMs);
+            QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+            const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+
+            // The newest forecast of each of today's periods, read here.
+            const QList<NdfRecord> rows = recordsFromJsonText<NdfRecord>(
+                fetch(sim(profile).origin() + u"/bmrs/api/v1/datasets/NDF?settlementDate="_qs + today));
+            QMap<qint64, NdfRecord> newest;
+            for (const NdfRecord &r : rows) {
+                if (r.settlementDate != today)
+                    continue;
+                const auto held = newest.constFind(r.settlementPeriod);
+                if (held == newest.cend() || r.publishTime > held->publishTime)
+                    newest.insert(r.settlementPeriod, r);
+            }
+            const ForecastChartData &shown = state.chart()->data();
+            QStringList expected, actual;
+            for (const NdfRecord &r : newest)
+                expected << QStringLiteral("SP %1=%2").arg(r.settlementPeriod).arg(r.demand);
+            for (const QPointF &p : shown.forecast)
+                actual << QStringLiteral("%1=%2").arg(shown.labels.value(int(p.x()))).arg(p.y());
+            if (attempt == 0 && actual != expected) // a new forecast was published in between
+                continue;
+            QCOMPARE(actual, expected);
+            QVERIFY(actual.size() >= 40);
+            break;
+        }
+    }
+
+    void windShowsOneForecastOfToday_data() { profiles(); }
+    void windShowsOneForecastOfToday()
+    {
+        QFETCH(QString, profile);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            WindForecastScreenState state(sim(profile).origin());
+            QTRY_VERIFY_WITH_TIMEOUT(settled(state.status()), kGuardMs);
+            QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+            const QDate today = QDateTime::currentDateTimeUtc().date();
+
+            // The latest issue's value at each start time of today, read here.
+            const QList<WindForecastRecord> rows = recordsFromJsonText<WindForecastRecord>(fetch(
+                sim(profile).origin() + u"/bmrs/api/v1/datasets/WINDFOR?settlementDate="_qs + today.toString(Qt::ISODate)));
+            QMap<QDateTime, WindForecastRecord> latest;
+            for (const WindForecastRecord &r : rows) {
+                if (r.startTime.date() != today)
+                    continue;
+                const auto held = latest.constFind(r.startTime);
+                if (held == latest.cend() || r.publishTime > held->publishTime)
+                    latest.insert(r.startTime, r);
+            }
+            QList<double> expected, actual;
+            for (const WindForecastRecord &r : latest)
+                expected << r.generation;
+            for (const QPointF &p : state.chart()->data().forecast)
+                actual << p.y();
+            if (attempt == 0 && actual != expected)
+                continue;
+            // One point per start time, in time order: no second forecast
+            // woven in, nothing of another day.
+            QCOMPARE(actual, expected);
+            QVERIFY(!actual.isEmpty());
+            break;
+        }
+    }
+
+    void cleanupTestCase() { m_sims.clear(); }
+};
+
+QTEST_MAIN(TestScreensLive)
+#include "tst_screens_live.moc"

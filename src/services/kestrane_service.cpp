@@ -3,14 +3,14 @@
 #include "services/http_fetch.h"
 #include "services/xml_rows.h"
 
-#include <wattmere/settings.h>
+#include "services/service_origins.h"
 
 #include <QNetworkAccessManager>
 
 namespace wattmere {
 
 KestraneService::KestraneService()
-    : KestraneService(QString::fromUtf8(settings::kKestraneOrigin))
+    : KestraneService(ServiceOrigins::current().kestrane)
 {
 }
 

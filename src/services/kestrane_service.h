@@ -38,7 +38,7 @@ namespace wattmere {
 class KestraneService
 {
 public:
-    // Uses the built-in proxy origin (wattmere::settings::kKestraneOrigin).
+    // Uses the proxy origin in force (ServiceOrigins::current()).
     KestraneService();
     explicit KestraneService(const QString &origin);
     explicit KestraneService(const QUrl &origin);

@@ -3,7 +3,7 @@
 #include "models/json_document.h"
 #include "services/http_fetch.h"
 
-#include <wattmere/settings.h>
+#include "services/service_origins.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,7 +88,7 @@ QCoro::Task<detail::HttpResult> requestDay(QNetworkAccessManager *manager, const
 } // namespace
 
 NesoService::NesoService()
-    : NesoService(QString::fromUtf8(settings::kNesoOrigin))
+    : NesoService(ServiceOrigins::current().neso)
 {
 }
 

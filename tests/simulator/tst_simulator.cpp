@@ -16,6 +16,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
@@ -24,6 +25,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <vector>
 
 using wattmere::SimulatorFault;
 using wattmere::SimulatorProcess;
@@ -174,6 +177,7 @@ private slots:
     void faultModes_data();
     void faultModes();
     void hangIsReleasedByReset();
+    void manyHeldRequestsLeaveTheAdminApiAnswering();
     void adminRejectsBadRequests_data();
     void adminRejectsBadRequests();
     void badFlagsExitWithCode2_data();
@@ -636,6 +640,40 @@ void TestSimulator::hangIsReleasedByReset()
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 503);
     QVERIFY(m_sim->lastRequest(route).isEmpty()); // counters were reset too
     reply->deleteLater();
+}
+
+// Held requests each keep a connection open; more of them than the server's
+// resident workers must neither starve the admin API nor stay held after a reset.
+void TestSimulator::manyHeldRequestsLeaveTheAdminApiAnswering()
+{
+    constexpr int held = 64;
+    const QString route = QStringLiteral("/bmrs/api/v1/datasets/FREQ");
+    QVERIFY(m_sim->setFaultMode(route, QStringLiteral("hang")));
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < held; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), m_sim->port());
+        QVERIFY2(socket->waitForConnected(10000), qPrintable(socket->errorString()));
+        socket->write(QStringLiteral("GET %1?n=%2 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").arg(route).arg(i).toLatin1());
+        QVERIFY(socket->waitForBytesWritten(10000));
+        sockets.push_back(std::move(socket));
+    }
+    // Every request reached a handler and is held there, and the admin API answers beside them.
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(route), qint64(held), 30000);
+    QVERIFY2(m_sim->setLatency(0), qPrintable(m_sim->errorString()));
+    QCOMPARE(m_sim->requestCount(route), qint64(held));
+    for (const auto &socket : sockets)
+        QCOMPARE(socket->bytesAvailable(), qint64(0));
+
+    QVERIFY2(m_sim->reset(), qPrintable(m_sim->errorString()));
+    for (const auto &socket : sockets) {
+        QByteArray head;
+        while (!head.contains("\r\n") && socket->waitForReadyRead(30000))
+            head += socket->readAll();
+        QVERIFY2(head.startsWith("HTTP/1.1 503"), head.constData());
+    }
+    // The extra threads are free again: ordinary requests are answered.
+    QCOMPARE(get(QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025")).status, 200);
 }
 
 void TestSimulator::adminRejectsBadRequests_data()

@@ -10,9 +10,12 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <iostream>
 #include <malloc.h>
 #include <map>
@@ -251,6 +254,98 @@ std::string withoutBrotli(const std::string &accepted)
     return kept;
 }
 
+// The server's workers. A connection keeps its worker for as long as it is
+// open: kept alive between requests, slowed by latency or held by a `hang`
+// fault. So the admin API keeps answering however many requests are held, a
+// connection arriving when every worker is busy gets a thread of its own;
+// those extra threads end once they have been idle for a few seconds. Beyond
+// kMaxThreads connections wait for a worker.
+class ElasticPool final : public httplib::TaskQueue
+{
+public:
+    static constexpr std::size_t kResident = 48;
+    static constexpr std::size_t kMaxThreads = 2048;
+
+    ElasticPool() : m_state(std::make_shared<State>())
+    {
+        const std::lock_guard lock(m_state->mutex);
+        for (std::size_t i = 0; i < kResident; ++i)
+            startThread();
+    }
+
+    void enqueue(std::function<void()> job) override
+    {
+        {
+            const std::lock_guard lock(m_state->mutex);
+            m_state->jobs.push_back(std::move(job));
+            if (m_state->idle < m_state->jobs.size() && m_state->threads < kMaxThreads) {
+                startThread();
+                return;
+            }
+        }
+        m_state->wake.notify_one();
+    }
+
+    // Waits for every thread to finish its connection and end.
+    void shutdown() override
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->stopping = true;
+        m_state->wake.notify_all();
+        m_state->ended.wait(lock, [&] { return m_state->threads == 0; });
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable ended;
+        std::deque<std::function<void()>> jobs;
+        std::size_t threads = 0;
+        std::size_t idle = 0;
+        bool stopping = false;
+    };
+
+    // With m_state->mutex held.
+    void startThread()
+    {
+        ++m_state->threads;
+        std::thread(run, m_state).detach();
+    }
+
+    // Threads hold the state, so one still unwinding outlives the pool safely.
+    static void run(std::shared_ptr<State> state)
+    {
+        std::unique_lock lock(state->mutex);
+        for (;;) {
+            ++state->idle;
+            const auto ready = [&] { return state->stopping || !state->jobs.empty(); };
+            bool woken = true;
+            if (state->threads > kResident)
+                woken = state->wake.wait_for(lock, std::chrono::seconds(5), ready);
+            else
+                state->wake.wait(lock, ready);
+            --state->idle;
+            if (state->jobs.empty()) {
+                if (state->stopping || !woken)
+                    break;
+                continue;
+            }
+            std::function<void()> job = std::move(state->jobs.front());
+            state->jobs.pop_front();
+            lock.unlock();
+            job();
+            job = nullptr; // release what it captured before waiting again
+            lock.lock();
+        }
+        --state->threads;
+        state->ended.notify_all();
+    }
+
+    std::shared_ptr<State> m_state;
+};
+
 class Simulator
 {
 public:
@@ -277,7 +372,7 @@ public:
 
     void install()
     {
-        m_server.new_task_queue = [] { return new httplib::ThreadPool(48); };
+        m_server.new_task_queue = [] { return new ElasticPool; };
         m_server.set_keep_alive_timeout(5);
         // The HTTP library closes a connection after 5 requests, so a client
         // fetching four weeks a batch at a time would connect anew for most

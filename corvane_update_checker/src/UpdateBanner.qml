@@ -6,9 +6,11 @@ import Corvane.Design
 import Corvane.UpdateChecker
 
 // The update banner: nothing while up to date; a blue strip offering "Update"
-// when a newer build is published (red with "Retry" after a failed attempt,
-// a spinner and percentage while downloading); when the update is forced, no
-// strip but one modal dialog that nothing can dismiss.
+// when a newer build is published ("Download", opening the browser, when it
+// cannot be verified here; red with "Retry" after a failed attempt; a spinner,
+// percentage and "Cancel" while downloading); when the update is forced, no
+// strip but one modal dialog that nothing can dismiss, which shows what the
+// last attempt did.
 Item {
     id: root
 
@@ -65,6 +67,8 @@ Item {
                 text: bannerState.message
                 color: "white"
                 font.pixelSize: 14
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
                 elide: Text.ElideRight
                 verticalAlignment: Text.AlignVCenter
             }
@@ -130,6 +134,30 @@ Item {
                 color: "white"
                 font.pixelSize: 13
             }
+
+            Button {
+                id: cancelAction
+                objectName: "updateStripCancel"
+                visible: bannerState.downloading
+                flat: true
+                text: bannerState.cancelLabel
+                Accessible.name: text
+                topInset: 0
+                bottomInset: 0
+                leftPadding: 12
+                rightPadding: 12
+                topPadding: 0
+                bottomPadding: 0
+                implicitHeight: 32
+                contentItem: Text {
+                    text: cancelAction.text
+                    color: "white"
+                    font.pixelSize: 14
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: bannerState.cancel()
+            }
         }
     }
 
@@ -151,11 +179,26 @@ Item {
 
         onClosed: bannerState.forcedDialogClosed()
 
-        Label {
-            objectName: "forcedUpdateDialogText"
+        Column {
             width: parent.width
-            text: bannerState.dialogText
-            wrapMode: Text.WordWrap
+            spacing: 12
+
+            Label {
+                objectName: "forcedUpdateDialogText"
+                width: parent.width
+                text: bannerState.dialogText
+                wrapMode: Text.WordWrap
+            }
+
+            // Why the last attempt failed (or what it did): never a silent retry.
+            Label {
+                objectName: "forcedUpdateDialogOutcome"
+                width: parent.width
+                visible: text.length > 0
+                text: bannerState.dialogOutcome
+                color: bannerState.dialogOutcomeIsError ? "#ef9a9a" : "#e0e0e0"
+                wrapMode: Text.WordWrap
+            }
         }
 
         footer: Item {

@@ -29,7 +29,8 @@ void UpdateBannerState::setService(UpdateService *service)
     m_service = service;
     if (m_service) {
         for (auto signal : {&UpdateService::statusChanged, &UpdateService::forcedChanged,
-                            &UpdateService::progressChanged, &UpdateService::errorChanged})
+                            &UpdateService::progressChanged, &UpdateService::errorChanged,
+                            &UpdateService::noticeChanged, &UpdateService::releaseChanged})
             connect(m_service, signal, this, &UpdateBannerState::changed);
     }
     Q_EMIT serviceChanged();
@@ -47,6 +48,10 @@ QString UpdateBannerState::message() const
         return {};
     if (const auto error = m_service->error())
         return *error;
+    if (const auto notice = m_service->notice())
+        return *notice;
+    if (m_service->status() != UpdateStatus::upToDate && m_service->manualDownload())
+        return manualMessage();
     return stripMessage(m_service->status());
 }
 
@@ -59,7 +64,37 @@ QString UpdateBannerState::actionLabel() const
 {
     if (!m_service)
         return {};
-    return errorMode() ? QStringLiteral("Retry") : corvane::actionLabel(m_service->status());
+    if (errorMode())
+        return QStringLiteral("Retry");
+    if (m_service->status() != UpdateStatus::upToDate && m_service->manualDownload())
+        return manualActionLabel();
+    return corvane::actionLabel(m_service->status());
+}
+
+QString UpdateBannerState::dialogText() const
+{
+    if (m_service && m_service->manualDownload())
+        return forcedText()
+            + QStringLiteral(" This build cannot verify the new version, so Download opens it in your browser.");
+    return forcedText();
+}
+
+QString UpdateBannerState::dialogOutcome() const
+{
+    if (!m_service)
+        return {};
+    if (const auto error = m_service->error())
+        return *error;
+    return m_service->notice().value_or(QString());
+}
+
+QString UpdateBannerState::dialogActionLabel() const
+{
+    if (errorMode())
+        return QStringLiteral("Retry");
+    if (m_service && m_service->manualDownload())
+        return manualActionLabel();
+    return corvane::actionLabel(m_dialogStatus);
 }
 
 bool UpdateBannerState::downloading() const
@@ -89,6 +124,7 @@ bool UpdateBannerState::beginForcedDialog()
     m_dialogShowing = true;
     m_dialogStatus = m_service->status();
     Q_EMIT dialogShowingChanged();
+    Q_EMIT changed();
     return true;
 }
 
@@ -104,6 +140,12 @@ void UpdateBannerState::update()
 {
     if (m_service)
         m_service->startUpdate();
+}
+
+void UpdateBannerState::cancel()
+{
+    if (m_service)
+        m_service->cancelUpdate();
 }
 
 } // namespace corvane

@@ -32,15 +32,20 @@ class UpdateBannerState : public QObject
     Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY changed)
     Q_PROPERTY(QString stripColor READ stripColor NOTIFY changed)
     Q_PROPERTY(QString stripIcon READ stripIcon NOTIFY changed)
-    // A download runs: the action is replaced by the spinner and percentage.
+    // A download runs: the action is replaced by the spinner, the percentage
+    // and "Cancel".
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(QString percent READ percent NOTIFY changed)
+    Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
     // The forced dialog.
     Q_PROPERTY(bool dialogWanted READ dialogWanted NOTIFY changed)
     Q_PROPERTY(bool dialogShowing READ dialogShowing NOTIFY dialogShowingChanged)
     Q_PROPERTY(QString dialogTitle READ dialogTitle CONSTANT)
-    Q_PROPERTY(QString dialogText READ dialogText CONSTANT)
-    Q_PROPERTY(QString dialogActionLabel READ dialogActionLabel NOTIFY dialogShowingChanged)
+    Q_PROPERTY(QString dialogText READ dialogText NOTIFY changed)
+    // Why the last attempt failed, or what it did; "" when there is nothing to say.
+    Q_PROPERTY(QString dialogOutcome READ dialogOutcome NOTIFY changed)
+    Q_PROPERTY(bool dialogOutcomeIsError READ errorMode NOTIFY changed)
+    Q_PROPERTY(QString dialogActionLabel READ dialogActionLabel NOTIFY changed)
     Q_PROPERTY(QString dialogProgressText READ dialogProgressText NOTIFY changed)
 
 public:
@@ -57,12 +62,25 @@ public:
     QString stripIcon() const { return errorMode() ? QStringLiteral("error_outline") : QStringLiteral("system_update"); }
     bool downloading() const;
     QString percent() const;
+    static QString cancelLabel() { return QStringLiteral("Cancel"); }
+    // The strip's message and action when the release cannot be verified here.
+    static QString manualMessage()
+    {
+        return QStringLiteral("A new version is available. This build cannot verify it, so Download opens it in your browser.");
+    }
+    static QString manualActionLabel() { return QStringLiteral("Download"); }
 
     bool dialogWanted() const;
     bool dialogShowing() const { return m_dialogShowing; }
     static QString dialogTitle() { return QStringLiteral("Update required"); }
-    static QString dialogText() { return QStringLiteral("This version is no longer supported. Please update to continue."); }
-    QString dialogActionLabel() const { return corvane::actionLabel(m_dialogStatus); }
+    static QString forcedText() { return QStringLiteral("This version is no longer supported. Please update to continue."); }
+    // forcedText(), and when the release cannot be verified here, that
+    // Download opens it in the browser.
+    QString dialogText() const;
+    QString dialogOutcome() const;
+    // "Retry" after a failure, "Download" for a release opened in the browser,
+    // else the status's label.
+    QString dialogActionLabel() const;
     QString dialogProgressText() const;
 
     // Called by the view when it may open the forced dialog (after a frame,
@@ -73,6 +91,8 @@ public:
     Q_INVOKABLE void forcedDialogClosed();
     // Runs the service's update without waiting for it.
     Q_INVOKABLE void update();
+    // Stops the running download.
+    Q_INVOKABLE void cancel();
 
 Q_SIGNALS:
     void serviceChanged();

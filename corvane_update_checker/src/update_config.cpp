@@ -4,6 +4,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -107,6 +108,44 @@ UpdateConfig UpdateConfig::builtIn()
                         QString::fromUtf8(wattmere::settings::kReleaseKey)};
 }
 
+UpdatePlatform currentPlatform()
+{
+#if defined(Q_OS_WIN)
+    return UpdatePlatform::Windows;
+#elif defined(Q_OS_LINUX)
+    return UpdatePlatform::Linux;
+#else
+    return UpdatePlatform::Other;
+#endif
+}
+
+QString platformName(UpdatePlatform platform)
+{
+    switch (platform) {
+    case UpdatePlatform::Windows:
+        return QStringLiteral("windows");
+    case UpdatePlatform::Linux:
+        return QStringLiteral("linux");
+    case UpdatePlatform::Other:
+        break;
+    }
+    return QStringLiteral("other");
+}
+
+PlatformRelease RemoteVersionInfo::release(UpdatePlatform platform) const
+{
+    switch (platform) {
+    case UpdatePlatform::Windows:
+        return {windowsBuildNumber, windowsInstallerUrl, minWindowsBuild, windowsInstallerSignature,
+                windowsInstallerSize};
+    case UpdatePlatform::Linux:
+        return {linuxBuildNumber, linuxPackageUrl, minLinuxBuild, linuxPackageSignature, linuxPackageSize};
+    case UpdatePlatform::Other:
+        break;
+    }
+    return {};
+}
+
 RemoteVersionInfo RemoteVersionInfo::fromJson(QByteArrayView json)
 {
     simdjson::dom::parser parser;
@@ -123,6 +162,12 @@ RemoteVersionInfo RemoteVersionInfo::fromJson(QByteArrayView json)
     info.windowsInstallerUrl = text(object, "windowsInstallerUrl");
     info.minWindowsBuild = buildNumber(object, "minWindowsBuild");
     info.windowsInstallerSignature = text(object, "windowsInstallerSignature");
+    info.windowsInstallerSize = std::max<qint64>(0, buildNumber(object, "windowsInstallerSize"));
+    info.linuxBuildNumber = buildNumber(object, "linuxBuildNumber");
+    info.linuxPackageUrl = text(object, "linuxPackageUrl");
+    info.minLinuxBuild = buildNumber(object, "minLinuxBuild");
+    info.linuxPackageSignature = text(object, "linuxPackageSignature");
+    info.linuxPackageSize = std::max<qint64>(0, buildNumber(object, "linuxPackageSize"));
     return info;
 }
 

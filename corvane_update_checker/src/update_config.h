@@ -41,17 +41,47 @@ struct UpdateConfig
     static void setStorageOrigin(const QString &origin);
 };
 
+// The platforms that read a release of their own from the manifest. The
+// running one is chosen when building (currentPlatform()); tests pass another.
+enum class UpdatePlatform { Windows, Linux, Other };
+
+// Windows on Windows builds, Linux on Linux builds, Other elsewhere (offered nothing).
+UpdatePlatform currentPlatform();
+// "windows", "linux" or "other": the platform's name in a signed message.
+QString platformName(UpdatePlatform platform);
+
+// One platform's release in the manifest.
+struct PlatformRelease
+{
+    qint64 buildNumber = 0; // the newest published build; 0 when not published
+    QString url;            // its installer or package; "" when not set
+    qint64 minBuild = 0;    // the oldest build still supported
+    QString signature;      // base64 Ed25519 signature (see installer_signature.h); "" when not signed
+    qint64 size = 0;        // the file's size in bytes; 0 when not announced
+};
+
 // The parts of the published manifest "version.json" that this program reads.
 struct RemoteVersionInfo
 {
     qint64 windowsBuildNumber = 0;     // the newest published Windows build
     QString windowsInstallerUrl;       // that build's installer; "" when not set
     qint64 minWindowsBuild = 0;        // the oldest Windows build still supported
-    QString windowsInstallerSignature; // base64 Ed25519 detached signature of the installer; "" when not set
+    QString windowsInstallerSignature; // base64 Ed25519 signature of the installer; "" when not set
+    qint64 windowsInstallerSize = 0;   // the installer's size in bytes; 0 when not announced
+
+    qint64 linuxBuildNumber = 0;       // the newest published Linux build
+    QString linuxPackageUrl;           // that build's Debian package; "" when not set
+    qint64 minLinuxBuild = 0;          // the oldest Linux build still supported
+    QString linuxPackageSignature;     // base64 Ed25519 signature of the package; "" when not set
+    qint64 linuxPackageSize = 0;       // the package's size in bytes; 0 when not announced
+
+    // The release for a platform; nothing (all zero) for Other.
+    PlatformRelease release(UpdatePlatform platform) const;
 
     // From the manifest's JSON text, whose top level must be an object. Each
     // key may be missing or null (0 or ""); build numbers are JSON numbers,
-    // truncated toward zero (42.9 -> 42); the addresses are strings. A key with
+    // truncated toward zero (42.9 -> 42), as are the sizes (a negative size
+    // counts as not announced); the addresses are strings. A key with
     // another JSON type, a number outside the 64-bit range, undecodable text or
     // a top level that is not an object throw UpdateError.
     static RemoteVersionInfo fromJson(QByteArrayView text);

@@ -36,7 +36,10 @@ UpdateService::UpdateService(Environment environment, QObject *parent)
     });
 }
 
-UpdateService::~UpdateService() = default;
+UpdateService::~UpdateService()
+{
+    m_updater.reset(); // first, while everything it reports to still exists
+}
 
 UpdateService *UpdateService::instance()
 {
@@ -70,7 +73,23 @@ QCoro::Task<> UpdateService::initialise()
 
 QString UpdateService::installerPath() const
 {
-    return m_updater->targetPath(m_environment.config.releaseKey + QStringLiteral("-setup.exe"));
+    return m_updater->lastPath();
+}
+
+QString UpdateService::installerFileName(qint64 build) const
+{
+    const QString key = m_config ? m_config->releaseKey : m_environment.config.releaseKey;
+    if (platform() == UpdatePlatform::Linux)
+        return QStringLiteral("%1_%2.deb").arg(key).arg(build);
+    return key + QStringLiteral("-setup.exe");
+}
+
+bool UpdateService::manualDownload() const
+{
+    if (!m_remote)
+        return false;
+    const PlatformRelease release = m_remote->release(platform());
+    return release.signature.trimmed().isEmpty() || !isUsablePublicKey(m_environment.updater.publicKey);
 }
 
 void UpdateService::setStatus(UpdateStatus status)
@@ -105,6 +124,14 @@ void UpdateService::setError(std::optional<QString> error)
     Q_EMIT errorChanged();
 }
 
+void UpdateService::setNotice(std::optional<QString> notice)
+{
+    if (m_notice == notice)
+        return;
+    m_notice = std::move(notice);
+    Q_EMIT noticeChanged();
+}
+
 QString UpdateService::noReleaseMessage()
 {
     return QStringLiteral("No release information is loaded yet \u2014 please try again in a moment.");
@@ -112,6 +139,13 @@ QString UpdateService::noReleaseMessage()
 
 QString UpdateService::noInstallerUrlMessage()
 {
+    return noInstallerUrlMessage(UpdatePlatform::Windows);
+}
+
+QString UpdateService::noInstallerUrlMessage(UpdatePlatform platform)
+{
+    if (platform == UpdatePlatform::Linux)
+        return QStringLiteral("This release has no Linux package URL set.");
     return QStringLiteral("This release has no Windows installer URL set.");
 }
 
@@ -124,9 +158,19 @@ qint64 UpdateService::parseBuildNumber(const QString &text)
 
 std::pair<UpdateStatus, bool> UpdateService::compareBuilds(qint64 runningBuild, const RemoteVersionInfo &info)
 {
-    const bool newer = runningBuild < info.windowsBuildNumber;
-    const bool forced = newer && runningBuild < info.minWindowsBuild;
-    return {newer ? UpdateStatus::windowsUpdate : UpdateStatus::upToDate, forced};
+    return compareBuilds(runningBuild, info, UpdatePlatform::Windows);
+}
+
+std::pair<UpdateStatus, bool> UpdateService::compareBuilds(qint64 runningBuild, const RemoteVersionInfo &info,
+                                                           UpdatePlatform platform)
+{
+    if (platform == UpdatePlatform::Other)
+        return {UpdateStatus::upToDate, false};
+    const PlatformRelease release = info.release(platform);
+    const bool newer = runningBuild < release.buildNumber;
+    const bool forced = newer && runningBuild < release.minBuild;
+    const UpdateStatus status = platform == UpdatePlatform::Linux ? UpdateStatus::linuxUpdate : UpdateStatus::windowsUpdate;
+    return {newer ? status : UpdateStatus::upToDate, forced};
 }
 
 QCoro::Task<> UpdateService::check()
@@ -140,6 +184,7 @@ QCoro::Task<> UpdateService::check()
         if (!self)
             co_return;
         m_remote = info;
+        Q_EMIT releaseChanged();
         const auto [status, forced] = co_await compare(std::move(info));
         if (!self)
             co_return;
@@ -161,12 +206,33 @@ QCoro::Task<RemoteVersionInfo> UpdateService::fetchRemote(QString url)
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, reply.data(), [r = reply.data()] { r->abort(); });
     limit.start(m_environment.fetchTimeout);
+    // Read as it arrives, and never more than the cap.
+    auto body = std::make_shared<QByteArray>();
+    auto tooLong = std::make_shared<bool>(false);
+    const qint64 cap = m_environment.maxManifestBytes;
+    auto take = [body, tooLong, cap, r = reply.data()] {
+        if (*tooLong)
+            return;
+        bool known = false;
+        const qint64 announced = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if ((known && announced > cap) || body->size() + r->bytesAvailable() > cap) {
+            *tooLong = true;
+            r->abort();
+            return;
+        }
+        body->append(r->readAll());
+    };
+    QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, reply.data(), take);
+    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), take);
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished();
     limit.stop();
     if (!reply)
         throw UpdateError(QStringLiteral("version.json request was cancelled"));
     reply->deleteLater();
+    if (*tooLong)
+        throw UpdateError(QStringLiteral("version.json is longer than %1 bytes").arg(cap));
+    take();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
@@ -175,36 +241,73 @@ QCoro::Task<RemoteVersionInfo> UpdateService::fetchRemote(QString url)
         throw UpdateError(QStringLiteral("version.json returned %1").arg(status.toInt()));
     if (reply->error() != QNetworkReply::NoError)
         throw UpdateError(QStringLiteral("version.json request failed: %1").arg(reply->errorString()));
-    co_return RemoteVersionInfo::fromJson(reply->readAll());
+    if (*tooLong)
+        throw UpdateError(QStringLiteral("version.json is longer than %1 bytes").arg(cap));
+    co_return RemoteVersionInfo::fromJson(*body);
 }
 
 QCoro::Task<std::pair<UpdateStatus, bool>> UpdateService::compare(RemoteVersionInfo info)
 {
-    co_return compareBuilds(parseBuildNumber(m_environment.runningBuild), info);
+    co_return compareBuilds(parseBuildNumber(m_environment.runningBuild), info, platform());
 }
 
 QCoro::Task<> UpdateService::performUpdate()
 {
+    if (m_attemptRunning)
+        co_return; // one attempt at a time
     const UpdateStatus status = m_status;
     const std::optional<UpdateConfig> config = m_config;
     const std::optional<RemoteVersionInfo> remote = m_remote;
     setError(std::nullopt);
+    setNotice(std::nullopt);
     if (!config || !remote) {
         setError(noReleaseMessage());
         co_return;
     }
     if (status == UpdateStatus::upToDate)
         co_return;
-    if (remote->windowsInstallerUrl.isEmpty()) {
-        setError(noInstallerUrlMessage());
+    const PlatformRelease release = remote->release(platform());
+    if (release.url.trimmed().isEmpty()) {
+        setError(noInstallerUrlMessage(platform()));
+        co_return;
+    }
+    const QUrl address(release.url.trimmed(), QUrl::StrictMode);
+    const QString shown = address.toDisplayString();
+    if (!isAcceptableInstallerUrl(address)) {
+        setError(QStringLiteral("Update failed: The installer's address %1 is neither https nor on this computer, so "
+                                "nothing was downloaded.")
+                     .arg(shown));
+        co_return;
+    }
+    if (manualDownload()) {
+        // Nothing unverified is run: the user downloads it in the browser.
+        if (m_environment.updater.browser ? m_environment.updater.browser(address) : openInBrowser(address))
+            setNotice(QStringLiteral("The download was opened in your browser: %1. Install it, then start the "
+                                     "application again.")
+                          .arg(shown));
+        else
+            setError(QStringLiteral("Update failed: No browser could be opened. Download the new version by hand "
+                                    "from %1.")
+                         .arg(shown));
+        co_return;
+    }
+    if (!isWellFormedSignature(release.signature)) {
+        setError(QStringLiteral("Update failed: This release's signature is malformed, so nothing was downloaded. "
+                                "Download the new version by hand from %1.")
+                     .arg(shown));
         co_return;
     }
 
     QPointer<UpdateService> self(this);
+    m_attemptRunning = true;
     QString failure;
+    bool cancelled = false;
     try {
-        co_await download(remote->windowsInstallerUrl, config->releaseKey + QStringLiteral("-setup.exe"),
-                          remote->windowsInstallerSignature, true);
+        co_await download(NativeUpdater::Request{address, installerFileName(release.buildNumber), release.buildNumber,
+                                                 release.signature, release.size},
+                          true);
+    } catch (const UpdateCancelled &) {
+        cancelled = true;
     } catch (const UpdateError &e) {
         failure = e.toString();
     } catch (const std::exception &e) {
@@ -212,8 +315,17 @@ QCoro::Task<> UpdateService::performUpdate()
     } catch (...) {
         failure = QStringLiteral("Exception: unknown error");
     }
-    if (!failure.isEmpty() && self)
-        self->setError(QStringLiteral("Update failed: ") + failure);
+    if (!self)
+        co_return;
+    self->m_attemptRunning = false;
+    if (cancelled) {
+        self->setNotice(QStringLiteral("The download was cancelled."));
+    } else if (!failure.isEmpty()) {
+        const QString byHand = self->platform() == UpdatePlatform::Linux
+            ? QStringLiteral(" To update by hand, download %1 and open it with your package installer.")
+            : QStringLiteral(" To update by hand, download and run %1.");
+        self->setError(QStringLiteral("Update failed: ") + failure + byHand.arg(shown));
+    }
 }
 
 void UpdateService::startUpdate()
@@ -221,9 +333,14 @@ void UpdateService::startUpdate()
     performUpdate();
 }
 
-QCoro::Task<> UpdateService::download(QString url, QString fileName, QString signature, bool launchAndExit)
+void UpdateService::cancelUpdate()
 {
-    if (url.isEmpty())
+    m_updater->cancel();
+}
+
+QCoro::Task<> UpdateService::download(NativeUpdater::Request request, bool launchAndExit)
+{
+    if (request.url.isEmpty())
         co_return;
     setProgress(0.0);
     QPointer<UpdateService> self(this);
@@ -232,12 +349,11 @@ QCoro::Task<> UpdateService::download(QString url, QString fileName, QString sig
         if (guard)
             guard->setProgress(fraction);
     };
-    const QUrl address(url, QUrl::StrictMode);
     try {
         if (launchAndExit)
-            co_await m_updater->nativeLaunchInstallerAndExit(address, fileName, signature, std::move(onProgress));
+            co_await m_updater->nativeLaunchInstallerAndExit(std::move(request), std::move(onProgress));
         else
-            co_await m_updater->nativeDownloadAndOpen(address, fileName, signature, std::move(onProgress));
+            co_await m_updater->nativeDownloadAndOpen(std::move(request), std::move(onProgress));
     } catch (...) {
         if (self)
             self->setProgress(std::nullopt);

@@ -23,8 +23,10 @@ class QQmlEngine;
 
 namespace corvane {
 
-// Tells the running application whether a newer Windows build is published
-// (and whether updating is mandatory), and carries out the update.
+// Tells the running application whether a newer build for its platform is
+// published (and whether updating is mandatory), and carries out the update.
+// Windows reads the manifest's windows* keys, Linux its linux* keys; a
+// platform without keys is offered nothing and never forced.
 //
 // One instance serves the whole process (`instance()`, also the QML singleton
 // `UpdateService`); it lives until the process ends. The application starts it
@@ -37,6 +39,11 @@ namespace corvane {
 //   progress  fraction of the installer downloaded, absent (undefined in QML)
 //             when no download runs
 //   error     text of the last failed update attempt, absent when none
+//   notice    what the last attempt did when it did not fail and the process
+//             goes on (the download page was opened in the browser)
+//   manualDownload  the offered release cannot be verified here (it carries
+//             no signature, or this build has no key): the update action
+//             opens its address in the browser instead of downloading it
 class UpdateService : public QObject
 {
     Q_OBJECT
@@ -46,6 +53,8 @@ class UpdateService : public QObject
     Q_PROPERTY(bool forced READ forced NOTIFY forcedChanged)
     Q_PROPERTY(QVariant progress READ progressValue NOTIFY progressChanged)
     Q_PROPERTY(QVariant error READ errorValue NOTIFY errorChanged)
+    Q_PROPERTY(QVariant notice READ noticeValue NOTIFY noticeChanged)
+    Q_PROPERTY(bool manualDownload READ manualDownload NOTIFY releaseChanged)
 
 public:
     // What a service works with. The process-wide instance uses builtIn();
@@ -56,11 +65,12 @@ public:
         QString runningBuild;                        // the running build number, as text
         std::chrono::milliseconds checkPeriod{std::chrono::hours(4)};
         std::chrono::milliseconds fetchTimeout{std::chrono::seconds(10)};
-        NativeUpdater::Options updater;              // signing key, opener, exit
+        qint64 maxManifestBytes = 1024 * 1024;       // a longer manifest is refused unread
+        NativeUpdater::Options updater;              // platform, signing key, openers, exit, limits
 
         // Settings of <wattmere/settings.h>: storage origin, bucket, release
-        // key, build number and signing public key; the platform's opener,
-        // temporary directory and exit.
+        // key, build number and signing public key; the running platform, its
+        // opener, temporary directory and exit.
         static Environment builtIn();
     };
 
@@ -78,12 +88,17 @@ public:
     // periodic check (never stopped); later calls do nothing.
     QCoro::Task<> initialise();
 
-    // Downloads the published installer, checks it, hands it to the operating
-    // system and ends the process one second later. Never throws: failures
-    // set `error`. Does nothing while up to date.
+    // Downloads the platform's published installer or package, checks it,
+    // hands it to the operating system and, when that succeeded, ends the
+    // process one second later. A release that cannot be verified here is not
+    // downloaded: its address is opened in the browser (`notice`). Never
+    // throws: failures set `error`. Does nothing while up to date or while an
+    // attempt runs.
     QCoro::Task<> performUpdate();
     // performUpdate() without waiting, for the views.
     Q_INVOKABLE void startUpdate();
+    // Stops a running download; the attempt ends without an error.
+    Q_INVOKABLE void cancelUpdate();
 
     UpdateStatus status() const { return m_status; }
     bool forced() const { return m_forced; }
@@ -91,12 +106,19 @@ public:
     std::optional<QString> error() const { return m_error; }
     QVariant progressValue() const { return m_progress ? QVariant(*m_progress) : QVariant(); }
     QVariant errorValue() const { return m_error ? QVariant(*m_error) : QVariant(); }
+    std::optional<QString> notice() const { return m_notice; }
+    QVariant noticeValue() const { return m_notice ? QVariant(*m_notice) : QVariant(); }
+    bool manualDownload() const;
+    UpdatePlatform platform() const { return m_environment.updater.platform; }
 
     // The manifest of the last successful read, if any.
     const std::optional<RemoteVersionInfo> &remote() const { return m_remote; }
     bool isInitialised() const { return m_config.has_value(); }
-    // The installer's local path for the configured release key.
+    // The local path of the last installer or package downloaded; "" before any.
     QString installerPath() const;
+    // The local file name for a build: "{releaseKey}-setup.exe" on Windows,
+    // "{releaseKey}_{build}.deb" on Linux.
+    QString installerFileName(qint64 build) const;
 
     // The observable values are written by the service's own steps; views'
     // tests set them directly.
@@ -104,23 +126,33 @@ public:
     void setForced(bool forced);
     void setProgress(std::optional<double> progress);
     void setError(std::optional<QString> error);
+    void setNotice(std::optional<QString> notice);
 
     // "No release information is loaded yet — please try again in a moment."
     static QString noReleaseMessage();
     // "This release has no Windows installer URL set."
     static QString noInstallerUrlMessage();
+    // The same for a platform ("This release has no Linux package URL set.").
+    static QString noInstallerUrlMessage(UpdatePlatform platform);
 
     // The running build number: the text as a decimal integer, 0 when it does
     // not parse.
     static qint64 parseBuildNumber(const QString &text);
-    // (status, forced) of a manifest for a running build.
+    // (status, forced) of a manifest for a running Windows build.
     static std::pair<UpdateStatus, bool> compareBuilds(qint64 runningBuild, const RemoteVersionInfo &info);
+    // (status, forced) of a manifest for a running build of a platform: only
+    // that platform's keys count; none published means up to date.
+    static std::pair<UpdateStatus, bool> compareBuilds(qint64 runningBuild, const RemoteVersionInfo &info,
+                                                       UpdatePlatform platform);
 
 Q_SIGNALS:
     void statusChanged();
     void forcedChanged();
     void progressChanged();
     void errorChanged();
+    void noticeChanged();
+    // The manifest read (and so manualDownload) changed.
+    void releaseChanged();
     // Emitted after every check, successful or not (for tests and tools).
     void checkFinished(bool succeeded);
 
@@ -128,7 +160,7 @@ private:
     QCoro::Task<> check();
     QCoro::Task<RemoteVersionInfo> fetchRemote(QString url);
     QCoro::Task<std::pair<UpdateStatus, bool>> compare(RemoteVersionInfo info);
-    QCoro::Task<> download(QString url, QString fileName, QString signature, bool launchAndExit);
+    QCoro::Task<> download(NativeUpdater::Request request, bool launchAndExit);
 
     Environment m_environment;
     std::unique_ptr<QNetworkAccessManager> m_manager;
@@ -139,6 +171,8 @@ private:
     bool m_forced = false;
     std::optional<double> m_progress;
     std::optional<QString> m_error;
+    std::optional<QString> m_notice;
+    bool m_attemptRunning = false;
     std::optional<UpdateConfig> m_config;
     std::optional<RemoteVersionInfo> m_remote;
 };

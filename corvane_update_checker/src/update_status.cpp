@@ -6,6 +6,7 @@ QString stripMessage(UpdateStatus status)
 {
     switch (status) {
     case UpdateStatus::windowsUpdate:
+    case UpdateStatus::linuxUpdate:
         return QStringLiteral("A new version is available to install.");
     case UpdateStatus::upToDate:
         break;
@@ -17,6 +18,7 @@ QString actionLabel(UpdateStatus status)
 {
     switch (status) {
     case UpdateStatus::windowsUpdate:
+    case UpdateStatus::linuxUpdate:
         return QStringLiteral("Update");
     case UpdateStatus::upToDate:
         break;

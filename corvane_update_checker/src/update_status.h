@@ -10,8 +10,9 @@ Q_NAMESPACE
 
 // Outcome of an update check.
 enum class UpdateStatus {
-    upToDate,      // no newer Windows build is published (also before any check)
+    upToDate,      // no newer build for this platform is published (also before any check)
     windowsUpdate, // a newer Windows build is published
+    linuxUpdate,   // a newer Linux build is published
 };
 Q_ENUM_NS(UpdateStatus)
 

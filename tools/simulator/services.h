@@ -82,10 +82,16 @@ public:
                         const ManifestConfig &manifest, const std::string &origin, Shape shape) const;
     Reply installer(int build, Shape shape) const;
 
-    // The installer bytes of a build and their detached Ed25519 signature (base64).
+    // The fake Windows installer and Linux package of a build.
     static std::string installerBytes(int build);
-    static std::string signatureBase64(const std::string &bytes);
+    static std::string linuxPackageBytes(int build);
+    // The base64 Ed25519 signature of a release file as the update checker
+    // checks it: over "wattmere-installer\n{platform}\n{build}\n" followed by
+    // the file's SHA-512 (64 raw bytes), made with the TEST key.
+    static std::string signatureBase64(const std::string &platform, int build, const std::string &bytes);
     static std::string publicKeyBase64();
+    // The storage object that holds a build's Linux package.
+    std::string linuxPackageObject(int build) const;
 
 private:
     std::string manifestJson(const ManifestConfig &manifest, const std::string &origin) const;

@@ -80,14 +80,14 @@ QList<WindForecastRecord> latestForecastOfDay(const QList<WindForecastRecord> &r
 }
 
 // The request frame: GET {origin}/bmrs/api/v1{path}?{query} with "Accept:
-// application/json", at most `timeout` for the whole response, status 200 only.
-// Gives the body of the reply.
+// application/json", at most `timeout` for the whole response and `maxBytes`
+// of body, status 200 only. Gives the body of the reply.
 QCoro::Task<QByteArray> bmrsGetBody(QNetworkAccessManager *manager, QUrl origin, QString path,
-                                    Query query, std::chrono::milliseconds timeout)
+                                    Query query, std::chrono::milliseconds timeout, qint64 maxBytes)
 {
     QNetworkRequest request(detail::buildUrl(origin, QStringLiteral("/bmrs/api/v1") + path, query));
     request.setRawHeader("Accept", "application/json");
-    detail::HttpResult result = co_await detail::httpGet(manager, request, timeout);
+    detail::HttpResult result = co_await detail::httpGet(manager, request, timeout, maxBytes);
 
     if (!result.timedOut && result.status && *result.status != 200)
         throw BmrsException(QStringLiteral("HTTP %1 for %2").arg(*result.status).arg(path), *result.status);
@@ -108,10 +108,10 @@ JsonDocument decodeReply(const QByteArray &body)
 
 // bmrsGetBody, decoded.
 QCoro::Task<JsonDocument> bmrsGet(QNetworkAccessManager *manager, QUrl origin, QString path,
-                                  Query query, std::chrono::milliseconds timeout)
+                                  Query query, std::chrono::milliseconds timeout, qint64 maxBytes)
 {
     const QByteArray body = co_await bmrsGetBody(manager, std::move(origin), std::move(path),
-                                                 std::move(query), timeout);
+                                                 std::move(query), timeout, maxBytes);
     co_return decodeReply(body);
 }
 
@@ -176,7 +176,8 @@ QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHh(QDateTime date)
     const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(windowStart)},
                       {QStringLiteral("publishDateTimeTo"), formatDt(windowEnd)}};
     const QByteArray body = co_await bmrsGetBody(m_manager.get(), m_origin,
-                                                 QStringLiteral("/datasets/FUELHH"), query, m_timeout);
+                                                 QStringLiteral("/datasets/FUELHH"), query, m_timeout,
+                                                 detail::replyBound::kFuelHh);
     // A plain reply is read in one pass; any other is decoded in full, which
     // gives the same records or words the failure.
     std::optional<QList<FuelHhRecord>> read = FuelHhRecord::tryListFromJsonText(body);
@@ -236,7 +237,8 @@ QCoro::Task<QList<FuelInstRecord>> BmrsService::getFuelInst(QDateTime now)
     const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(now.addSecs(-30 * 60))},
                       {QStringLiteral("publishDateTimeTo"), formatDt(now)}};
     const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
-                                                   QStringLiteral("/datasets/FUELINST"), query, m_timeout);
+                                                   QStringLiteral("/datasets/FUELINST"), query, m_timeout,
+                                                   detail::replyBound::kFuelInst);
     QList<FuelInstRecord> records = recordsFromData<FuelInstRecord>(document.data());
     // A window holds a reading every 5 minutes; two summed would double the mix.
     QDateTime newest;
@@ -255,7 +257,7 @@ QCoro::Task<QList<SystemPricesRecord>> BmrsService::getSystemPrices(QString sett
         try {
             const QString path = QStringLiteral("/balancing/settlement/system-prices/") + date;
             const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, path, Query(),
-                                                           m_timeout);
+                                                           m_timeout, detail::replyBound::kSystemPrices);
             co_return recordsFromData<SystemPricesRecord>(document.data());
         } catch (const BmrsException &e) {
             if (e.httpStatus() != 403)
@@ -270,7 +272,7 @@ QCoro::Task<QList<MarketIndexRecord>> BmrsService::getMarketIndex(QDateTime from
     const Query query{{QStringLiteral("from"), formatDt(from)}, {QStringLiteral("to"), formatDt(to)}};
     const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
                                                    QStringLiteral("/balancing/pricing/market-index"),
-                                                   query, m_timeout);
+                                                   query, m_timeout, detail::replyBound::kMarketIndex);
     co_return recordsFromData<MarketIndexRecord>(document.data());
 }
 
@@ -283,7 +285,7 @@ QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QDateTime now
                           {QStringLiteral("measurementDateTimeTo"), formatDt(now)}};
         const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
                                                        QStringLiteral("/datasets/FREQ"), query,
-                                                       m_frequencyTimeout);
+                                                       m_frequencyTimeout, detail::replyBound::kFrequency);
         const auto data = document.data();
         simdjson::dom::array array;
         if (!data || data->get_array().get(array) != simdjson::SUCCESS || array.size() == 0)
@@ -334,7 +336,8 @@ QCoro::Task<QList<NdfRecord>> BmrsService::getNdf(QString settlementDate)
 {
     const Query query{{QStringLiteral("settlementDate"), settlementDate}};
     const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
-                                                   QStringLiteral("/datasets/NDF"), query, m_timeout);
+                                                   QStringLiteral("/datasets/NDF"), query, m_timeout,
+                                                   detail::replyBound::kNdf);
     QList<NdfRecord> records = recordsFromData<NdfRecord>(document.data());
     records.removeIf([&settlementDate](const NdfRecord &r) { return r.settlementDate != settlementDate; });
     co_return records;
@@ -344,7 +347,8 @@ QCoro::Task<QList<WindForecastRecord>> BmrsService::getWindForecast(QString sett
 {
     const Query query{{QStringLiteral("settlementDate"), settlementDate}};
     const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
-                                                   QStringLiteral("/datasets/WINDFOR"), query, m_timeout);
+                                                   QStringLiteral("/datasets/WINDFOR"), query, m_timeout,
+                                                   detail::replyBound::kWindForecast);
     const QList<WindForecastRecord> records = recordsFromData<WindForecastRecord>(document.data());
     co_return latestForecastOfDay(records, parseSettlementDate(settlementDate));
 }

@@ -17,6 +17,9 @@ namespace {
 // and holds any further request back until one of them is free.
 constexpr int kConnectionsPerManager = 6;
 
+// The most unread reply data Qt keeps for one reply before it pauses reading.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 int runningReplies(const QNetworkAccessManager *manager)
 {
     int running = 0;
@@ -40,40 +43,91 @@ QNetworkAccessManager *managerForNextRequest(QNetworkAccessManager *manager)
 }
 
 QCoro::Task<HttpResult> httpGet(QNetworkAccessManager *manager, QNetworkRequest request,
-                                std::chrono::milliseconds timeout)
+                                std::chrono::milliseconds timeout, qint64 maxBodyBytes)
 {
     HttpResult result;
     QPointer<QNetworkReply> reply = managerForNextRequest(manager)->get(request);
+    QNetworkReply *const watched = reply.data();
+    // Qt holds at most this much unread data and then stops reading the
+    // connection, so the body is taken here as it comes and counted.
+    watched->setReadBufferSize(kReadBufferBytes);
+
+    QByteArray body;
+    bool timedOut = false;
+    bool tooLarge = false;
+    // Drops what was read and aborts the reply. abort() emits finished, which
+    // resumes this coroutine (and may end it): nothing of its frame is used
+    // after abort() returns.
+    const auto refuse = [&tooLarge, &body, watched] {
+        tooLarge = true;
+        body = QByteArray();
+        watched->abort();
+    };
+    const QMetaObject::Connection watches[] = {
+        QObject::connect(watched, &QNetworkReply::metaDataChanged, watched, [watched, maxBodyBytes, refuse] {
+            bool ok = false;
+            const qint64 announced = watched->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+            if (ok && announced > maxBodyBytes)
+                refuse();
+        }),
+        QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
+                         [maxBodyBytes, refuse](qint64 received, qint64) {
+                             if (received > maxBodyBytes)
+                                 refuse();
+                         }),
+        QObject::connect(watched, &QNetworkReply::readyRead, watched, [watched, maxBodyBytes, refuse, &body] {
+            if (body.size() + watched->bytesAvailable() > maxBodyBytes) {
+                refuse();
+                return;
+            }
+            body += watched->readAll();
+        }),
+    };
 
     QTimer timer;
     timer.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timer, &QTimer::timeout, reply.data(), [&timedOut, r = reply.data()] {
+    QObject::connect(&timer, &QTimer::timeout, watched, [&timedOut, watched] {
         timedOut = true;
-        r->abort(); // emits finished
+        watched->abort(); // emits finished
     });
     timer.start(timeout);
 
-    if (!reply->isFinished())
-        co_await qCoro(reply.data()).waitForFinished();
+    if (!reply->isFinished() && !tooLarge)
+        co_await qCoro(watched).waitForFinished();
     timer.stop();
+    if (reply) {
+        for (const QMetaObject::Connection &watch : watches)
+            QObject::disconnect(watch);
+    }
 
     if (!reply) { // deleted behind our back
         result.error = QStringLiteral("request cancelled");
         co_return result;
     }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (timedOut) {
         result.timedOut = true;
         result.error = timeoutText(timeout);
     } else {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid())
             result.status = status.toInt();
-        result.body = reply->readAll();
-        result.contentType = reply->rawHeader("Content-Type");
-        if (reply->error() != QNetworkReply::NoError)
-            result.error = reply->errorString();
+        if (!tooLarge) {
+            if (body.size() + reply->bytesAvailable() > maxBodyBytes)
+                tooLarge = true;
+            else
+                body += reply->readAll();
+        }
+        if (tooLarge) {
+            result.tooLarge = true;
+            result.error = QString::fromLatin1(kTooLargeText);
+        } else {
+            result.body = std::move(body);
+            result.contentType = reply->rawHeader("Content-Type");
+            if (reply->error() != QNetworkReply::NoError)
+                result.error = reply->errorString();
+        }
     }
+    body = QByteArray();
     reply->deleteLater();
     co_return result;
 }

@@ -29,7 +29,10 @@ KestraneService::~KestraneService() = default;
 
 QCoro::Task<QList<XmlRow>> KestraneService::getXml(QUrl url)
 {
-    const detail::HttpResult result = co_await detail::httpGet(m_manager.get(), QNetworkRequest(url), m_timeout);
+    const qint64 maxBytes = url.path().endsWith(u"/sip-model") ? detail::replyBound::kSipModel
+                                                                 : detail::replyBound::kBmuStatus;
+    const detail::HttpResult result =
+        co_await detail::httpGet(m_manager.get(), QNetworkRequest(url), m_timeout, maxBytes);
     if (!result.timedOut && result.status && *result.status != 200)
         throw KestraneException(QStringLiteral("HTTP %1").arg(*result.status), *result.status);
     if (!result.error.isEmpty())

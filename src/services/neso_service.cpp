@@ -82,7 +82,7 @@ QCoro::Task<detail::HttpResult> requestDay(QNetworkAccessManager *manager, const
         {QStringLiteral("filters"), QString::fromUtf8(QJsonDocument(filter).toJson(QJsonDocument::Compact))},
         {QStringLiteral("limit"), QStringLiteral("50")}};
     const QNetworkRequest request(detail::buildUrl(origin, QStringLiteral("/api/3/action/datastore_search"), query));
-    co_return co_await detail::httpGet(manager, request, timeout);
+    co_return co_await detail::httpGet(manager, request, timeout, detail::replyBound::kBsuosDay);
 }
 
 } // namespace

@@ -100,6 +100,8 @@ private slots:
     void fuelInstKeepsTheNewestReading();
     void ndfKeepsOnlyItsSettlementDate();
     void windForecastKeepsTheLatestForecastOfTheDay();
+    void replyBoundOfEachEndpoint_data();
+    void replyBoundOfEachEndpoint();
 };
 
 void TestBmrsService::requestFrame_data()
@@ -690,6 +692,67 @@ void TestBmrsService::windForecastKeepsTheLatestForecastOfTheDay()
     for (const WindForecastRecord &r : *outcome.value)
         kept << QStringLiteral("%1=%2").arg(r.startTime.toString(u"HH:mm")).arg(r.generation);
     QCOMPARE(kept.join(u' '), u"09:00=4800 10:00=5100 11:00=5200"_qs);
+}
+
+// Each endpoint's bound on a reply body: a body of exactly the bound is read,
+// one byte more fails the request (FREQ gives no value instead of failing).
+void TestBmrsService::replyBoundOfEachEndpoint_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("bound");
+
+    constexpr qint64 kMiB = 1024 * 1024;
+    QTest::newRow("FUELHH, 8 MiB") << "fuelhh" << kBase + u"/datasets/FUELHH" << 8 * kMiB;
+    QTest::newRow("FUELINST, 4 MiB") << "fuelinst" << kBase + u"/datasets/FUELINST" << 4 * kMiB;
+    QTest::newRow("FREQ, 4 MiB") << "freq" << kBase + u"/datasets/FREQ" << 4 * kMiB;
+    QTest::newRow("market index, 4 MiB") << "index" << kBase + u"/balancing/pricing/market-index" << 4 * kMiB;
+    QTest::newRow("system prices, 4 MiB") << "prices" << kBase + u"/balancing/settlement/system-prices/2025-03-30"
+                                          << 4 * kMiB;
+    QTest::newRow("NDF, 4 MiB") << "ndf" << kBase + u"/datasets/NDF" << 4 * kMiB;
+    QTest::newRow("WINDFOR, 4 MiB") << "wind" << kBase + u"/datasets/WINDFOR" << 4 * kMiB;
+}
+
+void TestBmrsService::replyBoundOfEachEndpoint()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, path);
+    QFETCH(qint64, bound);
+
+    const auto run = [&operation](BmrsService &service) -> QString {
+        const QDateTime now(QDate(2025, 3, 30), QTime(10, 15), Qt::UTC);
+        const auto text = [](const auto &outcome) {
+            return outcome.succeeded() ? QStringLiteral("read") : outcome.failureText();
+        };
+        if (operation == u"fuelhh")
+            return text(awaitTask(service.getFuelHh(now)));
+        if (operation == u"fuelinst")
+            return text(awaitTask(service.getFuelInst(now)));
+        if (operation == u"index")
+            return text(awaitTask(service.getMarketIndex(now, now.addDays(1))));
+        if (operation == u"prices")
+            return text(awaitTask(service.getSystemPrices(u"2025-03-30"_qs)));
+        if (operation == u"ndf")
+            return text(awaitTask(service.getNdf(u"2025-03-30"_qs)));
+        if (operation == u"wind")
+            return text(awaitTask(service.getWindForecast(u"2025-03-30"_qs)));
+        const auto frequency = awaitTask(service.getLatestFrequency(now));
+        return frequency.succeeded() && frequency.value->has_value() ? QStringLiteral("read") : QStringLiteral("none");
+    };
+
+    // A valid reply, padded with blanks to the size wanted.
+    const QByteArray content = operation == u"freq" ? QByteArray(R"({"data":[{"systemFrequency":50}]})")
+                                                    : QByteArray(R"({"data":[]})");
+    const auto padded = [&content](qint64 size) { return content + QByteArray(size - content.size(), ' '); };
+    const QString failure = operation == u"freq" ? u"none"_qs : u"BmrsException: Request failed: reply too large"_qs;
+
+    TestHttpServer server;
+    server.on(path, ScriptedReply::json(padded(bound)));
+    BmrsService service(server.origin());
+    QCOMPARE(run(service), u"read"_qs);
+    server.on(path, ScriptedReply::json(padded(bound + 1)));
+    QCOMPARE(run(service), failure);
+    QCOMPARE(server.requestCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestBmrsService)

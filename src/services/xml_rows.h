@@ -7,6 +7,11 @@
 
 namespace wattmere {
 
+// The deepest a document's elements may nest (the root is level 1).
+inline constexpr int kXmlRowsMaxDepth = 64;
+// The most ROW elements open at one time (a ROW inside a ROW inside ... ).
+inline constexpr int kXmlRowsMaxNestedRows = 8;
+
 // The row builder of the Kestrane client. Parses an XML document (already
 // decoded to text) and returns one XmlRow per element whose qualified name is
 // exactly "ROW", at any depth, in document order (a ROW inside a ROW counts too;
@@ -15,6 +20,13 @@ namespace wattmere {
 // value its inner text: every text and CDATA node beneath it concatenated, with
 // leading and trailing white space removed. Attributes, comments and other
 // non-element children are ignored.
+//
+// Bounds: elements nested deeper than kXmlRowsMaxDepth levels, or more than
+// kXmlRowsMaxNestedRows ROW elements open inside one another, make the document
+// malformed; so does any document type declaration (<!DOCTYPE ...>), so no
+// entity it could declare is ever expanded or fetched. Within these bounds the
+// time and memory taken grow linearly with the document: each text is copied
+// into at most kXmlRowsMaxNestedRows values.
 //
 // On malformed XML returns an empty list and sets *error to the parser's message
 // with its line and column.

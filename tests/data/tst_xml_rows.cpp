@@ -45,6 +45,12 @@ private slots:
     void rows();
     void malformedDocuments_data();
     void malformedDocuments();
+    void nestedRows_data();
+    void nestedRows();
+    void nestingBounds_data();
+    void nestingBounds();
+    void documentTypesRefused_data();
+    void documentTypesRefused();
     void sipRecords_data();
     void sipRecords();
     void sipRowWithoutDateIsNow();
@@ -114,6 +120,108 @@ void TestXmlRows::malformedDocuments()
     const QList<XmlRow> parsed = parseXmlRows(document, &error);
     QVERIFY(parsed.isEmpty());
     QVERIFY2(error.startsWith(u"XML error at line "), qPrintable(error));
+}
+
+// `count` rows each inside the previous one's last child, row i holding
+// <A>{letter i}</A> then the next row: row i reads A=letter i and ROW=the
+// letters of every row inside it.
+void TestXmlRows::nestedRows_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("prefix"); // text before each row's A, inside the row
+    QTest::newRow("two") << 2 << "";
+    QTest::newRow("as deep as accepted") << kXmlRowsMaxNestedRows << "";
+    QTest::newRow("as deep as accepted, loose text between") << kXmlRowsMaxNestedRows << "~";
+}
+
+void TestXmlRows::nestedRows()
+{
+    QFETCH(int, count);
+    QFETCH(QString, prefix);
+    const auto letter = [](int i) { return QString(QChar(u'a' + i)); };
+    QString document = QStringLiteral("<t>");
+    for (int i = 0; i < count; ++i)
+        document += u"<ROW>"_qs + prefix + u"<A>"_qs + letter(i) + u"</A>"_qs;
+    for (int i = 0; i < count; ++i)
+        document += u"</ROW>"_qs;
+    document += u"</t>"_qs;
+
+    QStringList expected;
+    for (int i = 0; i < count; ++i) {
+        QString inner;
+        for (int j = i + 1; j < count; ++j)
+            inner += prefix + letter(j); // loose text in an inner row is text of the outer row's child
+        expected << (i + 1 < count ? u"A="_qs + letter(i) + u";ROW="_qs + inner : u"A="_qs + letter(i));
+    }
+    QString error;
+    const QList<XmlRow> parsed = parseXmlRows(document, &error);
+    QCOMPARE(error, QString());
+    QCOMPARE(rowsText(parsed), expected.join(QStringLiteral(" | ")));
+}
+
+void TestXmlRows::nestingBounds_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("error"); // empty: accepted
+
+    const auto nested = [](const QString &name, int levels, const QString &inside = QString()) {
+        return name.isEmpty() ? inside
+                              : QString(u"<"_qs + name + u">"_qs).repeated(levels) + inside
+                + QString(u"</"_qs + name + u">"_qs).repeated(levels);
+    };
+    QTest::newRow("elements as deep as accepted") << nested(u"e"_qs, kXmlRowsMaxDepth - 2, u"<ROW><A>1</A></ROW>"_qs) << "";
+    QTest::newRow("elements one level deeper")
+        << nested(u"e"_qs, kXmlRowsMaxDepth - 1, u"<ROW><A>1</A></ROW>"_qs) << "elements nested deeper than 64 levels";
+    QTest::newRow("a million levels") << nested(u"e"_qs, 1'000'000) << "elements nested deeper than 64 levels";
+    QTest::newRow("40,000 nested rows") << nested(u"ROW"_qs, 40'000) << "more than 8 ROW elements nested";
+    QTest::newRow("one row too many") << u"<t>"_qs + nested(u"ROW"_qs, kXmlRowsMaxNestedRows + 1) + u"</t>"_qs
+                                      << "more than 8 ROW elements nested";
+    // Rows side by side are not nested, however many.
+    QTest::newRow("rows side by side") << u"<t>"_qs + QStringLiteral("<ROW><A>1</A></ROW>").repeated(1000) + u"</t>"_qs << "";
+}
+
+void TestXmlRows::nestingBounds()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, error);
+    QString got;
+    const QList<XmlRow> parsed = parseXmlRows(document, &got);
+    if (error.isEmpty()) {
+        QCOMPARE(got, QString());
+        QVERIFY(!parsed.isEmpty());
+        QCOMPARE(parsed.last().value(u"A"_qs), u"1"_qs);
+    } else {
+        QVERIFY(parsed.isEmpty());
+        QVERIFY2(got.startsWith(u"XML error at line ") && got.endsWith(error), qPrintable(got));
+    }
+}
+
+// A document type declaration is refused before any entity it declares is
+// used: nothing is expanded, nothing fetched.
+void TestXmlRows::documentTypesRefused_data()
+{
+    QTest::addColumn<QString>("document");
+    QString laughs = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE t [\n<!ENTITY l0 \"ha\">\n");
+    for (int i = 1; i <= 9; ++i)
+        laughs += QStringLiteral("<!ENTITY l%1 \"%2\">\n").arg(i).arg(QStringLiteral("&l%1;").arg(i - 1).repeated(10));
+    laughs += QStringLiteral("]>\n<t><ROW><A>&l9;</A></ROW></t>");
+    QTest::newRow("billion laughs") << laughs;
+    QTest::newRow("external entity") << "<?xml version=\"1.0\"?><!DOCTYPE t [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                                        "<t><ROW><A>&x;</A></ROW></t>";
+    QTest::newRow("external parameter entity") << "<!DOCTYPE t [<!ENTITY % p SYSTEM \"http://127.0.0.1:1/x.dtd\"> %p;]>"
+                                                  "<t><ROW><A>1</A></ROW></t>";
+    QTest::newRow("external DTD") << "<!DOCTYPE t SYSTEM \"http://127.0.0.1:1/t.dtd\"><t><ROW><A>1</A></ROW></t>";
+    QTest::newRow("plain DOCTYPE") << "<!DOCTYPE t><t><ROW><A>1</A></ROW></t>";
+}
+
+void TestXmlRows::documentTypesRefused()
+{
+    QFETCH(QString, document);
+    QString error;
+    const QList<XmlRow> parsed = parseXmlRows(document, &error);
+    QVERIFY(parsed.isEmpty());
+    QVERIFY2(error.startsWith(u"XML error at line "), qPrintable(error));
+    QVERIFY2(error.endsWith(u"document type declarations are not accepted"), qPrintable(error));
 }
 
 void TestXmlRows::sipRecords_data()

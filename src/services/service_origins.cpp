@@ -3,6 +3,7 @@
 #include <wattmere/settings.h>
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <array>
@@ -106,7 +107,13 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
     }
     if (parser.isSet(help)) {
         result.exitCode = 0;
-        result.output = parser.helpText();
+        // The program as it was called (the parser names it only when an
+        // application object exists).
+        QString text = parser.helpText();
+        text = QStringLiteral("Usage: %1 [options]")
+                   .arg(QFileInfo(arguments.value(0, QStringLiteral("wattmere"))).fileName())
+               + text.mid(text.indexOf(u'\n'));
+        result.output = text;
         return result;
     }
     if (parser.isSet(version)) {

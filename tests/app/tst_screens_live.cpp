@@ -12,6 +12,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/demand/demand_screen.h"
 #include "screens/generation/generation_screen.h"
+#include "screens/kestrane/kestrane_screen.h"
 #include "screens/prices/prices_screen.h"
 #include "screens/wind_forecast/wind_forecast_screen.h"
 #include "simulator_process.h"
@@ -223,6 +224,32 @@ private Q_SLOTS:
             QVERIFY(!actual.isEmpty());
             break;
         }
+    }
+
+    void haldShowsTheTariffsAndTheFleetByName_data() { profiles(); }
+    void haldShowsTheTariffsAndTheFleetByName()
+    {
+        QFETCH(QString, profile);
+        KestraneState state(sim(profile).origin(), sim(profile).origin());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state.bsuosStatus()) && settled(state.bmuStatus()), kGuardMs);
+        QVERIFY2(state.bsuosStatus()->ready(), qPrintable(state.bsuosStatus()->errorMessage()));
+        QVERIFY2(state.bmuStatus()->ready(), qPrintable(state.bmuStatus()->errorMessage()));
+
+        // Every day's tariff read (by whichever names the portal uses), and
+        // the SIP actuals beside it: nothing left out, nothing said missing.
+        QCOMPARE(state.bsuos()->notes(), QStringList());
+        for (const QVariant &card : state.bsuos()->cards()) {
+            const QString value = card.toMap().value(QStringLiteral("value")).toString();
+            QVERIFY2(value.startsWith(u'£') && pounds(value) > 0, qPrintable(value));
+        }
+
+        // Unit names as the proxy wrote them, whatever the reply's header says.
+        QStringList names;
+        for (const BmuStatusRecord &row : state.fleet()->rowsModel()->rows())
+            names << row.bmuName;
+        QVERIFY(names.size() > 100);
+        if (profile == u"live")
+            QVERIFY2(names.contains(QStringLiteral("E_\u00C6r\u00F8sk\u00F8bing")), qPrintable(names.filter(u"E_"_qs).join(u' ')));
     }
 
     void cleanupTestCase() { m_sims.clear(); }

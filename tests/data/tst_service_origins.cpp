@@ -103,6 +103,7 @@ private slots:
     {
         const StartupOptions help = readStartupOptions({u"wattmere"_qs, u"--help"_qs}, {}, kBase);
         QCOMPARE(help.exitCode, std::optional<int>(0));
+        QVERIFY2(help.output.startsWith(u"Usage: wattmere [options]"_qs), qPrintable(help.output));
         for (const char *text : {"--bmrs-origin", "--neso-origin", "--kestrane-origin", "--storage-origin",
                                  "WATTMERE_BMRS_ORIGIN", "WATTMERE_KESTRANE_ORIGIN", "https://bmrs.example"})
             QVERIFY2(help.output.contains(QLatin1String(text)), text);

@@ -41,12 +41,12 @@ double axisTop(const QList<QPointF> &forecast, const QList<QPointF> &actual)
 
 QString gigawatts(double mw, int decimals)
 {
-    return format::fixed(mw / 1000.0, decimals) + QStringLiteral(" GW");
+    return format::framed(u"", format::fixedOf(format::Quantity::Power, mw, decimals, 1000.0), u" GW");
 }
 
 QString axisGigawatts(double mw, int decimals)
 {
-    return format::fixed(mw / 1000.0, decimals) + QStringLiteral("GW");
+    return format::framed(u"", format::fixedOf(format::Quantity::Power, mw, decimals, 1000.0), u"GW");
 }
 
 QString labelAt(const QStringList &labels, double value)

@@ -59,7 +59,7 @@ QCoro::Task<> finishUnobserved(QCoro::Task<T> task, std::shared_ptr<BmrsService>
 
 QString pounds(double value)
 {
-    return QStringLiteral("£%1/MWh").arg(format::fixed(value, 2));
+    return format::framed(u"£", format::fixedOf(format::Quantity::Price, value, 2), u"/MWh");
 }
 
 } // namespace
@@ -241,7 +241,8 @@ QList<QList<CardSpec>> priceCards(const SystemPricesRecord &latest, std::optiona
     const double sell = latest.systemSellPrice;
     const qint64 n = latest.settlementPeriod;
     const CardSpec niv{QStringLiteral("Net Imbalance Volume"),
-                       QStringLiteral("%1 MWh").arg(format::signedFixed(latest.netImbalanceVolume, 1)),
+                       format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1),
+                                      u" MWh"),
                        QStringLiteral("balance"), kBlue};
     std::optional<CardSpec> index;
     if (marketIndexPrice)
@@ -274,7 +275,8 @@ QList<QList<CardSpec>> priceCards(const SystemPricesRecord &latest, std::optiona
 
 CardSpec totalGenerationCard(double totalMw)
 {
-    return {QStringLiteral("Total Generation"), QStringLiteral("%1 GW").arg(format::fixed(totalMw / 1000.0, 1)),
+    return {QStringLiteral("Total Generation"),
+            format::framed(u"", format::fixedOf(format::Quantity::Power, totalMw, 1, 1000.0), u" GW"),
             QStringLiteral("bolt"), kGreen};
 }
 
@@ -282,15 +284,19 @@ CardSpec frequencyCard(std::optional<double> hz, qint64 period)
 {
     if (!hz)
         return {QStringLiteral("Settlement Period"), QStringLiteral("SP %1").arg(period), QStringLiteral("schedule")};
-    return {QStringLiteral("System Frequency"), QStringLiteral("%1 Hz").arg(format::fixed(*hz, 3)),
+    return {QStringLiteral("System Frequency"),
+            format::framed(u"", format::fixedOf(format::Quantity::Frequency, *hz, 3), u" Hz"),
             QStringLiteral("waves"), frequencyColour(*hz)};
 }
 
 FuelRowSpec fuelRow(const QString &fuelType, double generation, double total)
 {
     const double fraction = total > 0 ? generation / total : 0.0;
+    // A share of a total no system could reach (or that overflowed) is no share.
+    const bool shared = format::isPhysical(total, format::Quantity::Power);
     return {fuelType, FuelColour::forTypeRgb(fuelType), fraction,
-            QStringLiteral("%1 GW  %2%").arg(format::fixed(generation / 1000.0, 1), format::fixed(fraction * 100.0, 0))};
+            format::framed(u"", format::fixedOf(format::Quantity::Power, generation, 1, 1000.0), u" GW") + QStringLiteral("  ")
+                + (shared ? format::fixed(fraction * 100.0, 0) + QLatin1Char('%') : QString::fromUtf16(format::kNoValue))};
 }
 
 QList<charts::RingSection> ringSections(const QList<FuelTotal> &totals)

@@ -98,8 +98,8 @@ std::optional<QString> buildTrend(QList<SystemPricesRecord> records)
 
 QString nivLine(const SystemPricesRecord &latest)
 {
-    return QStringLiteral("NIV: %1 MWh  •  SP %2")
-        .arg(format::signedFixed(latest.netImbalanceVolume, 0))
+    return QStringLiteral("NIV: %1  •  SP %2")
+        .arg(format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 0), u" MWh"))
         .arg(latest.settlementPeriod);
 }
 

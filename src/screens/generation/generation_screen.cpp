@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace wattmere {
 
@@ -44,16 +45,20 @@ struct KeyedSums
     }
 };
 
-QList<FuelEntry> entriesFrom(const KeyedSums &sums, double factor, bool simplify)
+QList<FuelEntry> entriesFrom(const KeyedSums &sums, double factor, format::Quantity quantity, bool simplify)
 {
     double grandTotal = 0;
     for (const QString &key : sums.keys)
         grandTotal += sums.sums.value(key);
+    // Shares of a total no system could reach (or that overflowed) are no shares.
+    if (!format::isPhysical(factor * grandTotal, quantity))
+        grandTotal = std::numeric_limits<double>::quiet_NaN();
     QList<FuelEntry> entries;
     entries.reserve(sums.keys.size());
     for (const QString &key : sums.keys) {
         const double sum = sums.sums.value(key);
-        entries.append({key, factor * sum, grandTotal > 0 ? sum / grandTotal * 100.0 : 0.0});
+        entries.append({key, factor * sum,
+                        std::isnan(grandTotal) ? grandTotal : grandTotal > 0 ? sum / grandTotal * 100.0 : 0.0});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const FuelEntry &a, const FuelEntry &b) { return a.amount > b.amount; });
@@ -69,7 +74,7 @@ QList<FuelEntry> periodEntries(const QList<FuelHhRecord> &records, bool simplify
     KeyedSums sums;
     for (const FuelHhRecord &r : records)
         sums.add(FuelColour::normalise(r.fuelType, simplify), r.generation);
-    return entriesFrom(sums, 0.5, simplify);
+    return entriesFrom(sums, 0.5, format::Quantity::Energy, simplify);
 }
 
 QList<FuelEntry> instantEntries(const QList<FuelInstRecord> &records, bool simplify)
@@ -77,14 +82,17 @@ QList<FuelEntry> instantEntries(const QList<FuelInstRecord> &records, bool simpl
     KeyedSums sums;
     for (const FuelInstRecord &r : records)
         sums.add(FuelColour::normalise(r.fuelType, simplify), r.generation);
-    return entriesFrom(sums, 1.0, simplify);
+    return entriesFrom(sums, 1.0, format::Quantity::Power, simplify);
 }
 
 FuelRowView rowView(const FuelEntry &entry, bool isInstant)
 {
     return {FuelColour::labelForType(entry.fuelType), QColor::fromRgba(FuelColour::forTypeRgb(entry.fuelType)),
-            isInstant ? format::fixed(entry.amount, 0) : format::fixed(entry.amount / 1000.0, 1),
-            format::fixed(entry.percent, 0) + QLatin1Char('%')};
+            isInstant ? format::fixedOf(format::Quantity::Power, entry.amount, 0)
+                      : format::fixedOf(format::Quantity::Energy, entry.amount, 1, 1000.0),
+            format::isPhysical(entry.percent, format::Quantity::Percent)
+                ? format::fixed(entry.percent, 0) + QLatin1Char('%')
+                : QString::fromUtf16(format::kNoValue)};
 }
 
 double ZoomRule::in(double zoom) const
@@ -163,12 +171,12 @@ QString halfHourlyBottomLabel(double value)
 
 QString halfHourlyLeftLabel(double megawatts)
 {
-    return format::fixed(megawatts / 1000.0, 0);
+    return format::fixedOf(format::Quantity::Power, megawatts, 0, 1000.0);
 }
 
 QString halfHourlyTooltip(const charts::BarGroup &bar)
 {
-    return QStringLiteral("SP %1\n%2 GW").arg(std::llround(bar.resolvedX(0))).arg(format::fixed(bar.resolvedTotal() / 1000.0, 1));
+    return QStringLiteral("SP %1\n%2 GW").arg(std::llround(bar.resolvedX(0))).arg(format::fixedOf(format::Quantity::Power, bar.resolvedTotal(), 1, 1000.0));
 }
 
 DailyBars dailyBars(const QList<FuelHhRecord> &records, int daysPerBar, bool simplify)
@@ -238,7 +246,7 @@ QString dailyBottomLabel(const QStringList &dates, double value, const QString &
 
 QString dailyLeftLabel(double gigawattHours)
 {
-    return format::fixed(gigawattHours, 0);
+    return format::fixedOf(format::Quantity::Energy, gigawattHours * 1000.0, 0, 1000.0);
 }
 
 QString dailyRangeText(const QStringList &dates, int daysPerBar)
@@ -260,7 +268,8 @@ QString dailyRangeText(const QStringList &dates, int daysPerBar)
 QString dailyTooltip(const QStringList &dates, int index, const charts::BarGroup &bar)
 {
     const QString date = index >= 0 && index < dates.size() ? dates.at(index) : QString();
-    return date + QLatin1Char('\n') + format::fixed(bar.resolvedTotal(), 0) + QStringLiteral(" GWh");
+    return date + QLatin1Char('\n') + format::fixedOf(format::Quantity::Energy, bar.resolvedTotal() * 1000.0, 0, 1000.0)
+        + QStringLiteral(" GWh");
 }
 
 QString sevenDayCutoff(const QDateTime &nowUtc)

@@ -97,17 +97,17 @@ QString displayDate(const QDateTime &day)
 
 QString poundLabel(double y)
 {
-    return QStringLiteral("£") + format::fixed(y, 0);
+    return format::framed(u"£", format::fixedOf(format::Quantity::Price, y, 0));
 }
 
 QString poundValue(std::optional<double> value)
 {
-    return value ? QStringLiteral("£") + format::fixed(*value, 2) : kDash;
+    return value ? format::framed(u"£", format::fixedOf(format::Quantity::Price, *value, 2)) : kDash;
 }
 
 QString poundPerMwh(std::optional<double> value)
 {
-    return value ? QStringLiteral("£") + format::fixed(*value, 2) + QStringLiteral("/MWh") : kDash;
+    return value ? format::framed(u"£", format::fixedOf(format::Quantity::Price, *value, 2), u"/MWh") : kDash;
 }
 
 YRange priceRange(const QList<charts::LineSeries> &series, double topFactor, double emptyTop)
@@ -197,7 +197,8 @@ QList<charts::TooltipEntry> sipTooltip(const QList<charts::TouchedPoint> &touche
 {
     QList<charts::TooltipEntry> entries;
     for (const charts::TouchedPoint &p : touched) {
-        entries.append({QStringLiteral("%1: £%2/MWh").arg(p.seriesName, format::fixed(p.y, 2)),
+        entries.append({p.seriesName + QStringLiteral(": ")
+                            + format::framed(u"£", format::fixedOf(format::Quantity::Price, p.y, 2), u"/MWh"),
                         sipLineColour(p.seriesName, p.colour)});
     }
     return entries;
@@ -328,9 +329,9 @@ QList<charts::TooltipEntry> bsuosTooltip(const QList<charts::TouchedPoint> &touc
         if (std::isfinite(p.x) && p.x >= 0 && p.x < double(days.size()))
             date = format::date(days.at(qsizetype(p.x)).day, QStringLiteral("dd MMM"));
         const bool tariff = p.seriesName == QLatin1String("BSUoS");
-        entries.append({QStringLiteral("%1\n%2: £%3/MWh")
+        entries.append({QStringLiteral("%1\n%2: %3")
                             .arg(date, tariff ? QStringLiteral("BSUoS") : QStringLiteral("Avg SIP"),
-                                 format::fixed(p.y, 2)),
+                                 format::framed(u"£", format::fixedOf(format::Quantity::Price, p.y, 2), u"/MWh")),
                         QColor::fromRgba(tariff ? kAmber : kGreen)});
     }
     return entries;
@@ -374,7 +375,7 @@ bool shownUnder(const QString &filter, const QString &status)
 
 QString fpnText(double fpn)
 {
-    return QStringLiteral("FPN: ") + format::fixed(fpn, 0);
+    return QStringLiteral("FPN: ") + format::fixedOf(format::Quantity::Power, fpn, 0);
 }
 
 FleetContent fleetContent(const QList<BmuStatusRecord> &rows, const QString &filter)
@@ -393,7 +394,9 @@ FleetContent fleetContent(const QList<BmuStatusRecord> &rows, const QString &fil
             content.shown.append(row);
     }
     content.heading = QStringLiteral("Settlement Period %1  \u2022  %2 units").arg(content.period).arg(content.shown.size());
-    const auto gw = [](double mw) { return format::fixed(mw / 1000.0, 1) + QStringLiteral(" GW"); };
+    const auto gw = [](double mw) {
+        return format::framed(u"", format::fixedOf(format::Quantity::Power, mw, 1, 1000.0), u" GW");
+    };
     content.cards = {
         {QStringLiteral("Generating FPN"), gw(content.generatingFpn), QStringLiteral("bolt"), QColor::fromRgba(kGreen)},
         {QStringLiteral("Available (MEL)"), gw(content.available), QStringLiteral("battery_full"),

@@ -26,7 +26,7 @@ const QString kDash = QStringLiteral("—");
 
 QString pounds(double value)
 {
-    return QStringLiteral("£") + format::fixed(value, 2);
+    return format::framed(u"£", format::fixedOf(format::Quantity::Price, value, 2));
 }
 
 QVariantList legendList(const std::optional<ChartSpec> &chart)
@@ -132,15 +132,15 @@ QList<CardSpec> cards(const SystemPricesRecord &latest)
 {
     const QString n = QString::number(latest.settlementPeriod);
     return {
-        CardSpec{QStringLiteral("SBP (SP %1)").arg(n), QStringLiteral("£%1/MWh").arg(format::fixed(latest.systemBuyPrice, 2)),
+        CardSpec{QStringLiteral("SBP (SP %1)").arg(n), format::framed(u"£", format::fixedOf(format::Quantity::Price, latest.systemBuyPrice, 2), u"/MWh"),
                  QStringLiteral("arrow_upward"), kRed},
-        CardSpec{QStringLiteral("SSP (SP %1)").arg(n), QStringLiteral("£%1/MWh").arg(format::fixed(latest.systemSellPrice, 2)),
+        CardSpec{QStringLiteral("SSP (SP %1)").arg(n), format::framed(u"£", format::fixedOf(format::Quantity::Price, latest.systemSellPrice, 2), u"/MWh"),
                  QStringLiteral("arrow_downward"), kGreen},
-        CardSpec{QStringLiteral("NIV"), QStringLiteral("%1 MWh").arg(format::signedFixed(latest.netImbalanceVolume, 1)),
+        CardSpec{QStringLiteral("NIV"), format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1), u" MWh"),
                  QStringLiteral("balance"), kBlue},
         CardSpec{QStringLiteral("Replacement Price"),
                  latest.replacementPrice
-                     ? QStringLiteral("£%1/MWh").arg(format::fixed(*latest.replacementPrice, 2))
+                     ? format::framed(u"£", format::fixedOf(format::Quantity::Price, *latest.replacementPrice, 2), u"/MWh")
                      : kDash,
                  QStringLiteral("swap_horiz"), std::nullopt},
     };
@@ -219,7 +219,7 @@ QList<TableRow> tableRows(const PricesView &view)
         if (price != view.pricesByPeriod.cend()) {
             row.sbp = pounds(price->systemBuyPrice);
             row.ssp = pounds(price->systemSellPrice);
-            row.niv = format::signedFixed(price->netImbalanceVolume, 1);
+            row.niv = format::signedFixedOf(format::Quantity::Volume, price->netImbalanceVolume, 1);
             row.nivColour = nivColour(price->netImbalanceVolume);
         } else {
             row.sbp = row.ssp = row.niv = kDash;
@@ -253,7 +253,7 @@ QString spToTime(QDate day, qint64 period)
 
 QString priceAxisLabel(double value)
 {
-    return QStringLiteral("£") + format::fixed(value, 0);
+    return format::framed(u"£", format::fixedOf(format::Quantity::Price, value, 0));
 }
 
 QString periodAxisLabel(double value)

@@ -165,6 +165,52 @@ private Q_SLOTS:
         QTEST(row.share, "share");
     }
 
+    // Readings no grid gives, through the entries and the table's rows: each
+    // cell shows "—" rather than a number that runs out of it.
+    void tableRowsOfValuesNoGridGives_data()
+    {
+        QTest::addColumn<bool>("instant");
+        QTest::addColumn<QList<double>>("wind"); // the WIND readings; CCGT reads 2000 MW
+        QTest::addColumn<QStringList>("rows");   // "name value share", largest first
+
+        QTest::newRow("instant, 1e308 MW") << true << QList<double>{1e308} << QStringList{"Wind — —", "CCGT (Gas) 2000 —"};
+        QTest::newRow("instant, a sum that overflows")
+            << true << QList<double>{1e308, 1e308} << QStringList{"Wind — —", "CCGT (Gas) 2000 —"};
+        QTest::newRow("instant, past the bound of power")
+            << true << QList<double>{2e6} << QStringList{"Wind — —", "CCGT (Gas) 2000 —"};
+        QTest::newRow("instant, a large real reading")
+            << true << QList<double>{18000} << QStringList{"Wind 18000 90%", "CCGT (Gas) 2000 10%"};
+        QTest::newRow("day, 1e308 MW") << false << QList<double>{1e308} << QStringList{"Wind — —", "CCGT (Gas) 1.0 —"};
+        QTest::newRow("day, a real day") << false << QList<double>{6000, 6000}
+                                         << QStringList{"Wind 6.0 86%", "CCGT (Gas) 1.0 14%"};
+    }
+    void tableRowsOfValuesNoGridGives()
+    {
+        QFETCH(bool, instant);
+        QFETCH(QList<double>, wind);
+        QList<FuelEntry> entries;
+        if (instant) {
+            QList<FuelInstRecord> records{{1, "CCGT", 2000}};
+            for (double mw : wind)
+                records.append({1, "WIND", mw});
+            entries = generation::instantEntries(records, false);
+        } else {
+            QList<FuelHhRecord> records{hh(1, QStringLiteral("CCGT"), 2000)};
+            for (double mw : wind)
+                records.append(hh(1, QStringLiteral("WIND"), mw));
+            entries = generation::periodEntries(records, false);
+        }
+        FuelTableModel table(QStringLiteral("Table"), instant ? QStringLiteral("MW") : QStringLiteral("GWh"), instant);
+        table.setEntries(entries);
+        QStringList rows;
+        for (const QVariant &row : table.rowList()) {
+            const QVariantMap map = row.toMap();
+            rows << map.value("name").toString() + u' ' + map.value("value").toString() + u' '
+                    + map.value("share").toString();
+        }
+        QTEST(rows, "rows");
+    }
+
     void tableModelRows()
     {
         FuelTableModel table(QStringLiteral("Instant (current SP)"), QStringLiteral("MW"), true);

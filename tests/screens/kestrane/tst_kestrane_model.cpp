@@ -611,6 +611,12 @@ private Q_SLOTS:
             << "All" << QStringList{} << "Settlement Period 31  \u2022  0 units"
             << QStringList{"Generating FPN: 0.0 GW", "Available (MEL): 0.0 GW", "Forecast: 0.0 GW"};
 
+        // Readings no unit gives, and sums that overflow, are shown as "—".
+        QTest::newRow("values no unit gives")
+            << QList<BmuStatusRecord>{unit("A", "Generating", 1e308, 1e308, 500), unit("B", "Generating", 1e308, 2e6, 700)}
+            << "All" << QStringList{"A", "B"} << "Settlement Period 17  \u2022  2 units"
+            << QStringList{"Generating FPN: —", "Available (MEL): —", "Forecast: 1.2 GW"};
+
         // "T_TOTAL" and "total x" are units: the prefix test is exact.
         QTest::newRow("names that are not aggregates")
             << QList<BmuStatusRecord>{unit("T_TOTAL", "Generating", 1000), unit("total x", "Generating", 1000)}
@@ -648,6 +654,8 @@ private Q_SLOTS:
         QTest::newRow("rounds up") << 849.5 << "FPN: 850";
         QTest::newRow("minus zero") << -0.3 << "FPN: 0";
         QTest::newRow("large") << 123456.0 << "FPN: 123456";
+        QTest::newRow("past any unit") << 1e308 << "FPN: —";
+        QTest::newRow("infinite") << -qInf() << "FPN: —";
     }
     void fpnTexts()
     {

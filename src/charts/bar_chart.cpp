@@ -191,9 +191,25 @@ void StackedBarChart::paintChart(QPainter* painter, double dpr)
     }
     painter->restore();
 
-    paintLeftLabels(painter, y, geometry::tickValues(frame.y, frame.yInterval, left().includeEnds()),
-                    geometry::decimalsForStep(frame.yInterval));
+    paintLabels(painter, leftLabelsOf(frame), left(), Qt::AlignRight | Qt::AlignVCenter);
+    paintLabels(painter, bottomLabels(), bottom(), Qt::AlignCenter);
+    paintAxisNames(painter);
+}
 
+QList<AxisLabel> StackedBarChart::leftLabels() const { return leftLabelsOf(currentFrame()); }
+
+QList<AxisLabel> StackedBarChart::leftLabelsOf(const Frame& frame) const
+{
+    const QRectF plot = plotRect();
+    const geometry::AxisMap y{frame.y, plot.bottom(), plot.top()};
+    return layoutLeftLabels(y, geometry::tickValues(frame.y, frame.yInterval, left().includeEnds()),
+                            geometry::decimalsForStep(frame.yInterval));
+}
+
+QList<AxisLabel> StackedBarChart::bottomLabels() const
+{
+    const QRectF plot = plotRect();
+    const int count = int(m_bars.size());
     const double interval = bottom().interval();
     QList<double> pixels;
     QList<double> values;
@@ -207,8 +223,7 @@ void StackedBarChart::paintChart(QPainter* painter, double dpr)
         values.append(x);
         ends.append(end);
     }
-    paintBottomLabels(painter, pixels, values, ends, 0);
-    paintAxisNames(painter);
+    return layoutBottomLabels(pixels, values, ends, 0);
 }
 
 }  // namespace wattmere::charts

@@ -46,6 +46,9 @@ public:
     };
     Frame currentFrame() const;
 
+    QList<AxisLabel> leftLabels() const override;
+    QList<AxisLabel> bottomLabels() const override;
+
 signals:
     void barsChanged();
     void layoutChanged();
@@ -57,6 +60,7 @@ protected:
 
 private:
     Frame targetFrame() const;
+    QList<AxisLabel> leftLabelsOf(const Frame& frame) const;
     void updateImplicitWidth();
 
     QList<BarGroup> m_bars;

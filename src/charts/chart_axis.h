@@ -28,6 +28,12 @@ class ChartAxis : public QObject {
     Q_PROPERTY(qreal interval MEMBER m_interval NOTIFY changed)
     // When the chart chooses the interval: whole numbers only.
     Q_PROPERTY(bool wholeNumbers MEMBER m_wholeNumbers NOTIFY changed)
+    // When the chart chooses the interval: a whole multiple of this (0 = any
+    // nice step). Use the value one unit of the labels' last digit stands
+    // for, so that every label shows its value exactly: 1000 for labels in
+    // whole thousands, 100 for thousands with one decimal. A range without
+    // span is widened by one unit.
+    Q_PROPERTY(qreal intervalUnit MEMBER m_intervalUnit NOTIFY changed)
     // Also label both ends of the axis (kept before any label they would hit).
     Q_PROPERTY(bool includeEnds MEMBER m_includeEnds NOTIFY changed)
     Q_PROPERTY(wattmere::charts::AxisLabeler* labeler READ labeler WRITE setLabeler NOTIFY changed)
@@ -48,6 +54,7 @@ public:
     qreal reservedSize() const { return m_reservedSize; }
     qreal interval() const { return m_interval; }
     bool wholeNumbers() const { return m_wholeNumbers; }
+    qreal intervalUnit() const { return m_intervalUnit; }
     bool includeEnds() const { return m_includeEnds; }
     qreal fontSize() const { return m_fontSize; }
     QColor labelColour() const { return m_labelColour; }
@@ -74,6 +81,7 @@ private:
     qreal m_reservedSize;
     qreal m_interval = 0.0;
     bool m_wholeNumbers = false;
+    qreal m_intervalUnit = 0.0;
     bool m_includeEnds = false;
     QPointer<AxisLabeler> m_labeler;
     QMetaObject::Connection m_labelerConnection;

@@ -173,6 +173,56 @@ QList<int> nonOverlapping(const QList<LabelSpan>& labels, double minGap)
     return kept;
 }
 
+QList<int> labelRows(const QList<LabelSpan>& labels, double minGap, int maxRows)
+{
+    maxRows = std::max(1, maxRows);
+    const auto clear = [&](int a, int b) {
+        return std::abs(labels[a].centre - labels[b].centre)
+               >= labels[a].halfExtent + labels[b].halfExtent + minGap;
+    };
+    QList<int> byCentre;
+    for (int i = 0; i < labels.size(); ++i)
+        byCentre.append(i);
+    std::stable_sort(byCentre.begin(), byCentre.end(),
+                     [&](int a, int b) { return labels[a].centre < labels[b].centre; });
+    QList<int> rows(labels.size(), -1);
+    for (int count = 1; count <= maxRows; ++count) {
+        // Sorted by centre, a label only has to clear the last one of a row.
+        QList<int> last(count, -1);
+        bool all = true;
+        for (int i : byCentre) {
+            int row = 0;
+            while (row < count && last[row] >= 0 && !clear(i, last[row]))
+                ++row;
+            if (row == count) {
+                all = false;
+                break;
+            }
+            rows[i] = row;
+            last[row] = i;
+        }
+        if (all)
+            return rows;
+    }
+    // Not all fit: the labels to keep first, then the others by centre.
+    std::fill(rows.begin(), rows.end(), -1);
+    QList<int> order = byCentre;
+    std::stable_partition(order.begin(), order.end(), [&](int i) { return labels[i].keep; });
+    QList<QList<int>> placed(maxRows);
+    for (int i : order) {
+        for (int row = 0; row < maxRows; ++row) {
+            const bool room = std::all_of(placed[row].cbegin(), placed[row].cend(),
+                                          [&](int other) { return clear(i, other); });
+            if (room) {
+                rows[i] = row;
+                placed[row].append(i);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
 int decimalsForStep(double step)
 {
     if (!(step > 0) || !std::isfinite(step))

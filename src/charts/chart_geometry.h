@@ -78,6 +78,14 @@ struct LabelSpan {
 // upwards. Ascending indices.
 QList<int> nonOverlapping(const QList<LabelSpan>& labels, double minGap);
 
+// Rows for labels along a horizontal axis (0 = next to the plot): the fewest
+// rows, at most `maxRows`, in which every label fits with `minGap` pixels to
+// its neighbours in the same row, each label taking the lowest row with room
+// from the lowest centre upwards. When not even `maxRows` rows hold them all,
+// labels marked `keep` are placed first and a label with no room in any row
+// gets -1 (not drawn). One row per label, in the order of `labels`.
+QList<int> labelRows(const QList<LabelSpan>& labels, double minGap, int maxRows);
+
 // Number of decimals that shows every multiple of `step` exactly (0..6).
 int decimalsForStep(double step);
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointingDevice>
 
+#include <algorithm>
 #include <cmath>
 
 namespace wattmere::charts {
@@ -23,6 +24,7 @@ const TooltipBuilder& defaultTooltipBuilder()
 
 constexpr double kLabelGap = 4.0;         // between labels and the plot area
 constexpr double kMinLabelSpacing = 4.0;  // between neighbouring labels
+constexpr double kMinLabelFontSize = 6.0; // smallest font of staggered labels
 constexpr double kTooltipPaddingX = 8.0;
 constexpr double kTooltipPaddingY = 6.0;
 constexpr double kTooltipOffset = 8.0;
@@ -283,6 +285,16 @@ geometry::Range resolveRange(const ChartAxis& axis, const geometry::Range& data)
         r.max = axis.max();
     if (r.min > r.max)
         std::swap(r.min, r.max);
+    const double unit = axis.intervalUnit();
+    if (r.isValid() && r.min == r.max && (unit > 0 || fixedMin || fixedMax)) {
+        // No span (say all values 0): one label unit (or the usual margin),
+        // away from a fixed end.
+        const double pad = unit > 0 ? unit : (r.min == 0 ? 1.0 : std::abs(r.min) * 0.1);
+        if (fixedMin || !fixedMax)
+            r.max = r.min + pad;
+        else
+            r.min = r.max - pad;
+    }
     return geometry::ensureSpan(r);
 }
 
@@ -290,10 +302,14 @@ AxisChartItem::Scale scaleFor(const ChartAxis& axis, const geometry::Range& data
                               double minPixelsPerLabel)
 {
     const geometry::Range r = resolveRange(axis, data);
-    const double interval = axis.interval() > 0
-                                ? axis.interval()
-                                : geometry::chooseInterval(r.span(), pixels, minPixelsPerLabel,
-                                                           axis.wholeNumbers());
+    const double unit = axis.intervalUnit();
+    double interval = axis.interval();
+    if (!(interval > 0)) {
+        interval = unit > 0 ? unit * geometry::chooseInterval(r.span() / unit, pixels,
+                                                              minPixelsPerLabel, true)
+                            : geometry::chooseInterval(r.span(), pixels, minPixelsPerLabel,
+                                                       axis.wholeNumbers());
+    }
     geometry::Range shown = r;
     if (axis.niceRange()) {
         const geometry::Range nice = geometry::roundOutwards(r, interval);
@@ -337,14 +353,14 @@ void AxisChartItem::paintVerticalGrid(QPainter* painter, double dpr, const QList
         fillGridLine(painter, dpr, true, x, plot.top(), plot.bottom(), m_gridWidth, m_gridColour, width());
 }
 
-void AxisChartItem::paintLeftLabels(QPainter* painter, const geometry::AxisMap& y,
-                                    const QList<double>& values, int decimals) const
+QList<AxisLabel> AxisChartItem::layoutLeftLabels(const geometry::AxisMap& y,
+                                                 const QList<double>& values, int decimals) const
 {
+    QList<AxisLabel> out;
     if (!m_leftAxis.showLabels() || values.isEmpty())
-        return;
-    const QFont font = labelFont(m_leftAxis.fontSize());
-    const QFontMetricsF metrics(font);
-    const double textHeight = metrics.height();
+        return out;
+    const qreal pixelSize = m_leftAxis.fontSize();
+    const double textHeight = QFontMetricsF(labelFont(pixelSize)).height();
     const QRectF plot = plotRect();
     QList<QString> texts;
     QList<geometry::LabelSpan> spans;
@@ -353,50 +369,88 @@ void AxisChartItem::paintLeftLabels(QPainter* painter, const geometry::AxisMap& 
         const bool end = m_leftAxis.includeEnds() && (v == y.values.min || v == y.values.max);
         spans.append({y.toPixel(v), texts.back().isEmpty() ? 0.0 : textHeight / 2.0, end});
     }
-    painter->save();
-    painter->setFont(font);
-    painter->setPen(m_leftAxis.labelColour());
     const double bandLeft = plot.left() - m_leftAxis.reservedSize();
     for (int i : geometry::nonOverlapping(spans, 0.0)) {
-        if (texts[i].isEmpty())
+        // A text equal to the one below says nothing new (a range too small
+        // for the labels' precision).
+        if (texts[i].isEmpty() || (!out.isEmpty() && out.back().text == texts[i]))
             continue;
         const double top = std::clamp(spans[i].centre - textHeight / 2.0, 0.0,
                                       std::max(0.0, height() - textHeight));
-        const QRectF rect(bandLeft, top, m_leftAxis.reservedSize() - kLabelGap, textHeight);
-        painter->drawText(rect, Qt::AlignRight | Qt::AlignVCenter, texts[i]);
+        out.append({values[i], texts[i],
+                    QRectF(bandLeft, top, m_leftAxis.reservedSize() - kLabelGap, textHeight),
+                    pixelSize, 0});
     }
-    painter->restore();
+    return out;
 }
 
-void AxisChartItem::paintBottomLabels(QPainter* painter, const QList<double>& pixels,
-                                      const QList<double>& values, const QList<bool>& ends,
-                                      int decimals) const
+QList<AxisLabel> AxisChartItem::layoutBottomLabels(const QList<double>& pixels,
+                                                   const QList<double>& values,
+                                                   const QList<bool>& ends, int decimals) const
 {
+    QList<AxisLabel> out;
     if (!m_bottomAxis.showLabels() || values.isEmpty())
-        return;
-    const QFont font = labelFont(m_bottomAxis.fontSize());
-    const QFontMetricsF metrics(font);
-    const QRectF plot = plotRect();
+        return out;
+    QList<int> shown;  // indices of the values with a text
     QList<QString> texts;
-    QList<double> widths;
-    QList<geometry::LabelSpan> spans;
     for (qsizetype i = 0; i < values.size(); ++i) {
         texts.append(m_bottomAxis.labelFor(values[i], decimals));
-        const double w = texts.back().isEmpty() ? 0.0 : metrics.horizontalAdvance(texts.back());
-        widths.append(w);
-        // Labels are kept inside the item, so the span is where it will land.
-        const double left = std::clamp(pixels[i] - w / 2.0, 0.0, std::max(0.0, width() - w));
-        spans.append({left + w / 2.0, w / 2.0, i < ends.size() && ends[i]});
+        if (!texts.back().isEmpty())
+            shown.append(int(i));
     }
-    painter->save();
-    painter->setFont(font);
-    painter->setPen(m_bottomAxis.labelColour());
-    for (int i : geometry::nonOverlapping(spans, kMinLabelSpacing)) {
-        if (texts[i].isEmpty())
+    const auto spansAt = [&](qreal pixelSize) {
+        const QFontMetricsF metrics(labelFont(pixelSize));
+        QList<geometry::LabelSpan> spans;
+        for (int i : shown) {
+            const double w = metrics.horizontalAdvance(texts[i]);
+            // Labels are kept inside the item, so the span is where it lands.
+            const double left = std::clamp(pixels[i] - w / 2.0, 0.0, std::max(0.0, width() - w));
+            spans.append({left + w / 2.0, w / 2.0, i < ends.size() && ends[i]});
+        }
+        return spans;
+    };
+    const double band = m_bottomAxis.reservedSize();
+    qreal pixelSize = m_bottomAxis.fontSize();
+    QList<geometry::LabelSpan> spans = spansAt(pixelSize);
+    QList<int> rows = geometry::labelRows(spans, kMinLabelSpacing, 1);
+    if (rows.contains(-1)) {
+        // Two rows, in the largest font of which two rows fit the band.
+        while (pixelSize > kMinLabelFontSize
+               && 2.0 * QFontMetricsF(labelFont(pixelSize)).height() > band)
+            pixelSize = std::max(kMinLabelFontSize, pixelSize - 1.0);
+        spans = spansAt(pixelSize);
+        rows = geometry::labelRows(spans, kMinLabelSpacing, 2);
+    }
+    const double textHeight = QFontMetricsF(labelFont(pixelSize)).height();
+    const bool twoRows = rows.contains(1);
+    const double gap = twoRows ? std::clamp(band - 2.0 * textHeight, 0.0, kLabelGap) : kLabelGap;
+    const QRectF plot = plotRect();
+    for (qsizetype k = 0; k < shown.size(); ++k) {
+        const int i = shown[k];
+        if (rows[k] < 0 || (!out.isEmpty() && out.back().text == texts[i]))
             continue;
-        const QRectF rect(spans[i].centre - widths[i] / 2.0, plot.bottom() + kLabelGap, widths[i],
-                          metrics.height());
-        painter->drawText(rect, Qt::AlignCenter | Qt::TextDontClip, texts[i]);
+        const QRectF rect(spans[k].centre - spans[k].halfExtent,
+                          plot.bottom() + gap + rows[k] * textHeight, 2.0 * spans[k].halfExtent,
+                          textHeight);
+        out.append({values[i], texts[i], rect, pixelSize, rows[k]});
+    }
+    return out;
+}
+
+void AxisChartItem::paintLabels(QPainter* painter, const QList<AxisLabel>& labels,
+                                const ChartAxis& axis, Qt::Alignment alignment) const
+{
+    if (labels.isEmpty())
+        return;
+    painter->save();
+    painter->setPen(axis.labelColour());
+    qreal fontSize = -1.0;
+    for (const AxisLabel& label : labels) {
+        if (label.pixelSize != fontSize) {
+            fontSize = label.pixelSize;
+            painter->setFont(labelFont(fontSize));
+        }
+        painter->drawText(label.rect, int(alignment) | Qt::TextDontClip, label.text);
     }
     painter->restore();
 }

@@ -114,7 +114,23 @@ private:
     bool m_tooltipVisible = false;
 };
 
+// One axis label as drawn: the axis value it stands for, its text, its box in
+// item coordinates and its font's pixel size.
+struct AxisLabel {
+    double value = 0.0;
+    QString text;
+    QRectF rect;
+    qreal pixelSize = 0.0;
+    int row = 0;  // bottom labels: 0 next to the plot, 1 under it
+};
+
 // A chart with a plot area, a left (value) axis, a bottom axis and grid lines.
+//
+// Left labels that would overlap are thinned out (end labels kept first), and
+// a label with the same text as the one below it is left out. Bottom labels
+// that do not fit side by side are staggered onto two rows, in a smaller font
+// when two rows of the axis' font do not fit its reserved band; only when two
+// rows cannot hold them either are labels left out (end labels kept first).
 class AxisChartItem : public ChartItem {
     Q_OBJECT
     QML_ANONYMOUS
@@ -142,6 +158,10 @@ public:
     // The plot area inside the item, after the axis bands and paddings.
     QRectF plotRect() const;
 
+    // The labels the chart draws now (as animated) along each axis.
+    virtual QList<AxisLabel> leftLabels() const = 0;
+    virtual QList<AxisLabel> bottomLabels() const = 0;
+
     // An axis' shown range and label interval.
     struct Scale {
         geometry::Range range;
@@ -159,13 +179,15 @@ protected:
     void paintHorizontalGrid(QPainter* painter, double dpr, const geometry::AxisMap& y,
                              const QList<double>& values) const;
     void paintVerticalGrid(QPainter* painter, double dpr, const QList<double>& pixels) const;
-    void paintLeftLabels(QPainter* painter, const geometry::AxisMap& y, const QList<double>& values,
-                         int decimals) const;
+    // Left labels for `values` on the scale `y`.
+    QList<AxisLabel> layoutLeftLabels(const geometry::AxisMap& y, const QList<double>& values,
+                                      int decimals) const;
     // Bottom labels: `values[i]` labelled at pixel `pixels[i]`; `ends` marks
-    // labels kept before others when they would overlap.
-    void paintBottomLabels(QPainter* painter, const QList<double>& pixels,
-                           const QList<double>& values, const QList<bool>& ends,
-                           int decimals) const;
+    // labels kept before others when not all fit.
+    QList<AxisLabel> layoutBottomLabels(const QList<double>& pixels, const QList<double>& values,
+                                        const QList<bool>& ends, int decimals) const;
+    void paintLabels(QPainter* painter, const QList<AxisLabel>& labels, const ChartAxis& axis,
+                     Qt::Alignment alignment) const;
     void paintAxisNames(QPainter* painter) const;
 
 private:

@@ -229,17 +229,35 @@ void LineChart::paintChart(QPainter* painter, double dpr)
         }
     }
 
-    const QList<double> yLabels = geometry::tickValues(frame.y, frame.yInterval, left().includeEnds());
-    paintLeftLabels(painter, y, yLabels, geometry::decimalsForStep(frame.yInterval));
-    const QList<double> xLabels = geometry::tickValues(frame.x, frame.xInterval, bottom().includeEnds());
+    paintLabels(painter, leftLabelsOf(frame), left(), Qt::AlignRight | Qt::AlignVCenter);
+    paintLabels(painter, bottomLabelsOf(frame), bottom(), Qt::AlignCenter);
+    paintAxisNames(painter);
+}
+
+QList<AxisLabel> LineChart::leftLabels() const { return leftLabelsOf(currentFrame()); }
+
+QList<AxisLabel> LineChart::bottomLabels() const { return bottomLabelsOf(currentFrame()); }
+
+QList<AxisLabel> LineChart::leftLabelsOf(const Frame& frame) const
+{
+    const QRectF plot = plotRect();
+    const geometry::AxisMap y{frame.y, plot.bottom(), plot.top()};
+    return layoutLeftLabels(y, geometry::tickValues(frame.y, frame.yInterval, left().includeEnds()),
+                            geometry::decimalsForStep(frame.yInterval));
+}
+
+QList<AxisLabel> LineChart::bottomLabelsOf(const Frame& frame) const
+{
+    const QRectF plot = plotRect();
+    const geometry::AxisMap x{frame.x, plot.left(), plot.right()};
+    const QList<double> values = geometry::tickValues(frame.x, frame.xInterval, bottom().includeEnds());
     QList<double> pixels;
     QList<bool> ends;
-    for (double v : xLabels) {
+    for (double v : values) {
         pixels.append(x.toPixel(v));
         ends.append(bottom().includeEnds() && (v == frame.x.min || v == frame.x.max));
     }
-    paintBottomLabels(painter, pixels, xLabels, ends, geometry::decimalsForStep(frame.xInterval));
-    paintAxisNames(painter);
+    return layoutBottomLabels(pixels, values, ends, geometry::decimalsForStep(frame.xInterval));
 }
 
 }  // namespace wattmere::charts

@@ -39,6 +39,9 @@ public:
     };
     Frame currentFrame() const;
 
+    QList<AxisLabel> leftLabels() const override;
+    QList<AxisLabel> bottomLabels() const override;
+
 signals:
     void seriesChanged();
 
@@ -49,6 +52,8 @@ protected:
 
 private:
     Frame targetFrame() const;
+    QList<AxisLabel> leftLabelsOf(const Frame& frame) const;
+    QList<AxisLabel> bottomLabelsOf(const Frame& frame) const;
 
     QList<LineSeries> m_series;
     std::optional<Frame> m_from;

@@ -40,6 +40,8 @@ private slots:
     void tickValues();
     void tickValuesAreThinnedOut();
     void nonOverlappingKeepsEnds();
+    void labelRows_data();
+    void labelRows();
     void decimalsForStep_data();
     void decimalsForStep();
     void splitRuns_data();
@@ -198,6 +200,50 @@ void TestChartGeometry::nonOverlappingKeepsEnds()
     QCOMPARE(nonOverlapping(labels, 4).size(), 6);
     // Empty labels take no room.
     QCOMPARE(nonOverlapping({{0, 0, false}, {1, 0, false}}, 0), (QList<int>{0, 1}));
+}
+
+void TestChartGeometry::labelRows_data()
+{
+    QTest::addColumn<QList<double>>("centres");
+    QTest::addColumn<double>("halfExtent");
+    QTest::addColumn<QList<bool>>("keep");
+    QTest::addColumn<int>("maxRows");
+    QTest::addColumn<QList<int>>("rows");
+
+    // 28-pixel labels 22 pixels apart (eight daily bars): every other one
+    // moves to the second row.
+    QTest::newRow("staggered") << QList<double>{11, 33, 55, 77, 99} << 14.0
+                               << QList<bool>(5, false) << 2 << QList<int>{0, 1, 0, 1, 0};
+    // Room enough: one row, whatever the limit.
+    QTest::newRow("one row") << QList<double>{0, 40, 80} << 14.0 << QList<bool>(3, false) << 2
+                             << QList<int>{0, 0, 0};
+    // Only the last pair collides (the end label next to a multiple): the
+    // end label alone goes down.
+    QTest::newRow("end beside a multiple")
+        << QList<double>{0, 100, 200, 300, 320} << 12.0 << QList<bool>{true, false, false, false, true}
+        << 2 << QList<int>{0, 0, 0, 0, 1};
+    // Given in any order, placed by centre.
+    QTest::newRow("unsorted") << QList<double>{33, 11, 55} << 14.0 << QList<bool>(3, false) << 2
+                              << QList<int>{1, 0, 0};
+    // Three labels on top of each other and two rows: the end labels stay.
+    QTest::newRow("too many, ends kept")
+        << QList<double>{0, 5, 10} << 14.0 << QList<bool>{true, false, true} << 2
+        << QList<int>{0, -1, 1};
+    QTest::newRow("one row allowed") << QList<double>{0, 20, 40} << 14.0 << QList<bool>(3, false)
+                                     << 1 << QList<int>{0, -1, 0};
+}
+
+void TestChartGeometry::labelRows()
+{
+    QFETCH(QList<double>, centres);
+    QFETCH(double, halfExtent);
+    QFETCH(QList<bool>, keep);
+    QFETCH(int, maxRows);
+    QFETCH(QList<int>, rows);
+    QList<LabelSpan> labels;
+    for (qsizetype i = 0; i < centres.size(); ++i)
+        labels.append({centres[i], halfExtent, keep[i]});
+    QCOMPARE(wattmere::charts::geometry::labelRows(labels, 4, maxRows), rows);
 }
 
 void TestChartGeometry::decimalsForStep_data()

@@ -11,6 +11,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include <functional>
+#include <limits>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(Wattmere_ChartsPlugin)
@@ -114,6 +116,11 @@ private slots:
     void ringSections_data();
     void ringSections();
     void axisLabelsComeFromLabeler();
+    void bottomLabelsAllShownApart_data();
+    void bottomLabelsAllShownApart();
+    void leftLabelsShowTheirTicksExactly_data();
+    void leftLabelsShowTheirTicksExactly();
+    void flatDataGivesNoRepeatedLabels();
 };
 
 void TestChartItems::qmlBindsScreenState()
@@ -492,6 +499,214 @@ void TestChartItems::axisLabelsComeFromLabeler()
     QCOMPARE(step, wattmere::charts::geometry::niceStep(step, 1));
     for (qsizetype i = 1; i < leftAsked.size(); ++i)
         QCOMPARE(leftAsked[i] - leftAsked[i - 1], step);
+}
+
+namespace {
+
+// Fails unless every label lies inside the item, below the plot, and clear
+// of every other label.
+void verifyApart(const AxisChartItem& chart, const QList<AxisLabel>& labels)
+{
+    const QRectF item(0, 0, chart.width(), chart.height());
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const QRectF& r = labels[i].rect;
+        QVERIFY2(item.contains(r), qPrintable(labels[i].text));
+        QVERIFY2(r.top() >= chart.plotRect().bottom(), qPrintable(labels[i].text));
+        for (qsizetype k = i + 1; k < labels.size(); ++k) {
+            QVERIFY2(!r.intersects(labels[k].rect),
+                     qPrintable(labels[i].text + QStringLiteral(" hits ") + labels[k].text));
+        }
+    }
+}
+
+QStringList texts(const QList<AxisLabel>& labels)
+{
+    QStringList out;
+    for (const AxisLabel& l : labels)
+        out.append(l.text);
+    return out;
+}
+
+}  // namespace
+
+using Labels = std::function<QString(double)>;
+
+void TestChartItems::bottomLabelsAllShownApart_data()
+{
+    QTest::addColumn<bool>("bars");        // a bar chart (else a line chart)
+    QTest::addColumn<int>("count");        // points or bars at x = first, first + 1, …
+    QTest::addColumn<int>("first");
+    QTest::addColumn<double>("width");     // of the chart; 0 = a bar chart's content width
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<double>("fontSize");
+    QTest::addColumn<QStringList>("texts"); // position → label text
+    QTest::addColumn<QStringList>("expected");
+
+    QStringList periods;  // "SP1" … "SP48" for x = 1 … 48
+    for (int sp = 0; sp <= 48; ++sp)
+        periods.append(QStringLiteral("SP%1").arg(sp));
+    QStringList days;     // one a day from 01 Dec
+    QStringList slashed;
+    for (int d = 0; d < 28; ++d) {
+        const QDate date(2026, 12, 1 + d);
+        days.append(QLocale::c().toString(date, QStringLiteral("dd MMM")));
+        slashed.append(date.toString(QStringLiteral("dd/MM")));
+    }
+
+    // A day's prices up to period 33: multiples of 8 and both ends.
+    const QStringList prices{"SP1", "SP8", "SP16", "SP24", "SP32", "SP33"};
+    for (double width : {480.0, 1100.0}) {
+        QTest::addRow("prices to SP33, %g px", width)
+            << false << 33 << 1 << width << 8.0 << 9.0 << periods << prices;
+    }
+    QTest::newRow("prices, whole day, 480 px")
+        << false << 48 << 1 << 480.0 << 8.0 << 9.0 << periods
+        << QStringList{"SP1", "SP8", "SP16", "SP24", "SP32", "SP40", "SP48"};
+    // Two weeks of BSUoS: every third day and both ends (12 beside 13).
+    const QStringList fortnight{days[0], days[3], days[6], days[9], days[12], days[13]};
+    for (double width : {480.0, 1100.0}) {
+        QTest::addRow("bsuos 14 days, %g px", width)
+            << false << 14 << 0 << width << 3.0 << 9.0 << days << fortnight;
+    }
+    QTest::newRow("bsuos 28 days, 480 px")
+        << false << 28 << 0 << 480.0 << 6.0 << 9.0 << days
+        << QStringList{days[0], days[6], days[12], days[18], days[24], days[27]};
+    // Daily generation bars at 100 %: 18 wide, 4 apart, a date under each.
+    QTest::newRow("7 days of bars") << true << 8 << 0 << 0.0 << 1.0 << 8.0 << slashed
+                                    << slashed.mid(0, 8);
+    QTest::newRow("4 weeks of bars") << true << 5 << 0 << 0.0 << 1.0 << 8.0 << slashed
+                                     << slashed.mid(0, 5);
+}
+
+void TestChartItems::bottomLabelsAllShownApart()
+{
+    QFETCH(bool, bars);
+    QFETCH(int, count);
+    QFETCH(int, first);
+    QFETCH(double, width);
+    QFETCH(double, interval);
+    QFETCH(double, fontSize);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, expected);
+
+    FunctionAxisLabeler labeler([&](double v) {
+        const int i = int(v);
+        return i >= 0 && i < texts.size() && v == i ? texts[i] : QString();
+    });
+    std::unique_ptr<AxisChartItem> chart;
+    if (bars) {
+        auto barChart = std::make_unique<StackedBarChart>();
+        barChart->setBarWidth(18);
+        barChart->setBarSpacing(4);
+        QList<BarGroup> groups;
+        for (int i = 0; i < count; ++i)
+            groups.append(BarGroup{{{100.0 + i, kRed}}, std::numeric_limits<double>::quiet_NaN(), double(first + i)});
+        barChart->setBars(groups);
+        chart = std::move(barChart);
+    } else {
+        auto lineChart = std::make_unique<LineChart>();
+        QList<QPointF> points;
+        for (int i = 0; i < count; ++i)
+            points.append({double(first + i), 50.0 + i});
+        lineChart->setSeries({series(points, kRed)});
+        lineChart->leftAxis()->setProperty("name", QStringLiteral("£/MWh"));
+        chart = std::move(lineChart);
+    }
+    chart->setAnimationDuration(0);
+    chart->leftAxis()->setProperty("reservedSize", bars ? 40 : 52);
+    chart->bottomAxis()->setProperty("interval", interval);
+    chart->bottomAxis()->setProperty("includeEnds", !bars);
+    chart->bottomAxis()->setProperty("fontSize", fontSize);
+    chart->bottomAxis()->setLabeler(&labeler);
+    const double itemWidth = width > 0 ? width : chart->implicitWidth();
+    chart->setSize(QSizeF(itemWidth, 160));
+
+    const QList<AxisLabel> labels = chart->bottomLabels();
+    QCOMPARE(::texts(labels), expected);
+    verifyApart(*chart, labels);
+    // Still readable: never below 6 pixels.
+    for (const AxisLabel& l : labels)
+        QVERIFY(l.pixelSize >= 6 && l.pixelSize <= fontSize);
+}
+
+void TestChartItems::leftLabelsShowTheirTicksExactly_data()
+{
+    QTest::addColumn<int>("decimals");   // of the labels, in thousands
+    QTest::addColumn<double>("top");     // of the axis
+    QTest::addColumn<double>("height");  // of the chart
+
+    // Demand: whole gigawatts; wind: tenths of a gigawatt.
+    for (double height : {120.0, 240.0, 400.0, 700.0}) {
+        for (double top : {44000.0, 27500.0, 6600.0, 1100.0})
+            QTest::addRow("0 decimals, top %g, %g px", top, height) << 0 << top << height;
+        for (double top : {6600.0, 16500.0, 2200.0, 550.0})
+            QTest::addRow("1 decimal, top %g, %g px", top, height) << 1 << top << height;
+    }
+}
+
+void TestChartItems::leftLabelsShowTheirTicksExactly()
+{
+    QFETCH(int, decimals);
+    QFETCH(double, top);
+    QFETCH(double, height);
+
+    LineChart chart;
+    chart.setAnimationDuration(0);
+    FunctionAxisLabeler gigawatts([&](double mw) {
+        return QLocale::c().toString(mw / 1000.0, 'f', decimals) + QStringLiteral("GW");
+    });
+    chart.leftAxis()->setLabeler(&gigawatts);
+    chart.leftAxis()->setProperty("min", 0);
+    chart.leftAxis()->setProperty("max", top);
+    QVERIFY(chart.leftAxis()->setProperty("intervalUnit", decimals == 0 ? 1000.0 : 100.0));
+    chart.setSeries({series({{0, top / 1.1}, {10, top / 2}}, kBlue)});
+    chart.setSize(QSizeF(600, height));
+
+    const QList<AxisLabel> labels = chart.leftLabels();
+    QVERIFY(labels.size() >= 2);
+    for (const AxisLabel& l : labels) {
+        QVERIFY(l.text.endsWith(QStringLiteral("GW")));
+        bool ok = false;
+        const double shown = l.text.chopped(2).toDouble(&ok) * 1000.0;
+        QVERIFY2(ok, qPrintable(l.text));
+        QVERIFY2(std::abs(shown - l.value) < 1e-6,
+                 qPrintable(QStringLiteral("%1 at %2 MW").arg(l.text).arg(l.value)));
+    }
+    // Grid lines lie at the labelled values: the ticks are whole multiples
+    // of the label interval.
+    const LineChart::Frame frame = chart.currentFrame();
+    const double unit = decimals == 0 ? 1000.0 : 100.0;
+    QVERIFY(std::abs(frame.yInterval / unit - std::round(frame.yInterval / unit)) < 1e-9);
+}
+
+void TestChartItems::flatDataGivesNoRepeatedLabels()
+{
+    // Bars of nothing, labelled in whole thousands (MW as GW).
+    StackedBarChart bars;
+    bars.setAnimationDuration(0);
+    FunctionAxisLabeler thousands([](double v) { return QLocale::c().toString(v / 1000.0, 'f', 0); });
+    bars.leftAxis()->setLabeler(&thousands);
+    bars.setBars({BarGroup{{{0.0, kRed}}}, BarGroup{{{0.0, kRed}}}});
+    bars.setSize(QSizeF(300, 180));
+    QStringList shown = texts(bars.leftLabels());
+    QVERIFY2(shown.removeDuplicates() == 0, qPrintable(shown.join(' ')));
+    QVERIFY(!shown.isEmpty());
+    // With the labels' unit, the range is one unit: "0" and "1".
+    bars.leftAxis()->setProperty("intervalUnit", 1000.0);
+    QCOMPARE(texts(bars.leftLabels()), (QStringList{"0", "1"}));
+
+    // A line of zeros on an axis fixed at 0 to 0: from 0 upwards.
+    LineChart line;
+    line.setAnimationDuration(0);
+    line.leftAxis()->setLabeler(&thousands);
+    line.leftAxis()->setProperty("min", 0);
+    line.leftAxis()->setProperty("max", 0);
+    line.setSeries({series({{0, 0}, {1, 0}, {2, 0}}, kBlue)});
+    line.setSize(QSizeF(300, 180));
+    shown = texts(line.leftLabels());
+    QVERIFY2(shown.removeDuplicates() == 0, qPrintable(shown.join(' ')));
+    line.leftAxis()->setProperty("intervalUnit", 1000.0);
+    QCOMPARE(texts(line.leftLabels()), (QStringList{"0", "1"}));
 }
 
 QTEST_MAIN(TestChartItems)

@@ -63,6 +63,8 @@ Item {
 
             Text {
                 objectName: "updateStripMessage"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Layout.fillWidth: true
                 text: bannerState.message
                 color: "white"
@@ -76,8 +78,10 @@ Item {
             Button {
                 id: action
                 objectName: "updateStripAction"
+                Accessible.onPressAction: if (enabled) clicked()
                 visible: !bannerState.downloading
                 flat: true
+                font.capitalization: Font.MixedCase
                 text: bannerState.actionLabel
                 Accessible.name: text
                 topInset: 0
@@ -129,6 +133,8 @@ Item {
 
             Text {
                 objectName: "updateStripPercent"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: bannerState.downloading
                 text: bannerState.percent
                 color: "white"
@@ -138,8 +144,10 @@ Item {
             Button {
                 id: cancelAction
                 objectName: "updateStripCancel"
+                Accessible.onPressAction: if (enabled) clicked()
                 visible: bannerState.downloading
                 flat: true
+                font.capitalization: Font.MixedCase
                 text: bannerState.cancelLabel
                 Accessible.name: text
                 topInset: 0
@@ -207,11 +215,16 @@ Item {
 
             Button {
                 objectName: "forcedUpdateDialogAction"
+                Accessible.onPressAction: if (enabled) clicked()
                 anchors.right: parent.right
                 anchors.rightMargin: 24
                 anchors.verticalCenter: parent.verticalCenter
                 visible: !bannerState.downloading
                 highlighted: true
+                // Dark text on the light accent: readable (white on it was not).
+                Material.background: CorvaneThemes.dark.primary
+                Material.foreground: CorvaneThemes.dark.onPrimary
+                font.capitalization: Font.MixedCase
                 text: bannerState.dialogActionLabel
                 Accessible.name: text
                 onClicked: bannerState.update()

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -17,7 +18,6 @@
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcoroprocess.h>
 #include <qcoro/qcorotimer.h>
 
 #include <sodium.h>
@@ -63,21 +63,23 @@ QCoro::Task<OpenResult> handOverPackage(QString path, std::chrono::milliseconds 
     process->setArguments({path});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            process->deleteLater();
-    });
-    const bool started = co_await qCoro(process).start();
-    if (!started) {
+    process->start();
+    if (!process->waitForStarted(10000)) { // a fork and exec: brief
         const QString reason = process->errorString();
+        delete process;
         co_return OpenResult{false, QStringLiteral("noAppToOpen"),
                              QStringLiteral("%1 could not be started (%2)").arg(program, reason)};
     }
-    QPointer<QProcess> guard(process);
-    const bool finished = co_await qCoro(process).waitForFinished(settle);
-    if (!finished || !guard)
-        co_return OpenResult::done(); // still in the foreground with the installer open
+    QElapsedTimer waited;
+    waited.start();
+    while (process->state() != QProcess::NotRunning && waited.elapsed() < settle.count())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    if (process->state() != QProcess::NotRunning) {
+        // Still in the foreground with the installer open: handed over.
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        co_return OpenResult::done();
+    }
+    std::unique_ptr<QProcess> guard(process);
     if (guard->exitStatus() == QProcess::NormalExit && guard->exitCode() == 0)
         co_return OpenResult::done();
     const QString said = QString::fromLocal8Bit(guard->readAllStandardError()).trimmed();
@@ -307,7 +309,7 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
     auto *stall = new QTimer(reply);
     stall->setSingleShot(true);
     stall->setInterval(m_options.stallTimeout);
-    const qint64 stallSeconds = std::max<qint64>(1, std::chrono::duration_cast<std::chrono::seconds>(m_options.stallTimeout).count());
+    const QString stallSeconds = QString::number(double(m_options.stallTimeout.count()) / 1000.0);
     QObject::connect(stall, &QTimer::timeout, reply, [reply, weak, stallSeconds] {
         if (auto t = weak.lock(); t && t->failure.isEmpty())
             t->failure = t->written == 0
@@ -417,16 +419,19 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
     if (m_reply == reply)
         m_reply = nullptr;
 
-    auto fail = [&](const UpdateFailure &error) -> UpdateFailure {
+    auto cleanUp = [&] {
         transfer->file->close();
         if (m_directory && m_lastPath == path)
             m_directory.reset();
-        return error;
     };
-    if (cancelled)
-        throw fail(UpdateCancelled());
-    if (!failure.isEmpty())
-        throw fail(UpdateFailure(failure));
+    if (cancelled) {
+        cleanUp();
+        throw UpdateCancelled();
+    }
+    if (!failure.isEmpty()) {
+        cleanUp();
+        throw UpdateFailure(failure);
+    }
 
     // Verify what is on disk, through the handle that wrote it: it must hash
     // as the stream did, and the signature must cover that hash.
@@ -454,11 +459,15 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
         if (!readable || total != transfer->written)
             reread.fill('\0');
     }
-    if (reread != streamed)
-        throw fail(UpdateFailure(QStringLiteral("The downloaded file changed on disk before it could be verified, so it "
-                                                "was not opened.")));
-    if (!verifyInstallerSignature(streamed, m_options.platform, request.build, request.signature, m_options.publicKey))
-        throw fail(InstallerNotVerified());
+    if (reread != streamed) {
+        cleanUp();
+        throw UpdateFailure(QStringLiteral("The downloaded file changed on disk before it could be verified, so it was "
+                                           "not opened."));
+    }
+    if (!verifyInstallerSignature(streamed, m_options.platform, request.build, request.signature, m_options.publicKey)) {
+        cleanUp();
+        throw InstallerNotVerified();
+    }
     transfer->file->close();
     QFile::setPermissions(path, QFile::ReadOwner);
     co_return path;

@@ -38,6 +38,10 @@ UpdateService::UpdateService(Environment environment, QObject *parent)
 
 UpdateService::~UpdateService()
 {
+    m_timer.stop();
+    // Checks still waiting end now (as failed checks), while this is whole.
+    for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>())
+        reply->abort();
     m_updater.reset(); // first, while everything it reports to still exists
 }
 
@@ -299,13 +303,17 @@ QCoro::Task<> UpdateService::performUpdate()
     }
 
     QPointer<UpdateService> self(this);
+    NativeUpdater::Request request;
+    request.url = address;
+    request.fileName = installerFileName(release.buildNumber);
+    request.build = release.buildNumber;
+    request.signature = release.signature;
+    request.size = release.size;
     m_attemptRunning = true;
     QString failure;
     bool cancelled = false;
     try {
-        co_await download(NativeUpdater::Request{address, installerFileName(release.buildNumber), release.buildNumber,
-                                                 release.signature, release.size},
-                          true);
+        co_await download(std::move(request), true);
     } catch (const UpdateCancelled &) {
         cancelled = true;
     } catch (const UpdateError &e) {

@@ -262,6 +262,40 @@ private Q_SLOTS:
         QVERIFY(!scene.shown("updateStrip"));
     }
 
+    // The forced dialog says why the last attempt failed, and offers "Retry".
+    void forcedDialogShowsTheLastOutcome()
+    {
+        Scene scene;
+        QVERIFY(scene.load());
+        scene.service.setStatus(UpdateStatus::linuxUpdate);
+        scene.service.setForced(true);
+        QTRY_VERIFY(scene.shown("forcedUpdateDialogText"));
+        QVERIFY(!scene.shown("forcedUpdateDialogOutcome"));
+        const QString failure = QStringLiteral("Update failed: The download server answered 404 Not Found for https://x/p.deb, so nothing was downloaded.");
+        scene.service.setError(failure);
+        QTRY_VERIFY(scene.shown("forcedUpdateDialogOutcome"));
+        QCOMPARE(scene.text("forcedUpdateDialogOutcome"), failure);
+        QCOMPARE(scene.text("forcedUpdateDialogAction"), QStringLiteral("Retry"));
+        scene.service.setError(std::nullopt);
+        scene.service.setNotice(QStringLiteral("The download was opened in your browser: https://x/p.deb."));
+        QTRY_COMPARE(scene.text("forcedUpdateDialogOutcome"), QStringLiteral("The download was opened in your browser: https://x/p.deb."));
+    }
+
+    // While downloading, the strip offers Cancel.
+    void stripOffersCancelWhileDownloading()
+    {
+        Scene scene;
+        QVERIFY(scene.load());
+        scene.service.setStatus(UpdateStatus::windowsUpdate);
+        scene.settle();
+        QVERIFY(!scene.shown("updateStripCancel"));
+        scene.service.setProgress(0.5);
+        QTRY_VERIFY(scene.shown("updateStripCancel"));
+        QCOMPARE(scene.text("updateStripCancel"), QStringLiteral("Cancel"));
+        scene.service.setProgress(std::nullopt);
+        QTRY_VERIFY(!scene.shown("updateStripCancel"));
+    }
+
     // A banner created while the update is already forced opens the dialog too.
     void forcedBeforeTheBannerExists()
     {

@@ -1,8 +1,12 @@
 #include "update_test_support.h"
 
+#include "update_banner.h"
+
 #include "test_http_server.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QProcess>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -20,6 +24,13 @@ namespace {
 const QString kManifestPath = QStringLiteral("/v0/b/bucket/o/releases/key-k/version.json");
 const QString kInstallerPath = QStringLiteral("/downloads/key-k-setup-42.exe");
 const QString kNotVerified = QStringLiteral("Update failed: The downloaded installer could not be verified, so it was not opened.");
+
+bool privateDirectory(const QString &filePath)
+{
+    const QFileInfo directory(QFileInfo(filePath).absolutePath());
+    return directory.permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                       | QFile::WriteUser | QFile::ExeUser);
+}
 
 QByteArray randomBytes(int size, quint32 seed)
 {
@@ -72,6 +83,10 @@ class TestUpdateDownload : public QObject
         Launches launches;
         std::unique_ptr<UpdateService> service;
         QList<QVariant> progressSeen;
+        UpdatePlatform platform = UpdatePlatform::Windows;
+        qint64 announcedSize = 0;     // published as the release's size when above 0
+        qint64 maxDownloadBytes = NativeUpdater::kDefaultMaxDownloadBytes;
+        std::chrono::milliseconds stallTimeout{std::chrono::seconds(30)};
 
         // Builds the service (with the fakes) and runs its first check.
         bool start(std::optional<QString> publicKey = std::nullopt, const QString &runningBuild = "41")
@@ -81,6 +96,9 @@ class TestUpdateDownload : public QObject
             environment.runningBuild = runningBuild;
             environment.updater.publicKey = publicKey.value_or(key.publicBase64());
             environment.updater.temporaryDirectory = temp.path();
+            environment.updater.platform = platform;
+            environment.updater.maxDownloadBytes = maxDownloadBytes;
+            environment.updater.stallTimeout = stallTimeout;
             launches.wire(environment.updater);
             service = std::make_unique<UpdateService>(environment);
             QObject::connect(service.get(), &UpdateService::progressChanged, service.get(),
@@ -93,7 +111,7 @@ class TestUpdateDownload : public QObject
         bool publish(const QString &installerUrl, const QByteArray &installer, const QString &signature,
                      std::optional<QString> publicKey = std::nullopt, const QString &runningBuild = "41")
         {
-            QJsonLikeManifest m{installerUrl, signature};
+            QJsonLikeManifest m{installerUrl, signature, platform, announcedSize};
             server.on(kManifestPath, ScriptedReply::json(m.text()));
             if (!installer.isEmpty())
                 server.on(kInstallerPath, ScriptedReply::withType(installer, "application/octet-stream"));
@@ -101,7 +119,15 @@ class TestUpdateDownload : public QObject
         }
 
         QString installerUrl() const { return server.origin() + kInstallerPath; }
-        QString localPath() const { return QDir::toNativeSeparators(temp.path() + "/key-k-setup.exe"); }
+        // Every file left under the temporary directory.
+        QStringList leftovers() const
+        {
+            QStringList files;
+            QDirIterator it(temp.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                files.append(it.next());
+            return files;
+        }
         int installerRequests() const
         {
             int n = 0;
@@ -114,11 +140,19 @@ class TestUpdateDownload : public QObject
         {
             QString url;
             QString signature;
+            UpdatePlatform platform = UpdatePlatform::Windows;
+            qint64 size = 0;
             QByteArray text() const
             {
+                if (platform == UpdatePlatform::Linux)
+                    return QStringLiteral(R"({"windowsBuildNumber":99,"windowsInstallerUrl":"https://x/s.exe",)"
+                                          R"("linuxBuildNumber":42,"minLinuxBuild":1,"linuxPackageUrl":"%1",)"
+                                          R"("linuxPackageSignature":"%2"%3})")
+                        .arg(url, signature, size > 0 ? QStringLiteral(",\"linuxPackageSize\":%1").arg(size) : QString())
+                        .toUtf8();
                 return QStringLiteral(R"({"windowsBuildNumber":42,"minWindowsBuild":1,"windowsInstallerUrl":"%1",)"
-                                      R"("windowsInstallerSignature":"%2","apkUrl":"x"})")
-                    .arg(url, signature)
+                                      R"("windowsInstallerSignature":"%2","apkUrl":"x"%3})")
+                    .arg(url, signature, size > 0 ? QStringLiteral(",\"windowsInstallerSize\":%1").arg(size) : QString())
                     .toUtf8();
             }
         };
@@ -134,14 +168,21 @@ private Q_SLOTS:
 
         QVERIFY(run(rig.service->performUpdate()));
         QCOMPARE(rig.launches.opens.size(), 1);
-        QCOMPARE(rig.launches.opens.at(0).path, rig.localPath());
-        QCOMPARE(rig.service->installerPath(), rig.localPath());
+        const QString path = rig.launches.opens.at(0).path;
+        QCOMPARE(rig.service->installerPath(), path);
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("key-k-setup.exe"));
+        // In a directory of its own under the temporary directory, which only this user may enter.
+        QVERIFY2(QFileInfo(path).absolutePath() != QFileInfo(rig.temp.path()).absoluteFilePath(), qPrintable(path));
+        QVERIFY(QFileInfo(path).absolutePath().startsWith(QFileInfo(rig.temp.path()).absoluteFilePath()));
+        QVERIFY(privateDirectory(path));
         QVERIFY(rig.launches.opens.at(0).bytes == installer);
+        QVERIFY2(QFileInfo::exists(path), "the installer handed over stays for the installer to read");
         QCOMPARE(rig.launches.exitCodes, QList<int>{0});
         QVERIFY2(rig.launches.exitAtMs.at(0) - rig.launches.opens.at(0).atMs >= 995,
                  "the process must end one second after the installer was opened, not sooner");
         QVERIFY(!rig.service->error().has_value());
         QVERIFY(!rig.service->progress().has_value());
+        QVERIFY(rig.launches.browsed.isEmpty());
         // 0 first, then fractions up to 1, then absent.
         QVERIFY(rig.progressSeen.size() >= 3);
         QCOMPARE(rig.progressSeen.first(), QVariant(0.0));
@@ -149,19 +190,16 @@ private Q_SLOTS:
         QVERIFY(!rig.progressSeen.last().isValid());
     }
 
+    // Downloaded, then refused: nothing opened, nothing left behind.
     void unverifiedInstallerIsNeverLaunched_data()
     {
         QTest::addColumn<QString>("variant");
         QTest::newRow("one flipped byte") << "flipped";
         QTest::newRow("signature of another file") << "otherFile";
         QTest::newRow("signature from another key") << "otherKey";
-        QTest::newRow("empty signature") << "emptySignature";
-        QTest::newRow("malformed signature") << "malformedSignature";
-        QTest::newRow("truncated signature") << "shortSignature";
-        QTest::newRow("no public key built in") << "noPublicKey";
-        QTest::newRow("malformed public key") << "badPublicKey";
-        QTest::newRow("http address on another host") << "httpRemote";
-        QTest::newRow("ftp address") << "ftp";
+        QTest::newRow("older build's signed installer offered as 42") << "rollback";
+        QTest::newRow("Linux signature on the Windows installer") << "otherPlatform";
+        QTest::newRow("signature of the bytes alone") << "rawBytes";
     }
 
     void unverifiedInstallerIsNeverLaunched()
@@ -171,38 +209,116 @@ private Q_SLOTS:
         const QByteArray installer = randomBytes(60'000, 2);
         QByteArray served = installer;
         QString signature = rig.key.sign(installer);
-        std::optional<QString> publicKey;
-        QString url = rig.installerUrl();
         if (variant == "flipped")
             served[31'337] = char(served[31'337] ^ 0x01);
         else if (variant == "otherFile")
             signature = rig.key.sign(randomBytes(60'000, 3));
         else if (variant == "otherKey")
             signature = SigningKey::generate().sign(installer);
-        else if (variant == "emptySignature")
-            signature.clear();
-        else if (variant == "malformedSignature")
+        else if (variant == "rollback")
+            signature = rig.key.sign(installer, 41);
+        else if (variant == "otherPlatform")
+            signature = rig.key.sign(installer, 42, "linux");
+        else if (variant == "rawBytes")
+            signature = rig.key.signRaw(installer);
+        QVERIFY(rig.publish(rig.installerUrl(), served, signature));
+
+        QVERIFY(run(rig.service->performUpdate()));
+        QCOMPARE(rig.installerRequests(), 1);
+        QVERIFY(rig.launches.opens.isEmpty());
+        QVERIFY(rig.launches.exitCodes.isEmpty());
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(kNotVerified), qPrintable(rig.service->error().value_or("")));
+        QVERIFY(rig.service->error()->contains(rig.installerUrl())); // how to update by hand
+        QVERIFY(!rig.service->progress().has_value());
+        QVERIFY2(rig.leftovers().isEmpty(), qPrintable(rig.leftovers().join(", ")));
+    }
+
+    // Refused before anything is downloaded, saying so.
+    void refusedWithoutDownloading_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("errorStart");
+        QTest::newRow("malformed signature") << "malformedSignature" << "Update failed: This release's signature is malformed, so nothing was downloaded.";
+        QTest::newRow("truncated signature") << "shortSignature" << "Update failed: This release's signature is malformed, so nothing was downloaded.";
+        QTest::newRow("http address on another host") << "httpRemote" << "Update failed: The installer's address http://updates.corvane.invalid";
+        QTest::newRow("ftp address") << "ftp" << "Update failed: The installer's address ftp://127.0.0.1";
+    }
+
+    void refusedWithoutDownloading()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, errorStart);
+        Rig rig;
+        const QByteArray installer = randomBytes(6'000, 2);
+        QString signature = rig.key.sign(installer);
+        QString url = rig.installerUrl();
+        if (variant == "malformedSignature")
             signature = "@@not*base64@@";
         else if (variant == "shortSignature")
             signature = QString::fromLatin1(QByteArray::fromBase64(signature.toLatin1()).left(32).toBase64());
-        else if (variant == "noPublicKey")
-            publicKey = QString();
-        else if (variant == "badPublicKey")
-            publicKey = QStringLiteral("c2hvcnQ=");
         else if (variant == "httpRemote")
             url = QStringLiteral("http://updates.corvane.invalid") + kInstallerPath;
         else if (variant == "ftp")
             url = QStringLiteral("ftp://127.0.0.1") + kInstallerPath;
-        QVERIFY(rig.publish(url, served, signature, publicKey));
+        QVERIFY(rig.publish(url, installer, signature));
+        QVERIFY(run(rig.service->performUpdate()));
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(errorStart), qPrintable(rig.service->error().value_or("")));
+        QVERIFY(!rig.service->error()->contains(QStringLiteral("downloaded installer")));
+        QCOMPARE(rig.installerRequests(), 0);
+        QVERIFY(rig.launches.opens.isEmpty());
+        QVERIFY(rig.launches.browsed.isEmpty());
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
+    // A release without a signature, or a build without a key, is never
+    // downloaded and run: its address goes to the browser, and the strip says so.
+    void unverifiableReleaseOpensTheBrowser_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("browserOpens");
+        QTest::newRow("no signature in the manifest") << "emptySignature" << true;
+        QTest::newRow("no public key built in") << "noPublicKey" << true;
+        QTest::newRow("malformed public key built in") << "badPublicKey" << true;
+        QTest::newRow("no browser") << "emptySignature" << false;
+    }
+
+    void unverifiableReleaseOpensTheBrowser()
+    {
+        QFETCH(QString, variant);
+        QFETCH(bool, browserOpens);
+        Rig rig;
+        rig.launches.browserOpens = browserOpens;
+        const QByteArray installer = randomBytes(6'000, 2);
+        QString signature = rig.key.sign(installer);
+        std::optional<QString> publicKey;
+        if (variant == "emptySignature")
+            signature.clear();
+        else if (variant == "noPublicKey")
+            publicKey = QString();
+        else if (variant == "badPublicKey")
+            publicKey = QStringLiteral("c2hvcnQ=");
+        QVERIFY(rig.publish(rig.installerUrl(), installer, signature, publicKey));
+        QVERIFY(rig.service->manualDownload());
+        UpdateBannerState banner;
+        banner.setService(rig.service.get());
+        QCOMPARE(banner.message(), UpdateBannerState::manualMessage());
+        QCOMPARE(banner.actionLabel(), QStringLiteral("Download"));
+        QVERIFY(banner.dialogText().contains(QStringLiteral("opens it in your browser")));
 
         QVERIFY(run(rig.service->performUpdate()));
+        QCOMPARE(rig.launches.browsed, QList<QUrl>{QUrl(rig.installerUrl())});
+        QCOMPARE(rig.installerRequests(), 0);
         QVERIFY(rig.launches.opens.isEmpty());
         QVERIFY(rig.launches.exitCodes.isEmpty());
-        QCOMPARE(rig.service->error().value_or(QString()), kNotVerified);
         QVERIFY(!rig.service->progress().has_value());
-        QVERIFY2(!QFileInfo::exists(rig.localPath()), "an unverified installer must not stay on disk");
-        if (variant == "httpRemote" || variant == "ftp")
-            QCOMPARE(rig.installerRequests(), 0);
+        if (browserOpens) {
+            QVERIFY(!rig.service->error().has_value());
+            QVERIFY2(rig.service->notice().value_or(QString()).startsWith("The download was opened in your browser: " + rig.installerUrl()),
+                     qPrintable(rig.service->notice().value_or("")));
+        } else {
+            QCOMPARE(rig.service->error().value_or(QString()),
+                     "Update failed: No browser could be opened. Download the new version by hand from " + rig.installerUrl() + ".");
+        }
     }
 
     void installerAddressRule_data()
@@ -227,6 +343,46 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QTEST(isAcceptableInstallerUrl(QUrl(url)), "acceptable");
+    }
+
+    // Every redirect is held to the same rule; a refused one says where it led.
+    void redirectsAreChecked_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<bool>("followed");
+        QTest::addColumn<QString>("errorStart");
+        const QString refused = QStringLiteral("Update failed: The installer's address redirected to %1, which is neither "
+                                               "https nor on this computer, so nothing was downloaded.");
+        QTest::newRow("to another loopback path") << "/mirror/setup.exe" << true << "";
+        QTest::newRow("to http elsewhere") << "http://downloads.corvane.invalid/setup.exe" << false
+                                           << refused.arg("http://downloads.corvane.invalid/setup.exe");
+        // Refused by the network layer itself: the answer and its target are named.
+        QTest::newRow("to a file") << "file:///etc/passwd" << false
+                                   << "Update failed: The download server answered 302 Found, a redirect to "
+                                      "file:///etc/passwd that could not be followed, so nothing was downloaded.";
+    }
+
+    void redirectsAreChecked()
+    {
+        QFETCH(QString, location);
+        QFETCH(bool, followed);
+        Rig rig;
+        const QByteArray installer = randomBytes(20'000, 11);
+        QVERIFY(rig.publish(rig.installerUrl(), {}, rig.key.sign(installer)));
+        ScriptedReply redirect = ScriptedReply::statusOnly(302);
+        redirect.headers.append({"Location", location.toUtf8()});
+        rig.server.on(kInstallerPath, redirect);
+        rig.server.on(QStringLiteral("/mirror/setup.exe"), ScriptedReply::withType(installer, "application/octet-stream"));
+        QVERIFY(run(rig.service->performUpdate()));
+        QCOMPARE(rig.launches.opens.size(), followed ? 1 : 0);
+        if (followed) {
+            QVERIFY(rig.launches.opens.at(0).bytes == installer);
+            return;
+        }
+        QFETCH(QString, errorStart);
+        const QString error = rig.service->error().value_or(QString());
+        QVERIFY2(error.startsWith(errorStart), qPrintable(error));
+        QVERIFY(rig.leftovers().isEmpty());
     }
 
     void refusedBeforeDownloading_data()
@@ -271,12 +427,15 @@ private Q_SLOTS:
         QVERIFY(rig.publish(rig.installerUrl(), installer, rig.key.sign(installer)));
         rig.server.on(kInstallerPath, ScriptedReply::withType("<html>Not Found</html>", "text/html", 404));
         QVERIFY(run(rig.service->performUpdate()));
-        QCOMPARE(rig.service->error().value_or(QString()),
-                 QStringLiteral("Update failed: Exception: Installer download returned 404"));
+        const QString error = rig.service->error().value_or(QString());
+        QVERIFY2(error.startsWith(QStringLiteral("Update failed: The download server answered 404 Not Found for %1, so "
+                                                 "nothing was downloaded.")
+                                      .arg(rig.installerUrl())),
+                 qPrintable(error));
         QVERIFY(!rig.service->progress().has_value());
         QCOMPARE(rig.progressSeen.first(), QVariant(0.0));
         QVERIFY(rig.launches.opens.isEmpty());
-        QVERIFY(!QFileInfo::exists(rig.localPath()));
+        QVERIFY(rig.leftovers().isEmpty());
     }
 
     void openerRefusalIsReported()
@@ -289,31 +448,186 @@ private Q_SLOTS:
         QCOMPARE(rig.launches.opens.size(), 1);
         QVERIFY(rig.launches.exitCodes.isEmpty());
         QCOMPARE(rig.service->error().value_or(QString()),
-                 QStringLiteral("Update failed: Exception: Could not open the installer (noAppToOpen): No APP found to "
-                                "open this file. On Android, allow \"Install unknown apps\" for this app and retry."));
+                 QStringLiteral("Update failed: Could not open the installer (noAppToOpen): No APP found to open this "
+                                "file. To update by hand, download and run %1.")
+                     .arg(rig.installerUrl()));
         QVERIFY(!rig.service->progress().has_value());
+        QVERIFY(rig.leftovers().isEmpty());
     }
 
-    // Two attempts with the same release key write the same path; the second
-    // file replaces the first entirely (it is shorter, so no tail remains).
-    void samePathReusedAndOverwritten()
+    // Linux reads the linux* keys, verifies the package as a Linux build and
+    // hands it to the package installer; the process ends only when that
+    // hand-over succeeded.
+    void linuxPackageHandOver_data()
+    {
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("installer opened") << true;
+        QTest::newRow("no installer for .deb") << false;
+    }
+
+    void linuxPackageHandOver()
+    {
+        QFETCH(bool, handedOver);
+        Rig rig;
+        rig.platform = UpdatePlatform::Linux;
+        const QByteArray package = "!<arch>\n" + randomBytes(30'000, 12);
+        QVERIFY(rig.publish(rig.installerUrl(), package, rig.key.sign(package, 42, "linux")));
+        QCOMPARE(rig.service->status(), UpdateStatus::linuxUpdate);
+        if (!handedOver)
+            rig.launches.answer = OpenResult{false, QStringLiteral("noAppToOpen"), QStringLiteral("xdg-open exited with code 3")};
+        QVERIFY(run(rig.service->performUpdate()));
+        QCOMPARE(rig.launches.opens.size(), 1);
+        QCOMPARE(QFileInfo(rig.launches.opens.at(0).path).fileName(), QStringLiteral("key-k_42.deb"));
+        QVERIFY(rig.launches.opens.at(0).bytes == package);
+        if (handedOver) {
+            QCOMPARE(rig.launches.exitCodes, QList<int>{0});
+            QVERIFY(!rig.service->error().has_value());
+            return;
+        }
+        QVERIFY(rig.launches.exitCodes.isEmpty());
+        QCOMPARE(rig.service->error().value_or(QString()),
+                 QStringLiteral("Update failed: The system's package installer could not be opened (noAppToOpen): "
+                                "xdg-open exited with code 3. To update by hand, download %1 and open it with your "
+                                "package installer.")
+                     .arg(rig.installerUrl()));
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
+    // A Windows-signed installer is not a Linux package.
+    void linuxRefusesWindowsSignature()
     {
         Rig rig;
+        rig.platform = UpdatePlatform::Linux;
+        const QByteArray package = randomBytes(8'000, 13);
+        QVERIFY(rig.publish(rig.installerUrl(), package, rig.key.sign(package, 42, "windows")));
+        QVERIFY(run(rig.service->performUpdate()));
+        QVERIFY(rig.launches.opens.isEmpty());
+        QVERIFY(rig.service->error().value_or(QString()).startsWith(kNotVerified));
+    }
+
+    // Each attempt makes a new private directory and creates its file there:
+    // a file or link planted in the shared temporary directory under the old
+    // fixed name is neither written, followed nor opened.
+    void eachAttemptWritesAFreshPrivateFile()
+    {
+        Rig rig;
+        const QString victim = rig.temp.filePath(QStringLiteral("victim.txt"));
+        {
+            QFile file(victim);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("keep me");
+        }
+        QVERIFY(QFile::link(victim, rig.temp.filePath(QStringLiteral("key-k-setup.exe"))));
         const QByteArray first = randomBytes(120'000, 7);
         QVERIFY(rig.publish(rig.installerUrl(), first, rig.key.sign(first)));
         QVERIFY(run(rig.service->performUpdate()));
-
         const QByteArray second = randomBytes(3'000, 8);
         QVERIFY(rig.publish(rig.installerUrl(), second, rig.key.sign(second)));
         QVERIFY(run(rig.service->performUpdate()));
 
         QCOMPARE(rig.launches.opens.size(), 2);
-        QCOMPARE(rig.launches.opens.at(0).path, rig.launches.opens.at(1).path);
+        QVERIFY(rig.launches.opens.at(0).path != rig.launches.opens.at(1).path);
         QVERIFY(rig.launches.opens.at(0).bytes == first);
         QVERIFY(rig.launches.opens.at(1).bytes == second);
-        QFile file(rig.localPath());
+        for (const auto &open : rig.launches.opens) {
+            QVERIFY(privateDirectory(open.path));
+            QVERIFY(!QFileInfo(open.path).isSymLink());
+        }
+        QFile file(victim);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll() == second);
+        QCOMPARE(file.readAll(), QByteArray("keep me"));
+    }
+
+    // The size is capped: by the announced size when the release gives one,
+    // else by the updater's bound; the announced size must also be met.
+    void sizeLimits_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<QString>("errorStart");
+        QTest::newRow("more than announced") << qint64(10'000) << NativeUpdater::kDefaultMaxDownloadBytes
+                                             << "Update failed: The download server offers 19.5 KB, more than the 9.8 KB allowed, so nothing was downloaded.";
+        QTest::newRow("less than announced") << qint64(30'000) << NativeUpdater::kDefaultMaxDownloadBytes
+                                             << "Update failed: The download ended after 20000 bytes, but the release announces 30000 bytes, so nothing was opened.";
+        QTest::newRow("above the bound, none announced") << qint64(0) << qint64(15'000)
+                                                         << "Update failed: The download server offers 19.5 KB, more than the 14.6 KB allowed, so nothing was downloaded.";
+    }
+
+    void sizeLimits()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(qint64, bound);
+        QFETCH(QString, errorStart);
+        Rig rig;
+        rig.announcedSize = announced;
+        rig.maxDownloadBytes = bound;
+        const QByteArray installer = randomBytes(20'000, 14);
+        QVERIFY(rig.publish(rig.installerUrl(), installer, rig.key.sign(installer)));
+        QVERIFY(run(rig.service->performUpdate()));
+        QVERIFY(rig.launches.opens.isEmpty());
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(errorStart), qPrintable(rig.service->error().value_or("")));
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
+    // Without a Content-Length the bound is enforced while streaming.
+    void boundEnforcedWhileStreaming()
+    {
+        Rig rig;
+        rig.maxDownloadBytes = 60'000;
+        ManualHttpServer installerServer;
+        const QByteArray installer = randomBytes(200'000, 15);
+        QVERIFY(rig.publish(installerServer.url(), {}, rig.key.sign(installer)));
+        rig.service->startUpdate();
+        QTRY_VERIFY(installerServer.requestRead());
+        installerServer.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+        installerServer.send(installer);
+        QTRY_VERIFY(rig.service->error().has_value());
+        QVERIFY2(rig.service->error()->startsWith("Update failed: The download grew beyond the 58.6 KB allowed, so it was stopped."),
+                 qPrintable(*rig.service->error()));
+        QVERIFY(rig.launches.opens.isEmpty());
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
+    // A transfer that stops sending fails after the stall time-out, and one the
+    // user cancels or the application quits during leaves nothing behind.
+    void interruptedDownloadLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("stalled") << "stall";
+        QTest::newRow("cancelled") << "cancel";
+        QTest::newRow("application quits") << "quit";
+    }
+
+    void interruptedDownloadLeavesNothing()
+    {
+        QFETCH(QString, how);
+        Rig rig;
+        if (how == "stall")
+            rig.stallTimeout = std::chrono::milliseconds(300);
+        ManualHttpServer installerServer;
+        const QByteArray installer = randomBytes(200'000, 16);
+        QVERIFY(rig.publish(installerServer.url(), {}, rig.key.sign(installer)));
+        rig.service->startUpdate();
+        QTRY_VERIFY(installerServer.requestRead());
+        installerServer.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 200000\r\n\r\n");
+        installerServer.send(installer.left(50'000));
+        QTRY_COMPARE(rig.service->progress(), std::optional<double>(0.25));
+        QCOMPARE(rig.leftovers().size(), 1);
+        if (how == "cancel")
+            rig.service->cancelUpdate();
+        else if (how == "quit")
+            QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QTRY_VERIFY(!rig.service->progress().has_value());
+        QTRY_VERIFY(rig.leftovers().isEmpty());
+        QVERIFY(rig.launches.opens.isEmpty());
+        if (how == "stall") {
+            QVERIFY2(rig.service->error().value_or(QString()).startsWith(
+                         "Update failed: The download stalled after 48.8 KB: nothing arrived for 0.3 seconds, so it was stopped."),
+                     qPrintable(rig.service->error().value_or("")));
+        } else {
+            QVERIFY2(!rig.service->error().has_value(), qPrintable(rig.service->error().value_or("")));
+            QCOMPARE(rig.service->notice().value_or(QString()), QStringLiteral("The download was cancelled."));
+        }
     }
 
     // 50,000 of an announced 200,000 bytes is a quarter; a connection lost
@@ -331,14 +645,14 @@ private Q_SLOTS:
         installerServer.send(installer.left(50'000));
         QTRY_VERIFY2(rig.service->progress() == std::optional<double>(0.25),
                      qPrintable(QStringLiteral("progress %1").arg(rig.service->progress().value_or(-1))));
-        QVERIFY(QFileInfo::exists(rig.localPath()));
+        QVERIFY(QFileInfo::exists(rig.service->installerPath()));
 
         installerServer.close();
         QTRY_VERIFY(rig.service->error().has_value());
-        QVERIFY2(rig.service->error()->startsWith("Update failed: Exception: Installer download failed: "),
+        QVERIFY2(rig.service->error()->startsWith("Update failed: The download broke off after 48.8 KB: "),
                  qPrintable(*rig.service->error()));
         QVERIFY(!rig.service->progress().has_value());
-        QVERIFY(!QFileInfo::exists(rig.localPath()));
+        QVERIFY(rig.leftovers().isEmpty());
         QVERIFY(rig.launches.opens.isEmpty());
     }
 
@@ -354,7 +668,7 @@ private Q_SLOTS:
         QTRY_VERIFY(installerServer.requestRead());
         installerServer.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
         installerServer.send(installer.left(50'000));
-        QTRY_COMPARE(QFileInfo(rig.localPath()).size(), qint64(50'000));
+        QTRY_COMPARE(QFileInfo(rig.service->installerPath()).size(), qint64(50'000));
         QCOMPARE(rig.service->progress(), std::optional<double>(0.0));
 
         installerServer.send(installer.mid(50'000));
@@ -367,6 +681,79 @@ private Q_SLOTS:
         QVERIFY(!rig.service->error().has_value());
         QTRY_COMPARE(rig.launches.exitCodes, QList<int>{0});
     }
+
+    // The Linux hand-over succeeds only when the launcher reports success.
+    void packageHandOverFollowsTheLauncher_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("messageStart");
+        QTest::newRow("launcher succeeds") << "true" << true << "done";
+        QTest::newRow("launcher fails") << "false" << false << "false exited with code 1";
+        QTest::newRow("no launcher") << "wattmere-no-such-launcher" << false << "wattmere-no-such-launcher could not be started";
+    }
+
+    void packageHandOverFollowsTheLauncher()
+    {
+        QFETCH(QString, program);
+        QTemporaryDir temp;
+        const QString path = temp.filePath(QStringLiteral("p.deb"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        std::optional<OpenResult> result;
+        auto task = [&]() -> QCoro::Task<> { result = co_await handOverPackage(path, std::chrono::seconds(20), program); };
+        QVERIFY(run(task()));
+        QVERIFY(result.has_value());
+        QTEST(result->opened, "opened");
+        QFETCH(QString, messageStart);
+        QVERIFY2(result->message.startsWith(messageStart), qPrintable(result->message));
+    }
+
+#ifdef WATTMERE_SIGN_PATH
+    // The release makers' tool signs what the checker accepts, for that
+    // platform and build only.
+    void signingToolAgreesWithTheChecker()
+    {
+        QTemporaryDir temp;
+        const QString tool = QStringLiteral(WATTMERE_SIGN_PATH);
+        const QString secret = temp.filePath(QStringLiteral("release.key"));
+        auto runTool = [&](const QStringList &arguments, int expectedCode = 0) {
+            QProcess process;
+            process.start(tool, arguments);
+            if (!process.waitForFinished(30000) || process.exitCode() != expectedCode)
+                return QString("FAILED: " + process.readAllStandardError());
+            return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+        };
+        const QString publicKey = runTool({"keygen", secret});
+        QVERIFY2(isUsablePublicKey(publicKey), qPrintable(publicKey));
+        QCOMPARE(QFileInfo(secret).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(runTool({"public-key", secret}), publicKey);
+        QVERIFY(runTool({"keygen", secret}, 1).isEmpty()); // never overwrites a key
+
+        const QByteArray package = randomBytes(70'000, 17);
+        const QString file = temp.filePath(QStringLiteral("p.deb"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(package);
+        out.close();
+        const QString keys = runTool({"sign", "--key", secret, "--platform", "linux", "--build", "42", file});
+        const RemoteVersionInfo info = RemoteVersionInfo::fromJson(("{" + keys + "}").toUtf8());
+        QCOMPARE(info.linuxPackageSize, qint64(package.size()));
+        QByteArray digest(crypto_hash_sha512_BYTES, '\0');
+        crypto_hash_sha512(reinterpret_cast<unsigned char *>(digest.data()),
+                           reinterpret_cast<const unsigned char *>(package.constData()), package.size());
+        QVERIFY(verifyInstallerSignature(digest, UpdatePlatform::Linux, 42, info.linuxPackageSignature, publicKey));
+        QVERIFY(!verifyInstallerSignature(digest, UpdatePlatform::Linux, 43, info.linuxPackageSignature, publicKey));
+        QVERIFY(!verifyInstallerSignature(digest, UpdatePlatform::Windows, 42, info.linuxPackageSignature, publicKey));
+        const QString windows = runTool({"sign", "--key", secret, "--platform", "windows", "--build", "7", "--signature-only", file});
+        QVERIFY(verifyInstallerSignature(digest, UpdatePlatform::Windows, 7, windows, publicKey));
+        QCOMPARE(runTool({"verify", "--public-key", publicKey, "--platform", "windows", "--build", "7", "--signature", windows, file}),
+                 QStringLiteral("good signature"));
+        QCOMPARE(runTool({"verify", "--public-key", publicKey, "--platform", "windows", "--build", "8", "--signature", windows, file}, 1),
+                 QStringLiteral("BAD signature"));
+    }
+#endif
 };
 
 QTEST_GUILESS_MAIN(TestUpdateDownload)

@@ -34,7 +34,8 @@ class TestUpdateE2e : public QObject
         std::unique_ptr<UpdateService> service;
 
         explicit Rig(wattmere::SimulatorProcess &simulator, const QString &runningBuild = "41",
-                     std::chrono::milliseconds checkPeriod = std::chrono::hours(4))
+                     std::chrono::milliseconds checkPeriod = std::chrono::hours(4),
+                     UpdatePlatform platform = UpdatePlatform::Windows)
             : sim(simulator)
         {
             UpdateService::Environment environment;
@@ -43,10 +44,14 @@ class TestUpdateE2e : public QObject
             environment.checkPeriod = checkPeriod;
             environment.updater.publicKey = kSimulatorPublicKey;
             environment.updater.temporaryDirectory = temp.path();
+            environment.updater.platform = platform;
             launches.wire(environment.updater);
             service = std::make_unique<UpdateService>(environment);
         }
-        QString localPath() const { return QDir::toNativeSeparators(temp.path() + "/wattmere-setup.exe"); }
+        bool nothingLeft() const
+        {
+            return QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+        }
     };
 
 private Q_SLOTS:
@@ -65,7 +70,8 @@ private Q_SLOTS:
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(!rig.service->error().has_value());
         QCOMPARE(rig.launches.opens.size(), 1);
-        QCOMPARE(rig.launches.opens.at(0).path, rig.localPath());
+        QCOMPARE(rig.launches.opens.at(0).path, rig.service->installerPath());
+        QCOMPARE(QFileInfo(rig.launches.opens.at(0).path).fileName(), QStringLiteral("wattmere-setup.exe"));
         QCOMPARE(rig.launches.exitCodes, QList<int>{0});
 
         // What was opened is exactly what the simulator serves.
@@ -90,7 +96,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::newRow("one byte flipped") << "wrongtype";
         QTest::newRow("other bytes") << "garbage";
-        QTest::newRow("empty file") << "empty";
     }
 
     void tamperedInstallerIsNeverLaunched()
@@ -103,8 +108,60 @@ private Q_SLOTS:
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(rig.launches.opens.isEmpty());
         QVERIFY(rig.launches.exitCodes.isEmpty());
-        QCOMPARE(rig.service->error().value_or(QString()), kNotVerified);
-        QVERIFY(!QFileInfo::exists(rig.localPath()));
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(kNotVerified), qPrintable(rig.service->error().value_or("")));
+        QVERIFY(rig.nothingLeft());
+    }
+
+    void emptyInstallerIsRefused()
+    {
+        QVERIFY(m_sim.setManifest(42, 40));
+        QVERIFY(m_sim.setFaultMode(QStringLiteral("/downloads"), QStringLiteral("empty")));
+        Rig rig(m_sim);
+        QVERIFY(run(rig.service->initialise()));
+        QVERIFY(run(rig.service->performUpdate()));
+        QVERIFY(rig.launches.opens.isEmpty());
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(
+                     "Update failed: The download server sent an empty file, so nothing was opened."),
+                 qPrintable(rig.service->error().value_or("")));
+        QVERIFY(rig.nothingLeft());
+    }
+
+    // Linux: the simulator's linux* keys offer the update; its package is
+    // really downloaded and verified against the test key, then handed over.
+    void linuxPackageDownloadsVerifiesAndHandsOver()
+    {
+        QVERIFY(m_sim.setManifest(42, 40));
+        Rig rig(m_sim, "41", std::chrono::hours(4), UpdatePlatform::Linux);
+        QVERIFY(run(rig.service->initialise()));
+        QCOMPARE(rig.service->status(), UpdateStatus::linuxUpdate);
+        QCOMPARE(rig.service->forced(), false);
+        QVERIFY(!rig.service->manualDownload());
+        const QString url = rig.service->remote()->linuxPackageUrl;
+        QVERIFY2(url.startsWith(m_sim.origin()) && url.contains(QStringLiteral("wattmere_42_amd64.deb")), qPrintable(url));
+
+        QVERIFY(run(rig.service->performUpdate()));
+        QVERIFY2(!rig.service->error().has_value(), qPrintable(rig.service->error().value_or("")));
+        QCOMPARE(rig.launches.opens.size(), 1);
+        QCOMPARE(QFileInfo(rig.launches.opens.at(0).path).fileName(), QStringLiteral("wattmere_42.deb"));
+        QVERIFY(rig.launches.opens.at(0).bytes.startsWith("!<arch>\ndebian-binary"));
+        QCOMPARE(qint64(rig.launches.opens.at(0).bytes.size()), rig.service->remote()->linuxPackageSize);
+        QCOMPARE(rig.launches.exitCodes, QList<int>{0});
+        QCOMPARE(m_sim.requestCount(QStringLiteral("/downloads")), 0); // never the Windows installer
+    }
+
+    void linuxTamperedPackageIsNeverHandedOver()
+    {
+        QVERIFY(m_sim.setManifest(42, 42));
+        Rig rig(m_sim, "41", std::chrono::hours(4), UpdatePlatform::Linux);
+        QVERIFY(run(rig.service->initialise()));
+        QCOMPARE(rig.service->forced(), true);
+        const QUrl url(rig.service->remote()->linuxPackageUrl);
+        QVERIFY(m_sim.setFaultMode(url.path(QUrl::FullyEncoded), QStringLiteral("wrongtype")));
+        QVERIFY(run(rig.service->performUpdate()));
+        QVERIFY(rig.launches.opens.isEmpty());
+        QVERIFY(rig.launches.exitCodes.isEmpty());
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(kNotVerified), qPrintable(rig.service->error().value_or("")));
+        QVERIFY(rig.nothingLeft());
     }
 
     void brokenDownloadFails()
@@ -115,10 +172,10 @@ private Q_SLOTS:
         QVERIFY(run(rig.service->initialise()));
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(rig.launches.opens.isEmpty());
-        QVERIFY2(rig.service->error().value_or(QString()).startsWith("Update failed: Exception: "),
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith("Update failed: The download broke off after "),
                  qPrintable(rig.service->error().value_or(QString())));
         QVERIFY(!rig.service->progress().has_value());
-        QVERIFY(!QFileInfo::exists(rig.localPath()));
+        QVERIFY(rig.nothingLeft());
     }
 
     void noInstallerAddress()

@@ -3,6 +3,8 @@
 #include "test_http_server.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace corvane;
@@ -11,6 +13,7 @@ using wattmere::test::ScriptedReply;
 using wattmere::test::TestHttpServer;
 
 Q_DECLARE_METATYPE(wattmere::test::ScriptedReply)
+Q_DECLARE_METATYPE(corvane::UpdatePlatform)
 
 namespace {
 
@@ -21,6 +24,7 @@ UpdateService::Environment environmentFor(const TestHttpServer &server, const QS
     UpdateService::Environment environment;
     environment.config = UpdateConfig{server.origin(), QStringLiteral("bucket-b"), QStringLiteral("key-k")};
     environment.runningBuild = runningBuild;
+    environment.updater.platform = UpdatePlatform::Windows;
     return environment;
 }
 
@@ -163,6 +167,114 @@ private Q_SLOTS:
         QCOMPARE(statusSpy.size(), service.status() == UpdateStatus::windowsUpdate ? 1 : 0);
         QCOMPARE(forcedSpy.size(), service.forced() ? 1 : 0);
         QVERIFY(service.remote().has_value());
+    }
+
+    // Each platform reads its own keys only; without them it is offered
+    // nothing and never forced.
+    void platformKeys_data()
+    {
+        QTest::addColumn<UpdatePlatform>("platform");
+        QTest::addColumn<QByteArray>("members");
+        QTest::addColumn<UpdateStatus>("status");
+        QTest::addColumn<bool>("forced");
+        const QByteArray windowsOnly = R"("windowsBuildNumber":50,"minWindowsBuild":50,"windowsInstallerUrl":"https://x/s.exe")";
+        const QByteArray linuxOnly = R"("linuxBuildNumber":50,"minLinuxBuild":50,"linuxPackageUrl":"https://x/p.deb")";
+        QTest::newRow("linux: newer") << UpdatePlatform::Linux
+                                      << QByteArray(R"("linuxBuildNumber":42,"minLinuxBuild":40,"windowsBuildNumber":99)")
+                                      << UpdateStatus::linuxUpdate << false;
+        QTest::newRow("linux: forced") << UpdatePlatform::Linux << QByteArray(R"("linuxBuildNumber":42,"minLinuxBuild":42)")
+                                       << UpdateStatus::linuxUpdate << true;
+        QTest::newRow("linux: windows keys only") << UpdatePlatform::Linux << windowsOnly << UpdateStatus::upToDate << false;
+        QTest::newRow("linux: minimum without newer") << UpdatePlatform::Linux
+                                                      << QByteArray(R"("linuxBuildNumber":41,"minLinuxBuild":50)")
+                                                      << UpdateStatus::upToDate << false;
+        QTest::newRow("windows: linux keys only") << UpdatePlatform::Windows << linuxOnly << UpdateStatus::upToDate << false;
+        QTest::newRow("windows: both") << UpdatePlatform::Windows << windowsOnly + "," + linuxOnly
+                                       << UpdateStatus::windowsUpdate << true;
+        QTest::newRow("other platform: both") << UpdatePlatform::Other << windowsOnly + "," + linuxOnly
+                                              << UpdateStatus::upToDate << false;
+    }
+
+    void platformKeys()
+    {
+        QFETCH(UpdatePlatform, platform);
+        QFETCH(QByteArray, members);
+        TestHttpServer server;
+        server.on(kManifestPath, ScriptedReply::json(manifest(members)));
+        auto environment = environmentFor(server, "41");
+        environment.updater.platform = platform;
+        UpdateService service(environment);
+        QVERIFY(run(service.initialise()));
+        QVERIFY(service.remote().has_value());
+        QTEST(service.status(), "status");
+        QTEST(service.forced(), "forced");
+    }
+
+    void fromJsonLinuxKeysAndSizes()
+    {
+        const RemoteVersionInfo info = RemoteVersionInfo::fromJson(
+            R"({"linuxBuildNumber":43.5,"minLinuxBuild":40,"linuxPackageUrl":"https://x/p.deb",)"
+            R"("linuxPackageSignature":"c2ln","linuxPackageSize":1234,"windowsInstallerSize":-5})");
+        const PlatformRelease linux = info.release(UpdatePlatform::Linux);
+        QCOMPARE(linux.buildNumber, qint64(43));
+        QCOMPARE(linux.minBuild, qint64(40));
+        QCOMPARE(linux.url, QStringLiteral("https://x/p.deb"));
+        QCOMPARE(linux.signature, QStringLiteral("c2ln"));
+        QCOMPARE(linux.size, qint64(1234));
+        QCOMPARE(info.release(UpdatePlatform::Windows).size, qint64(0)); // negative: not announced
+        QCOMPARE(info.release(UpdatePlatform::Windows).buildNumber, qint64(0));
+        for (const QByteArray &bad : {QByteArray(R"({"linuxBuildNumber":"43"})"), QByteArray(R"({"linuxPackageUrl":1})"),
+                                      QByteArray(R"({"linuxPackageSize":"big"})")})
+            QVERIFY_THROWS_EXCEPTION(UpdateError, RemoteVersionInfo::fromJson(bad));
+    }
+
+    // The manifest is read up to a cap: a longer one fails the check (and is
+    // not held in memory), whether or not its length is announced.
+    void oversizedManifestIsRefused_data()
+    {
+        QTest::addColumn<int>("padding");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("small") << 1000 << false << true;
+        QTest::newRow("just under the cap") << 1000 * 1000 << false << true;
+        QTest::newRow("2 MB with a length") << 2 * 1024 * 1024 << false << false;
+        QTest::newRow("2 MB without a length") << 2 * 1024 * 1024 << true << false;
+    }
+
+    void oversizedManifestIsRefused()
+    {
+        QFETCH(int, padding);
+        QFETCH(bool, chunked);
+        const QByteArray body = manifest("\"windowsBuildNumber\":42,\"releaseNotes2\":\"" + QByteArray(padding, 'n') + "\"");
+        QTcpServer raw;
+        TestHttpServer server;
+        QString origin = server.origin();
+        if (chunked) {
+            // Close-delimited: no Content-Length, the end of the body is the end of the connection.
+            QVERIFY(raw.listen(QHostAddress::LocalHost, 0));
+            QObject::connect(&raw, &QTcpServer::newConnection, &raw, [&raw, body] {
+                QTcpSocket *socket = raw.nextPendingConnection();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, body] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n");
+                    socket->write(body);
+                    socket->disconnectFromHost();
+                });
+            });
+            origin = QStringLiteral("http://127.0.0.1:%1").arg(raw.serverPort());
+        } else {
+            server.on(kManifestPath, ScriptedReply::json(body));
+        }
+        UpdateService::Environment environment;
+        environment.config = UpdateConfig{origin, QStringLiteral("bucket-b"), QStringLiteral("key-k")};
+        environment.runningBuild = "41";
+        environment.updater.platform = UpdatePlatform::Windows;
+        UpdateService service(environment);
+        QSignalSpy checks(&service, &UpdateService::checkFinished);
+        QVERIFY(run(service.initialise()));
+        QCOMPARE(checks.size(), 1);
+        QTEST(checks.at(0).at(0).toBool(), "accepted");
+        QTEST(service.status() == UpdateStatus::windowsUpdate, "accepted");
     }
 
     // After a successful check, every kind of failed check leaves status,

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <sodium.h>
 
@@ -50,7 +51,8 @@ struct SigningKey
 
     QString publicBase64() const { return QString::fromLatin1(publicKey.toBase64()); }
 
-    QString sign(const QByteArray &data) const
+    // The Ed25519 signature of the bytes themselves (no platform, no build).
+    QString signRaw(const QByteArray &data) const
     {
         QByteArray signature(crypto_sign_BYTES, '\0');
         crypto_sign_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr,
@@ -58,6 +60,18 @@ struct SigningKey
                              static_cast<unsigned long long>(data.size()),
                              reinterpret_cast<const unsigned char *>(secretKey.constData()));
         return QString::fromLatin1(signature.toBase64());
+    }
+
+    // A release's signature: over "wattmere-installer\n{platform}\n{build}\n"
+    // and the SHA-512 of the file, written out here rather than taken from the
+    // code under test.
+    QString sign(const QByteArray &data, qint64 build = 42, const QByteArray &platform = "windows") const
+    {
+        QByteArray digest(crypto_hash_sha512_BYTES, '\0');
+        crypto_hash_sha512(reinterpret_cast<unsigned char *>(digest.data()),
+                           reinterpret_cast<const unsigned char *>(data.constData()),
+                           static_cast<unsigned long long>(data.size()));
+        return signRaw("wattmere-installer\n" + platform + "\n" + QByteArray::number(build) + "\n" + digest);
     }
 };
 
@@ -71,6 +85,8 @@ struct Launches
         qint64 atMs = 0;
     };
     QList<Open> opens;
+    QList<QUrl> browsed;   // addresses given to the browser
+    bool browserOpens = true;
     QList<int> exitCodes;
     QList<qint64> exitAtMs;
     OpenResult answer = OpenResult::done();
@@ -80,13 +96,17 @@ struct Launches
 
     void wire(NativeUpdater::Options &options)
     {
-        options.opener = [this](const QString &path) {
+        options.opener = [this](QString path) -> QCoro::Task<OpenResult> {
             QFile file(path);
             QByteArray bytes;
             if (file.open(QIODevice::ReadOnly))
                 bytes = file.readAll();
             opens.append({path, bytes, clock.elapsed()});
-            return answer;
+            co_return answer;
+        };
+        options.browser = [this](const QUrl &url) {
+            browsed.append(url);
+            return browserOpens;
         };
         options.exitProcess = [this](int code) {
             exitCodes.append(code);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace wattmere::dashboard {
 
@@ -147,6 +148,84 @@ QString rightScaleLabel(double range)
     return QStringLiteral("+%1  Long").arg(static_cast<qint64>(range));
 }
 
+QString periodsText(QList<qint64> periods)
+{
+    std::sort(periods.begin(), periods.end());
+    periods.erase(std::unique(periods.begin(), periods.end()), periods.end());
+    QStringList parts;
+    for (qsizetype i = 0; i < periods.size();) {
+        qsizetype j = i;
+        while (j + 1 < periods.size() && periods[j + 1] == periods[j] + 1)
+            ++j;
+        parts.append(j == i ? QString::number(periods[i])
+                            : QStringLiteral("%1\u2013%2").arg(periods[i]).arg(periods[j]));
+        i = j + 1;
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+double textWidth(const QString &text)
+{
+    return text.size() * kHistoryCharWidth;
+}
+
+QList<HistoryLabel> historyLabels(double width, double range, const QList<NivMark> &history)
+{
+    struct Placed
+    {
+        double p;
+        NivMark mark;
+    };
+    QList<Placed> marks;
+    for (const NivMark &mark : history)
+        marks.append({clampTo(frac(mark.netImbalanceVolume, range) * width, 0.5, width - 0.5), mark});
+    std::stable_sort(marks.begin(), marks.end(), [](const Placed &a, const Placed &b) { return a.p < b.p; });
+
+    // Runs of neighbouring marks that share a label: [first, last] indices.
+    QList<std::pair<qsizetype, qsizetype>> groups;
+    for (qsizetype i = 0; i < marks.size(); ++i)
+        groups.append({i, i});
+    for (;;) {
+        QList<HistoryLabel> out;
+        double rowEnd[2] = {-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        qsizetype crowded = -1;
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const auto [first, last] = groups[g];
+            QList<qint64> periods;
+            QRgb colour = nivColour(marks[first].mark.netImbalanceVolume);
+            for (qsizetype i = first; i <= last; ++i) {
+                periods.append(marks[i].mark.settlementPeriod);
+                if (nivColour(marks[i].mark.netImbalanceVolume) != colour)
+                    colour = kMuted;
+            }
+            HistoryLabel label;
+            label.text = periodsText(periods);
+            label.periods = periods;
+            const double w = textWidth(label.text);
+            // One period: its number from 8 left of the mark; a shared label
+            // centred on its marks.
+            const double left = first == last ? marks[first].p - 8 : (marks[first].p + marks[last].p) / 2 - w / 2;
+            int row = 0;
+            while (row < 2 && left < rowEnd[row] + kHistoryLabelGap)
+                ++row;
+            if (row == 2) {
+                crowded = g;
+                break;
+            }
+            rowEnd[row] = left + w;
+            label.row = row;
+            label.colour = QColor::fromRgba(colour);
+            label.rect = QRectF(left, row == 0 ? 2 : 2 - kHistoryRowPitch, first == last ? 32 : w, 10);
+            out.append(label);
+        }
+        if (crowded < 0)
+            return out;
+        // No room in either row: share a label with the neighbour on the left.
+        groups[crowded - 1].second = groups[crowded].second;
+        groups.removeAt(crowded);
+    }
+}
+
 QList<Element> layout(double width, double range, double niv, const QList<NivMark> &history)
 {
     using Kind = Element::Kind;
@@ -191,11 +270,10 @@ QList<Element> layout(double width, double range, double niv, const QList<NivMar
 
     for (const NivMark &mark : history) {
         const double p = clampTo(frac(mark.netImbalanceVolume, range) * w, 0.5, w - 0.5);
-        const QRgb colour = nivColour(mark.netImbalanceVolume);
-        out.append(rect({p - 0.5, 12, 1, 16}, withAlpha(colour, 180)));
-        out.append(text({p - 8, 2, 32, 10}, QColor::fromRgba(colour),
-                        QString::number(mark.settlementPeriod), 7, Qt::AlignLeft | Qt::AlignTop));
+        out.append(rect({p - 0.5, 12, 1, 16}, withAlpha(nivColour(mark.netImbalanceVolume), 180)));
     }
+    for (const HistoryLabel &label : historyLabels(width, range, history))
+        out.append(text(label.rect, label.colour, label.text, kHistoryFontSize, Qt::AlignLeft | Qt::AlignTop));
 
     const double m = clampTo(frac(niv, range) * w, 7, w - 7);
     Element current;

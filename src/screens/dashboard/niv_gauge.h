@@ -109,6 +109,32 @@ struct Element
 
 QList<Element> layout(double width, double range, double niv, const QList<NivMark> &history);
 
+// The history marks' labels, font size 7. A period's number starts 8 left of
+// its mark, on the row at top 2; a label that would run into the one before
+// moves up a row (top 2 - kHistoryRowPitch); marks too close for either row
+// share one label, centred on them: consecutive periods as a range ("30–31"),
+// others listed ("34, 37"), in the marks' colour (muted when they differ).
+// Widths are reckoned at kHistoryCharWidth per character, no less than the
+// widest character of the font.
+constexpr double kHistoryFontSize = 7.0;
+constexpr double kHistoryCharWidth = 0.72 * kHistoryFontSize;
+constexpr double kHistoryLabelGap = 2.0;
+constexpr double kHistoryRowPitch = 8.0;
+
+struct HistoryLabel
+{
+    QString text;
+    QList<qint64> periods; // the periods it stands for
+    QRectF rect;           // the text starts at the left edge
+    QColor colour;
+    int row = 0;           // 0 next to the marks, 1 above
+};
+QList<HistoryLabel> historyLabels(double width, double range, const QList<NivMark> &history);
+// "30", "30–32", "30–31, 34".
+QString periodsText(QList<qint64> periods);
+// The width reckoned for a history label's text.
+double textWidth(const QString &text);
+
 } // namespace gauge
 
 // The NIV gauge: track, coloured bands, ticks, the recent periods and the

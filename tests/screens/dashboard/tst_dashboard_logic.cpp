@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace wattmere;
 using namespace wattmere::dashboard;
 
@@ -493,6 +495,99 @@ private Q_SLOTS:
         const QList<gauge::Element> mid = gauge::layout(w, 250, 0, {});
         QCOMPARE(textsOf(mid).mid(0, 2), (QStringList{"-250", "+250"}));
         QCOMPARE(rectsIn(mid, 0xFF6F86AD, 130), (QList<QRectF>{{0, 16, 1, 12}, {399, 16, 1, 12}}));
+    }
+
+    void historyPeriodsText_data()
+    {
+        QTest::addColumn<QList<qint64>>("periods");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << QList<qint64>{30} << QStringLiteral("30");
+        QTest::newRow("neighbours") << QList<qint64>{31, 30} << QStringLiteral("30\u201331");
+        QTest::newRow("apart") << QList<qint64>{37, 34} << QStringLiteral("34, 37");
+        QTest::newRow("run and one") << QList<qint64>{32, 30, 34, 31} << QStringLiteral("30\u201332, 34");
+    }
+
+    void historyPeriodsText()
+    {
+        QFETCH(QList<qint64>, periods);
+        QFETCH(QString, text);
+        QCOMPARE(gauge::periodsText(periods), text);
+    }
+
+    // Periods with close NIVs: every period is named once, and no two labels
+    // run together; the scale (marks, ticks) stays as it is.
+    void historyLabelsStayLegible_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("range");
+        QTest::addColumn<QList<NivMark>>("history");
+
+        QTest::newRow("two neighbours at the same NIV")
+            << 400.0 << 1000.0 << QList<NivMark>{{30, -310}, {31, -308}};
+        QTest::newRow("34 and 37 close, others apart")
+            << 400.0 << 1000.0 << QList<NivMark>{{32, 100}, {33, -600}, {34, -250}, {35, 420}, {36, 0}, {37, -262}};
+        QTest::newRow("six on top of each other")
+            << 400.0 << 1000.0 << QList<NivMark>{{30, 50}, {31, 52}, {32, 49}, {33, 51}, {34, 55}, {35, 48}};
+        QTest::newRow("pairs a few units apart")
+            << 300.0 << 1000.0 << QList<NivMark>{{30, -100}, {31, -80}, {32, -60}, {33, -40}, {34, -20}, {35, 0}};
+        QTest::newRow("narrow gauge") << 200.0 << 1000.0
+                                      << QList<NivMark>{{40, 300}, {41, 320}, {42, 330}, {43, -700}, {44, 310}, {45, 900}};
+        QTest::newRow("zoomed in, beyond the ends")
+            << 400.0 << 100.0 << QList<NivMark>{{1, -500}, {2, -400}, {3, 600}, {4, 700}};
+    }
+
+    void historyLabelsStayLegible()
+    {
+        QFETCH(double, width);
+        QFETCH(double, range);
+        QFETCH(QList<NivMark>, history);
+
+        const QList<gauge::HistoryLabel> labels = gauge::historyLabels(width, range, history);
+        QList<qint64> named;
+        for (const auto &label : labels) {
+            named += label.periods;
+            QCOMPARE(label.text, gauge::periodsText(label.periods));
+            QVERIFY(label.row == 0 || label.row == 1);
+            QCOMPARE(label.rect.top(), label.row == 0 ? 2.0 : 2.0 - gauge::kHistoryRowPitch);
+            // Inside what the item paints (the gauge plus its overflow).
+            QVERIFY(label.rect.left() >= -NivGauge::overflow());
+            QVERIFY(label.rect.left() + gauge::textWidth(label.text) <= width + NivGauge::overflow());
+        }
+        QList<qint64> expected;
+        for (const NivMark &m : history)
+            expected.append(m.settlementPeriod);
+        std::sort(named.begin(), named.end());
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(named, expected);
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            for (qsizetype k = i + 1; k < labels.size(); ++k) {
+                if (labels[i].row != labels[k].row)
+                    continue;
+                const double aLeft = labels[i].rect.left();
+                const double bLeft = labels[k].rect.left();
+                const double aRight = aLeft + gauge::textWidth(labels[i].text);
+                const double bRight = bLeft + gauge::textWidth(labels[k].text);
+                QVERIFY2(aRight + gauge::kHistoryLabelGap <= bLeft || bRight + gauge::kHistoryLabelGap <= aLeft,
+                         qPrintable(labels[i].text + QStringLiteral(" runs into ") + labels[k].text));
+            }
+        }
+        // The gauge draws exactly these labels, and one line per period where
+        // the scale puts it.
+        const QList<gauge::Element> e = gauge::layout(width, range, 0, history);
+        QStringList drawn;
+        for (const auto &t : ofKind(e, gauge::Element::Kind::Text)) {
+            if (t.fontSize == gauge::kHistoryFontSize && t.rect.top() < 12)
+                drawn.append(t.text);
+        }
+        QStringList texts;
+        for (const auto &label : labels)
+            texts.append(label.text);
+        QCOMPARE(drawn, texts);
+        for (const NivMark &m : history) {
+            const double p = std::clamp(gauge::frac(m.netImbalanceVolume, range) * width, 0.5, width - 0.5);
+            const QRectF line(p - 0.5, 12, 1, 16);
+            QVERIFY(std::any_of(e.cbegin(), e.cend(), [&](const gauge::Element &x) { return x.rect == line; }));
+        }
     }
 
     void gaugeTooNarrowStaysFinite()

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace wattmere {
 
@@ -47,6 +48,11 @@ QString gigawatts(double mw, int decimals)
 QString axisGigawatts(double mw, int decimals)
 {
     return format::framed(u"", format::fixedOf(format::Quantity::Power, mw, decimals, 1000.0), u"GW");
+}
+
+double axisUnit(int decimals)
+{
+    return 1000.0 / std::pow(10.0, std::max(0, decimals));
 }
 
 QString labelAt(const QStringList &labels, double value)

@@ -84,6 +84,9 @@ double axisTop(const QList<QPointF> &forecast, const QList<QPointF> &actual);
 QString gigawatts(double mw, int decimals);
 // The left axis label "{mw ÷ 1000 with `decimals` decimals}GW" (no space).
 QString axisGigawatts(double mw, int decimals);
+// The MW of one unit of the last digit of such a label: 1000 for 0 decimals,
+// 100 for 1; the axis ticks are multiples of it, so labels are exact.
+double axisUnit(int decimals);
 // The label at position `value` (truncated to a whole number); "" outside.
 QString labelAt(const QStringList &labels, double value);
 // The span the chart covers, for its accessible description: "{first
@@ -116,6 +119,9 @@ class ForecastChart : public QObject
     Q_PROPERTY(QColor forecastColour READ forecastColour CONSTANT)
     Q_PROPERTY(QColor actualColour READ actualColour CONSTANT)
     Q_PROPERTY(qreal leftReservedSize READ leftReservedSize CONSTANT)
+    // MW that one unit of the left labels' last digit stands for (1000 for
+    // whole GW): the left axis' ticks are multiples of it.
+    Q_PROPERTY(qreal leftIntervalUnit READ leftIntervalUnit CONSTANT)
     Q_PROPERTY(bool verticalGridLines READ verticalGridLines CONSTANT)
     Q_PROPERTY(bool labelEnds READ labelEnds CONSTANT)
     // "{first label} to {last label}" (accessible description).
@@ -140,6 +146,7 @@ public:
     QColor forecastColour() const { return m_style.forecastColour; }
     QColor actualColour() const { return m_style.actualColour; }
     qreal leftReservedSize() const { return m_style.leftReservedSize; }
+    qreal leftIntervalUnit() const { return forecast::axisUnit(m_style.axisDecimals); }
     bool verticalGridLines() const { return m_style.verticalGridLines; }
     QString rangeText() const { return forecast::rangeText(m_data.labels); }
     bool labelEnds() const { return m_style.labelEnds; }

@@ -39,8 +39,10 @@ ColumnLayout {
             max: root.model ? root.model.yMax : 1
             reservedSize: root.model ? root.model.leftReservedSize : 54
             labeler: root.model ? root.model.leftLabeler : null
+            // Ticks on whole label units, so that each label is exact.
+            intervalUnit: root.model ? root.model.leftIntervalUnit : 0
             fontSize: 9
-            name: "MW"
+            name: "GW"
             nameSize: 16
             nameFontSize: 10
         }

@@ -42,6 +42,7 @@ ColumnLayout {
             reservedSize: 52
             fontSize: 9
             labeler: root.priceLabeler
+            intervalUnit: 1 // labelled in whole pounds
         }
         bottomAxis {
             reservedSize: 22

@@ -74,6 +74,7 @@ Column {
                     reservedSize: 40
                     fontSize: 9
                     labeler: root.model.leftLabeler
+                    intervalUnit: 1 // labelled in whole GWh
                 }
                 bottomAxis {
                     reservedSize: 22

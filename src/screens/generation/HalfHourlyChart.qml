@@ -57,6 +57,7 @@ Column {
                 reservedSize: 40
                 fontSize: 9
                 labeler: root.model.leftLabeler
+                intervalUnit: 1000 // MW labelled in whole GW
             }
             bottomAxis {
                 reservedSize: 22

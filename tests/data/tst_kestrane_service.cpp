@@ -162,6 +162,9 @@ void TestKestraneService::failures_data()
     QTest::newRow("no declaration, not UTF-8") << ScriptedReply::withType("<D><ROW><Bmu>Caf\xe9</Bmu></ROW></D>", "text/xml")
                                                << "KestraneException: Request failed: body is not valid utf-8";
     QTest::newRow("no answer") << ScriptedReply::never() << "KestraneException: Request failed: timed out after 250 ms";
+    // The fleet table is tens of KB; a reply past 4 MiB is refused unread.
+    QTest::newRow("reply too large") << ScriptedReply::withType("<D>" + QByteArray(4 * 1024 * 1024, ' ') + "</D>", "text/xml")
+                                     << "KestraneException: Request failed: reply too large";
     ScriptedReply trickle = ScriptedReply::withType("<D>" + QByteArray(200, ' ') + "</D>", "text/xml");
     trickle.trickle = 10ms;
     QTest::newRow("answer trickling in") << trickle << "KestraneException: Request failed: timed out after 250 ms";

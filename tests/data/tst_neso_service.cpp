@@ -390,6 +390,9 @@ void TestNesoService::dayFailureMessages_data()
     QTest::newRow("500") << ScriptedReply::json("{}", 500) << "NesoException: HTTP 500 for BSUoS 2024-06-10";
     QTest::newRow("204") << ScriptedReply::statusOnly(204) << "NesoException: HTTP 204 for BSUoS 2024-06-10";
     QTest::newRow("no answer") << ScriptedReply::never() << "NesoException: BSUoS request failed for 2024-06-10: timed out after 250 ms";
+    // A day's records are a few KB; a reply past 1 MiB is refused unread.
+    QTest::newRow("reply too large") << ScriptedReply::json("{\"result\":{\"records\":[" + QByteArray(1024 * 1024, ' ') + "]}}")
+                                     << "NesoException: BSUoS request failed for 2024-06-10: reply too large";
 }
 
 void TestNesoService::dayFailureMessages()

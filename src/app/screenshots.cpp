@@ -1,12 +1,16 @@
-// wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT]
+// wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT] [--size WxH]... [--only LABEL,...]
 //
 // Opens the root view, waits until no screen reports `loading` (at most 30 s),
-// then shows each destination in turn and writes OUTPUT_DIR/NN-label.png.
+// then shows each destination in turn and writes OUTPUT_DIR/NN-label.png. With
+// --size (repeatable) it shoots every destination at each size, written
+// OUTPUT_DIR/NN-label-WxH.png; --only names the destinations to shoot by their
+// labels ("dashboard,hald"), in any case.
 #include "app/app.h"
 #include "screens/shell_scaffold.h"
 
 #include <wattmere/qml_plugins.h>
 
+#include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
@@ -43,11 +47,37 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
-    if (argc != 2 && argc != 4) {
-        err << "usage: wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT]\n";
+    QCommandLineParser parser;
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("A window size WxH to shoot at (repeatable)."),
+                                        QStringLiteral("WxH"));
+    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Destinations to shoot, by label."),
+                                        QStringLiteral("labels"));
+    parser.addOption(sizeOption);
+    parser.addOption(onlyOption);
+    const auto usage = [&err] {
+        err << "usage: wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT] [--size WxH]... [--only LABEL,...]\n";
         return 2;
+    };
+    if (!parser.parse(app.arguments()))
+        return usage();
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() != 1 && positional.size() != 3)
+        return usage();
+    QList<QSize> sizes;
+    if (positional.size() == 3)
+        sizes.append(QSize(positional[1].toInt(), positional[2].toInt()));
+    for (const QString &text : parser.values(sizeOption)) {
+        const QStringList parts = text.toLower().split(u'x');
+        const QSize size = parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+        if (size.isEmpty())
+            return usage();
+        sizes.append(size);
     }
-    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    const bool sizeInName = !parser.values(sizeOption).isEmpty();
+    if (sizes.isEmpty())
+        sizes.append(QSize()); // the window's own size
+    const QStringList only = parser.value(onlyOption).toLower().split(u',', Qt::SkipEmptyParts);
+    const QString outDir = positional[0];
     // The service origins as the application takes them from the environment.
     if (const std::optional<int> exitCode = wattmere::applyStartupOptions({app.arguments().value(0)}))
         return *exitCode;
@@ -65,8 +95,8 @@ int main(int argc, char *argv[])
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return 1;
-    if (argc == 4)
-        window->resize(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]).toInt());
+    if (!sizes.first().isEmpty())
+        window->resize(sizes.first());
     QObject *shell = window->property("shell").value<QObject *>();
     auto *stack = shell ? shell->findChild<QQuickItem *>(QStringLiteral("screenStack")) : nullptr;
     if (!stack)
@@ -80,18 +110,27 @@ int main(int argc, char *argv[])
     settle(500);
 
     const auto &destinations = wattmere::ShellScaffoldState::destinationList();
-    for (int i = 0; i < destinations.size(); ++i) {
-        shell->setProperty("selectedIndex", i);
-        settle(600);
-        const QString path = QStringLiteral("%1/%2-%3.png")
-                                 .arg(outDir)
-                                 .arg(i + 1, 2, 10, QLatin1Char('0'))
-                                 .arg(destinations.at(i).label.toLower());
-        if (!window->grabWindow().save(path)) {
-            err << "cannot write " << path << "\n";
-            return 1;
+    for (const QSize &size : sizes) {
+        if (!size.isEmpty() && window->size() != size) {
+            window->resize(size);
+            settle(400);
         }
-        QTextStream(stdout) << path << "\n";
+        for (int i = 0; i < destinations.size(); ++i) {
+            const QString label = destinations.at(i).label.toLower();
+            if (!only.isEmpty() && !only.contains(label))
+                continue;
+            shell->setProperty("selectedIndex", i);
+            settle(600);
+            QString path = QStringLiteral("%1/%2-%3").arg(outDir).arg(i + 1, 2, 10, QLatin1Char('0')).arg(label);
+            if (sizeInName)
+                path += QStringLiteral("-%1x%2").arg(window->width()).arg(window->height());
+            path += QStringLiteral(".png");
+            if (!window->grabWindow().save(path)) {
+                err << "cannot write " << path << "\n";
+                return 1;
+            }
+            QTextStream(stdout) << path << "\n";
+        }
     }
     return 0;
 }

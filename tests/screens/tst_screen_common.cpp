@@ -46,7 +46,8 @@ private Q_SLOTS:
         QTest::newRow("no separators") << 123456.78 << 2 << "123456.78" << "+123456.78";
         QTest::newRow("zero is non-negative") << 0.0 << 1 << "0.0" << "+0.0";
         QTest::newRow("negative") << -250.4 << 0 << "-250" << "-250";
-        QTest::newRow("tiny negative loses its sign") << -0.01 << 1 << "0.0" << "0.0";
+        QTest::newRow("tiny negative keeps its sign") << -0.01 << 1 << "-0.0" << "-0.0";
+        QTest::newRow("negative zero has none") << -0.0 << 1 << "0.0" << "+0.0";
         // No cell holds the digits of these.
         QTest::newRow("largest shown") << 999999999999.0 << 0 << "999999999999" << "+999999999999";
         QTest::newRow("1e12") << 1e12 << 0 << "—" << "—";

@@ -11,17 +11,13 @@ QString fixed(double value, int decimals)
 {
     if (!std::isfinite(value) || std::abs(value) >= kLargestFixed)
         return QString::fromUtf16(kNoValue);
+    // A negative value keeps its minus when it rounds to zero (an interconnector
+    // exporting a little is "-0%", not "0%"); zero itself, also -0.0, has none.
     QString text = QString::number(value, 'f', decimals);
-    // A value that rounds to zero is written without its sign.
-    bool allZero = true;
-    for (QChar c : text) {
-        if (c.isDigit() && c != QLatin1Char('0')) {
-            allZero = false;
-            break;
-        }
-    }
-    if (allZero && text.startsWith(QLatin1Char('-')))
+    if (value == 0.0 && text.startsWith(QLatin1Char('-')))
         text.remove(0, 1);
+    else if (value < 0.0 && !text.startsWith(QLatin1Char('-')))
+        text.prepend(QLatin1Char('-'));
     return text;
 }
 

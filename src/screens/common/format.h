@@ -10,7 +10,8 @@ namespace wattmere::format {
 inline constexpr char16_t kNoValue[] = u"—";
 
 // Fixed-point with `decimals` decimals, rounded, no thousands separators
-// ("1234.5" → fixed(1234.5, 0) = "1235"). Never shows "-0". A value that is not
+// ("1234.5" → fixed(1234.5, 0) = "1235"). A negative value keeps its sign when it
+// rounds to zero (-0.3 → "-0"); zero itself has none. A value that is not
 // finite, or whose magnitude reaches kLargestFixed, is shown as "—": no cell
 // holds the digits of 1e308.
 inline constexpr double kLargestFixed = 1e12;

@@ -207,6 +207,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("share") << "WIND" << 9000.0 << 28456.0 << 9000.0 / 28456.0 << "9.0 GW  32%";
         QTest::newRow("negative fuel") << "INTFR" << -1500.0 << 30000.0 << -0.05 << "-1.5 GW  -5%";
+        QTest::newRow("exporting a little") << "INTEW" << -90.0 << 30000.0 << -0.003 << "-0.1 GW  -0%";
         QTest::newRow("zero total") << "CCGT" << 500.0 << 0.0 << 0.0 << "0.5 GW  0%";
         QTest::newRow("negative total") << "PS" << -200.0 << -200.0 << 0.0 << "-0.2 GW  0%";
     }
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QTest::newRow("mean 49.99 is green") << price(4, 49.99, 49.99, 1) << std::optional<double>()
                                              << Rows{{single("4", "£49.99/MWh", kGreen)}, {niv("+1.0 MWh")}};
         QTest::newRow("negative price") << price(48, -10, -11, -0.04) << std::optional<double>()
-                                        << Rows{{single("48", "£-10.50/MWh", kGreen)}, {niv("0.0 MWh")}};
+                                        << Rows{{single("48", "£-10.50/MWh", kGreen)}, {niv("-0.0 MWh")}};
     }
     void priceCards()
     {

@@ -94,15 +94,23 @@ QByteArray demoPublicKey()
     return {};
 }
 
-bool verifySignature(const QByteArray &data, const QByteArray &signatureBase64, const QByteArray &publicKeyBase64)
+// An installer's signature: Ed25519 over "wattmere-installer\n{platform}\n{build}\n"
+// followed by the SHA-512 of the file (64 raw bytes).
+bool verifySignature(const QByteArray &data, const char *platform, qint64 build, const QByteArray &signatureBase64,
+                     const QByteArray &publicKeyBase64)
 {
     const QByteArray sig = QByteArray::fromBase64(signatureBase64);
     const QByteArray pk = QByteArray::fromBase64(publicKeyBase64);
     if (sig.size() != crypto_sign_BYTES || pk.size() != crypto_sign_PUBLICKEYBYTES)
         return false;
+    unsigned char digest[crypto_hash_sha512_BYTES];
+    crypto_hash_sha512(digest, reinterpret_cast<const unsigned char *>(data.constData()),
+                       static_cast<unsigned long long>(data.size()));
+    const QByteArray message = QByteArray("wattmere-installer\n") + platform + '\n' + QByteArray::number(build) + '\n'
+        + QByteArray(reinterpret_cast<const char *>(digest), sizeof digest);
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(sig.constData()),
-                                       reinterpret_cast<const unsigned char *>(data.constData()),
-                                       static_cast<unsigned long long>(data.size()),
+                                       reinterpret_cast<const unsigned char *>(message.constData()),
+                                       static_cast<unsigned long long>(message.size()),
                                        reinterpret_cast<const unsigned char *>(pk.constData()))
         == 0;
 }
@@ -495,13 +503,23 @@ void TestSimulator::manifestAndSignedInstaller()
     QCOMPARE(installer.contentLength, installer.body.size());
     QCOMPARE(installer.body.size(), manifest[QStringLiteral("windowsInstallerSize")].toInteger());
     const QByteArray signature = manifest[QStringLiteral("windowsInstallerSignature")].toString().toLatin1();
-    QVERIFY(verifySignature(installer.body, signature, publicKey));
+    QVERIFY(verifySignature(installer.body, "windows", 42, signature, publicKey));
+    // Bound to its platform and build: not valid as another build or for Linux.
+    QVERIFY(!verifySignature(installer.body, "windows", 43, signature, publicKey));
+    QVERIFY(!verifySignature(installer.body, "linux", 42, signature, publicKey));
+
+    // The Linux package, signed the same way for its own platform.
+    QCOMPARE(manifest[QStringLiteral("linuxBuildNumber")].toInt(), 42);
+    const HttpResult package = httpGet(m_nam, QUrl(manifest[QStringLiteral("linuxPackageUrl")].toString()));
+    QCOMPARE(package.status, 200);
+    QVERIFY(verifySignature(package.body, "linux", 42,
+                            manifest[QStringLiteral("linuxPackageSignature")].toString().toLatin1(), publicKey));
 
     // Bytes changed on the way no longer verify.
     QVERIFY(m_sim->setFaultMode(QStringLiteral("/downloads"), QStringLiteral("wrongtype")));
     const HttpResult tampered = httpGet(m_nam, QUrl(installerUrl));
     QCOMPARE(tampered.body.size(), installer.body.size());
-    QVERIFY(!verifySignature(tampered.body, signature, publicKey));
+    QVERIFY(!verifySignature(tampered.body, "windows", 42, signature, publicKey));
 
     QVERIFY(m_sim->setManifest(43, 43, false));
     QCOMPARE(QJsonDocument::fromJson(get(manifestUrl).body)[QStringLiteral("windowsInstallerUrl")].toString(), QString());

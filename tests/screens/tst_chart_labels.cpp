@@ -1,0 +1,160 @@
+// The screens' chart labels as laid out in the running screens, against the
+// service simulator: the demand and wind value axes label their ticks
+// exactly, in the unit they name, and the daily generation charts show the
+// date of every bar at 100 % zoom, none over another.
+#include "demand/forecast_screen_harness.h"
+
+#include "simulator_process.h"
+#include "charts/chart_item.h"
+#include "screens/demand/demand_screen.h"
+#include "screens/generation/generation_screen.h"
+#include "screens/wind_forecast/wind_forecast_screen.h"
+
+#include <QDate>
+#include <QTest>
+
+#include <memory>
+
+using namespace wattmere;
+using namespace wattmere::test;
+
+namespace {
+
+constexpr int kGuardMs = 30000;
+
+charts::AxisChartItem *chartIn(QQuickView &view, const QString &name, QQuickItem *scope = nullptr)
+{
+    return qobject_cast<charts::AxisChartItem *>(
+        findItem(scope ? scope : view.rootObject(), [&](QQuickItem *i) { return i->objectName() == name; }));
+}
+
+// Fails unless the labels lie inside the chart, under its plot, apart.
+void verifyApart(const charts::AxisChartItem &chart, const QList<charts::AxisLabel> &labels)
+{
+    const QRectF item(0, 0, chart.width(), chart.height());
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QVERIFY2(item.contains(labels[i].rect), qPrintable(labels[i].text));
+        QVERIFY(labels[i].rect.top() >= chart.plotRect().bottom());
+        for (qsizetype k = i + 1; k < labels.size(); ++k)
+            QVERIFY2(!labels[i].rect.intersects(labels[k].rect),
+                     qPrintable(labels[i].text + QStringLiteral(" hits ") + labels[k].text));
+    }
+}
+
+} // namespace
+
+class TestChartLabels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_sim = std::make_unique<SimulatorProcess>();
+        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+    }
+
+    void init() { QVERIFY(m_sim->reset()); }
+
+    void forecastAxesAreExact_data()
+    {
+        QTest::addColumn<bool>("wind");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(800, 500), QSize(1100, 820), QSize(1920, 1080)}) {
+            QTest::addRow("demand %dx%d", size.width(), size.height()) << false << size;
+            QTest::addRow("wind %dx%d", size.width(), size.height()) << true << size;
+        }
+    }
+
+    // Every left label shows its tick's value exactly ("35GW" at 35,000 MW,
+    // "12.5GW" at 12,500 MW), and the axis is named in that unit.
+    void forecastAxesAreExact()
+    {
+        QFETCH(bool, wind);
+        QFETCH(QSize, size);
+        std::unique_ptr<QObject> state;
+        LoadStatus *status = nullptr;
+        QString url;
+        if (wind) {
+            auto s = std::make_unique<WindForecastScreenState>(m_sim->origin());
+            status = s->status();
+            state = std::move(s);
+            url = QStringLiteral("qrc:/qt/qml/Wattmere/Screens/WindForecast/WindForecastScreen.qml");
+        } else {
+            auto s = std::make_unique<DemandScreenState>(m_sim->origin());
+            status = s->status();
+            state = std::move(s);
+            url = QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Demand/DemandScreen.qml");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!status->loading(), kGuardMs);
+        QVERIFY2(status->ready(), qPrintable(status->errorMessage()));
+        auto view = showScreen(url, state.get());
+        view->resize(size);
+        charts::AxisChartItem *chart = nullptr;
+        QTRY_VERIFY((chart = chartIn(*view, QStringLiteral("forecastChart"))) && chart->height() > 0);
+        QTRY_VERIFY(!chart->isAnimating());
+
+        QCOMPARE(chart->leftAxis()->name(), QStringLiteral("GW"));
+        const QList<charts::AxisLabel> labels = chart->leftLabels();
+        QVERIFY(labels.size() >= 2);
+        QStringList seen;
+        for (const charts::AxisLabel &label : labels) {
+            QVERIFY2(label.text.endsWith(QStringLiteral("GW")), qPrintable(label.text));
+            bool ok = false;
+            const double gw = label.text.chopped(2).toDouble(&ok);
+            QVERIFY2(ok, qPrintable(label.text));
+            QVERIFY2(std::abs(gw * 1000.0 - label.value) < 1e-6,
+                     qPrintable(QStringLiteral("%1 on the grid line at %2 MW").arg(label.text).arg(label.value)));
+            QVERIFY2(!seen.contains(label.text), qPrintable(label.text));
+            seen.append(label.text);
+        }
+    }
+
+    // 8 days and 5 runs of weeks: a date under every bar at 100 %, readable.
+    void dailyChartsDateEveryBar_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("800x500") << QSize(800, 500);
+        QTest::newRow("1100x820") << QSize(1100, 820);
+    }
+
+    void dailyChartsDateEveryBar()
+    {
+        QFETCH(QSize, size);
+        GenerationState state(m_sim->origin());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        QVERIFY2(state.multiDayStatus()->ready(), qPrintable(state.multiDayStatus()->errorMessage()));
+        auto view = showScreen(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Generation/GenerationScreen.qml"), &state);
+        view->resize(size);
+
+        const QList<std::pair<QString, DailyBarChartModel *>> charts{
+            {QStringLiteral("sevenDayChart"), state.sevenDayChart()},
+            {QStringLiteral("fourWeekChart"), state.fourWeekChart()}};
+        for (const auto &[name, model] : charts) {
+            QCOMPARE(model->zoomText(), QStringLiteral("100%"));
+            QQuickItem *section = findNamed(*view, name);
+            QVERIFY2(section, qPrintable(name));
+            charts::AxisChartItem *chart = nullptr;
+            QTRY_VERIFY((chart = chartIn(*view, QStringLiteral("dailyChart"), section)) && chart->width() > 0);
+            QTRY_VERIFY(!chart->isAnimating());
+            QStringList expected;
+            for (const QString &date : model->dates())
+                expected.append(QDate::fromString(date, Qt::ISODate).toString(QStringLiteral("dd/MM")));
+            QVERIFY(expected.size() >= 4 && expected.size() < 15);
+            const QList<charts::AxisLabel> labels = chart->bottomLabels();
+            QStringList texts;
+            for (const charts::AxisLabel &label : labels)
+                texts.append(label.text);
+            QCOMPARE(texts, expected);
+            verifyApart(*chart, labels);
+            for (const charts::AxisLabel &label : labels)
+                QVERIFY(label.pixelSize >= 6);
+        }
+    }
+
+private:
+    std::unique_ptr<SimulatorProcess> m_sim;
+};
+
+QTEST_MAIN(TestChartLabels)
+#include "tst_chart_labels.moc"

@@ -65,6 +65,8 @@ Item {
                 objectName: "updateStripMessage"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 Layout.fillWidth: true
                 text: bannerState.message
                 color: "white"
@@ -78,6 +80,7 @@ Item {
             Button {
                 id: action
                 objectName: "updateStripAction"
+                Accessible.onPressAction: if (enabled) clicked()
                 Accessible.onPressAction: if (enabled) clicked()
                 visible: !bannerState.downloading
                 flat: true
@@ -135,6 +138,8 @@ Item {
                 objectName: "updateStripPercent"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 visible: bannerState.downloading
                 text: bannerState.percent
                 color: "white"
@@ -144,6 +149,7 @@ Item {
             Button {
                 id: cancelAction
                 objectName: "updateStripCancel"
+                Accessible.onPressAction: if (enabled) clicked()
                 Accessible.onPressAction: if (enabled) clicked()
                 visible: bannerState.downloading
                 flat: true
@@ -215,6 +221,7 @@ Item {
 
             Button {
                 objectName: "forcedUpdateDialogAction"
+                Accessible.onPressAction: if (enabled) clicked()
                 Accessible.onPressAction: if (enabled) clicked()
                 anchors.right: parent.right
                 anchors.rightMargin: 24

@@ -20,7 +20,7 @@ Rectangle {
         spacing: 0
         Repeater {
             model: root.destinations
-            delegate: AbstractButton {
+            delegate: TabButton {
                 id: button
                 required property var modelData
                 required property int index
@@ -29,9 +29,14 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 focusPolicy: Qt.TabFocus
+                // Checked while selected, so that assistive technology reads the selected
+                // destination as checked from the start.
+                checked: selected
+                padding: 0
                 Accessible.role: Accessible.PageTab
                 Accessible.name: modelData.label
                 Accessible.checked: selected
+                Accessible.onPressAction: button.clicked()
                 onClicked: root.activated(index)
                 // Space is handled by the button; Enter and Return activate it too.
                 Keys.onReturnPressed: button.clicked()

@@ -96,6 +96,7 @@ Dialog {
                 objectName: "pickerPreviousMonth"
                 enabled: pickerModel.previousMonthEnabled
                 Accessible.name: qsTr("Previous month")
+                Accessible.onPressAction: if (enabled) clicked()
                 contentItem: Icon {
                     name: "chevron_left"
                     color: parent.enabled ? CorvaneThemes.dark.onSurface : "#555B66"
@@ -107,6 +108,7 @@ Dialog {
                 objectName: "pickerNextMonth"
                 enabled: pickerModel.nextMonthEnabled
                 Accessible.name: qsTr("Next month")
+                Accessible.onPressAction: if (enabled) clicked()
                 contentItem: Icon {
                     name: "chevron_right"
                     color: parent.enabled ? CorvaneThemes.dark.onSurface : "#555B66"
@@ -177,6 +179,7 @@ Dialog {
                         // The grid takes the keyboard focus as a whole.
                         focusPolicy: Qt.NoFocus
                         Accessible.name: cellItem.modelData.date
+                        Accessible.onPressAction: if (enabled) clicked()
                         Accessible.role: Accessible.Button
                         background: Rectangle {
                             radius: width / 2
@@ -220,6 +223,7 @@ Dialog {
             FocusRing { control: parent; outset: -4; radius: 6 }
             flat: true
             text: qsTr("Cancel")
+            Accessible.onPressAction: if (enabled) clicked()
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
         Button {
@@ -227,6 +231,7 @@ Dialog {
             FocusRing { control: parent; outset: -4; radius: 6 }
             flat: true
             text: qsTr("OK")
+            Accessible.onPressAction: if (enabled) clicked()
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     }

@@ -32,6 +32,7 @@ Rectangle {
             ToolTip.text: qsTr("Previous day (Alt+Left)")
             enabled: root.previousEnabled
             Accessible.name: qsTr("Previous day")
+            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon {
                 name: "chevron_left"
                 color: parent.enabled ? "white" : "#555B66"
@@ -46,6 +47,7 @@ Rectangle {
             text: root.dateText
             font.pixelSize: CorvaneThemes.dark.titleSmall
             Accessible.name: qsTr("Choose date, %1").arg(root.dateText)
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.pick()
         }
         ToolButton {
@@ -56,6 +58,7 @@ Rectangle {
             ToolTip.text: qsTr("Next day (Alt+Right)")
             enabled: root.nextEnabled
             Accessible.name: qsTr("Next day")
+            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon {
                 name: "chevron_right"
                 color: parent.enabled ? "white" : "#555B66"

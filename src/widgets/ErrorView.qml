@@ -25,6 +25,8 @@ Item {
         }
         Text {
             id: messageText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, Math.max(root.width - 32, 120))
             text: root.message
@@ -41,6 +43,7 @@ Item {
             icon.width: 18
             text: qsTr("Retry")
             Accessible.name: qsTr("Retry")
+            Accessible.onPressAction: if (enabled) clicked()
             FocusRing { control: parent; outset: -3; radius: 8 }
             contentItem: Row {
                 spacing: 8

@@ -16,6 +16,8 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: "#DCE6F5"
         font.pixelSize: CorvaneThemes.dark.labelSmall
     }

@@ -24,6 +24,8 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         color: "#D1D5DB"
         font.pixelSize: CorvaneThemes.dark.labelSmall
     }

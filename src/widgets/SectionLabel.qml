@@ -17,5 +17,6 @@ Item {
         font.pixelSize: CorvaneThemes.dark.titleSmall
         font.weight: Font.Medium
         Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
 }

@@ -50,6 +50,7 @@ Item {
         ToolButton {
             visible: root.canGoBack
             Accessible.name: qsTr("Back")
+            Accessible.onPressAction: if (enabled) clicked()
             // Keyboard focus ring.
             Rectangle {
                 anchors.fill: parent
@@ -82,6 +83,7 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Row {
             id: actionRow

@@ -58,6 +58,8 @@ Flickable {
             }
             Text {
                 objectName: "noData"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 anchors.centerIn: parent
                 visible: !root.dashboard.hasFuel
                 text: "No data"

@@ -36,6 +36,7 @@ Item {
                 ToolTip.delay: 700
                 ToolTip.text: qsTr("Refresh (F5)")
                 Accessible.name: "Refresh"
+                Accessible.onPressAction: if (enabled) clicked()
                 contentItem: Icon { name: "refresh"; color: "white" }
                 onClicked: root.refresh()
             }

@@ -28,6 +28,8 @@ Item {
         Text {
             Layout.preferredWidth: 80
             text: root.fuelType
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: "#DCE6F5"
             font.pixelSize: CorvaneThemes.dark.bodySmall
             elide: Text.ElideRight
@@ -49,6 +51,8 @@ Item {
             Layout.preferredWidth: 90
             horizontalAlignment: Text.AlignRight
             text: root.valueText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: "#9FB7D9"
             font.pixelSize: CorvaneThemes.dark.bodySmall
         }

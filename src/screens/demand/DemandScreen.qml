@@ -41,6 +41,7 @@ Item {
                     ToolTip.delay: 700
                     ToolTip.text: qsTr("Refresh (F5)")
                     Accessible.name: qsTr("Refresh")
+                    Accessible.onPressAction: if (enabled) clicked()
                     contentItem: Icon { name: "refresh"; color: "white" }
                     onClicked: root.refresh()
                 }
@@ -79,6 +80,8 @@ Item {
                             Accessible.name: modelData.label
                             Accessible.checkable: true
                             Accessible.checked: selected
+                            Accessible.onPressAction: segment.clicked()
+                            Accessible.onToggleAction: segment.clicked()
                             // Space is handled by the button; Enter and Return activate it too.
                             Keys.onReturnPressed: segment.clicked()
                             Keys.onEnterPressed: segment.clicked()
@@ -147,6 +150,8 @@ Item {
 
                 Text {
                     objectName: "emptyText"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     anchors.fill: parent
                     visible: root.state.chart.empty
                     horizontalAlignment: Text.AlignHCenter

@@ -27,6 +27,8 @@ Column {
         Text {
             anchors.centerIn: parent
             text: "No data"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: "#9E9E9E"
             font.pixelSize: CorvaneThemes.dark.bodyMedium
         }

@@ -60,6 +60,8 @@ Rectangle {
         }
         Text {
             objectName: "noData"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             visible: root.model !== null && root.model.empty
             text: "No data"
             color: "#9E9E9E"
@@ -80,6 +82,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "fuelName"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: modelData.name
                     color: CorvaneThemes.dark.onSurface
                     font.pixelSize: 10
@@ -89,6 +93,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "fuelValue"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: modelData.value
                     color: CorvaneThemes.dark.onSurface
                     font.pixelSize: 10
@@ -97,6 +103,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "fuelShare"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: modelData.share
                     color: "#9E9E9E"
                     font.pixelSize: 10

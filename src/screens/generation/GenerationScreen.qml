@@ -74,6 +74,7 @@ Item {
                     ToolTip.delay: 700
                     ToolTip.text: qsTr("Refresh (F5)")
                     Accessible.name: "Refresh"
+                    Accessible.onPressAction: if (enabled) clicked()
                     contentItem: Icon { name: "refresh"; color: "white" }
                     onClicked: root.refresh()
                 }
@@ -134,6 +135,8 @@ Item {
 
                         Text {
                             objectName: "selectedDayNoData"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             visible: root.state.selectedDayEmpty
                             width: parent.width
                             height: 160

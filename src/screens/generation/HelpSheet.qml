@@ -139,6 +139,8 @@ Popup {
                         id: noteItem
                         Text {
                             objectName: "guideNote"
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             leftPadding: 16
                             rightPadding: 16
                             bottomPadding: 4

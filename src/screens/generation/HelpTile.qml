@@ -25,6 +25,8 @@ Column {
         Accessible.description: root.subtitle
         Accessible.checkable: true
         Accessible.checked: root.expanded
+        Accessible.onPressAction: header.clicked()
+        Accessible.onToggleAction: header.clicked()
         onClicked: root.expanded = !root.expanded
         // Space is handled by the button; Enter and Return activate it too.
         Keys.onReturnPressed: header.clicked()
@@ -88,6 +90,8 @@ Column {
 
         Text {
             objectName: "tileDescription"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             visible: root.description.length > 0
             width: parent.width
             text: root.description
@@ -112,6 +116,8 @@ Column {
                 }
                 Text {
                     objectName: "bulletText"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     width: parent.width - mark.width
                     text: modelData
                     color: CorvaneThemes.dark.onSurface

@@ -14,6 +14,8 @@ AbstractButton {
     Accessible.name: chip.text
     Accessible.checkable: true
     Accessible.checked: chip.checked
+    Accessible.onPressAction: chip.clicked()
+    Accessible.onToggleAction: chip.clicked()
     // Space is handled by the button; Enter and Return activate it too.
     Keys.onReturnPressed: chip.clicked()
     Keys.onEnterPressed: chip.clicked()

@@ -22,6 +22,7 @@ Row {
         implicitHeight: 28
         padding: 0
         Accessible.name: qsTr("Zoom out")
+        Accessible.onPressAction: if (enabled) clicked()
         contentItem: Icon {
             name: "remove"
             size: 16
@@ -46,6 +47,7 @@ Row {
         implicitHeight: 28
         padding: 0
         Accessible.name: qsTr("Zoom in")
+        Accessible.onPressAction: if (enabled) clicked()
         contentItem: Icon {
             name: "add"
             size: 16

@@ -31,6 +31,8 @@ Item {
         }
         Text {
             objectName: "name"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             text: root.bmuName
             color: "#B3FFFFFF"
@@ -50,6 +52,8 @@ Item {
             Text {
                 id: badgeLabel
                 objectName: "badgeText"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 anchors.centerIn: parent
                 text: root.badgeText
                 color: root.statusColour
@@ -58,6 +62,8 @@ Item {
         }
         Text {
             objectName: "fpn"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.preferredWidth: 62
             horizontalAlignment: Text.AlignRight
             text: root.fpnText

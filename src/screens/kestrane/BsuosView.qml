@@ -91,6 +91,8 @@ ColumnLayout {
                 Text {
                     required property string modelData
                     objectName: "bsuosNote"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap

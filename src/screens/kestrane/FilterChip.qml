@@ -16,6 +16,8 @@ AbstractButton {
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: selected
+    Accessible.onPressAction: root.clicked()
+    Accessible.onToggleAction: root.clicked()
     // Space is handled by the button; Enter and Return activate it too.
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()

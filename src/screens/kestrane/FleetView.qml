@@ -14,6 +14,8 @@ LoadSwitch {
 
     Text {
         objectName: "fleetEmptyText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.fill: parent
         visible: root.screenState.fleet.empty
         horizontalAlignment: Text.AlignHCenter
@@ -33,6 +35,8 @@ LoadSwitch {
 
         Text {
             objectName: "fleetHeading"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.fillWidth: true
             text: root.screenState.fleet.heading
             color: "grey"

@@ -46,6 +46,7 @@ Item {
                     ToolTip.delay: 700
                     ToolTip.text: qsTr("Refresh (F5)")
                     Accessible.name: qsTr("Refresh")
+                    Accessible.onPressAction: if (enabled) clicked()
                     contentItem: Icon { name: "refresh"; color: "white" }
                     onClicked: root.refresh()
                 }

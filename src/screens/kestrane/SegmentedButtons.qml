@@ -41,6 +41,8 @@ Rectangle {
                 Accessible.name: modelData.label
                 Accessible.checkable: true
                 Accessible.checked: selected
+                Accessible.onPressAction: segment.clicked()
+                Accessible.onToggleAction: segment.clicked()
                 // Space is handled by the button; Enter and Return activate it too.
                 Keys.onReturnPressed: segment.clicked()
                 Keys.onEnterPressed: segment.clicked()

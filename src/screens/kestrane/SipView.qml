@@ -25,6 +25,7 @@ ColumnLayout {
             ToolTip.delay: 700
             ToolTip.text: qsTr("Previous day (Alt+Left)")
             Accessible.name: qsTr("Previous day")
+            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon { name: "chevron_left"; color: "white" }
             onClicked: root.screenState.previousDay()
         }
@@ -44,6 +45,7 @@ ColumnLayout {
             ToolTip.delay: 700
             ToolTip.text: qsTr("Next day (Alt+Right)")
             Accessible.name: qsTr("Next day")
+            Accessible.onPressAction: if (enabled) clicked()
             contentItem: Icon { name: "chevron_right"; color: "white" }
             onClicked: root.screenState.nextDay()
         }
@@ -58,6 +60,8 @@ ColumnLayout {
 
         Text {
             objectName: "sipEmptyText"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             anchors.fill: parent
             visible: root.screenState.sip.empty
             horizontalAlignment: Text.AlignHCenter

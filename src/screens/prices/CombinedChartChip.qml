@@ -13,6 +13,8 @@ AbstractButton {
     Accessible.role: Accessible.CheckBox
     Accessible.name: text
     Accessible.checked: checked
+    Accessible.onPressAction: { root.toggle(); root.toggled() }
+    Accessible.onToggleAction: { root.toggle(); root.toggled() }
     // Space is handled by the button; Enter and Return activate it too.
     Keys.onReturnPressed: { root.toggle(); root.toggled() }
     Keys.onEnterPressed: { root.toggle(); root.toggled() }

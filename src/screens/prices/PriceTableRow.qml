@@ -15,11 +15,15 @@ RowLayout {
     Text {
         Layout.preferredWidth: 26
         text: root.cells[0]; color: root.colours[0]
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: root.fontSize; font.weight: root.weight
     }
     Text {
         Layout.preferredWidth: 42
         text: root.cells[1]; color: root.colours[1]
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         font.pixelSize: root.timeFontSize; font.weight: root.weight
     }
     Repeater {
@@ -35,6 +39,8 @@ RowLayout {
                 horizontalAlignment: Text.AlignRight
                 elide: Text.ElideLeft
                 text: root.cells[index + 2]; color: root.colours[index + 2]
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: root.fontSize; font.weight: root.weight
             }
         }

@@ -41,6 +41,7 @@ Item {
                     ToolTip.delay: 700
                     ToolTip.text: qsTr("Refresh (F5)")
                     Accessible.name: qsTr("Refresh")
+                    Accessible.onPressAction: if (enabled) clicked()
                     contentItem: Icon { name: "refresh"; color: "white" }
                     onClicked: root.refresh()
                 }
@@ -55,6 +56,8 @@ Item {
 
                 Text {
                     objectName: "emptyText"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     anchors.fill: parent
                     visible: root.state.chart.empty
                     horizontalAlignment: Text.AlignHCenter

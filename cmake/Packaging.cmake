@@ -144,7 +144,12 @@ elseif(UNIX AND NOT APPLE)
         qml6-module-qtquick-shapes
         qml6-module-qtquick-templates
         qml6-module-qtquick-window)
+    # Text is drawn with the system's fonts: DejaVu is Qt's fallback on Debian
+    # (the icons are compiled in).
+    list(APPEND WATTMERE_QML_RUNTIME_PACKAGES fonts-dejavu-core)
     list(JOIN WATTMERE_QML_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+    # An update is handed to the desktop's package installer with xdg-open.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 endif()
 
 include(CPack)

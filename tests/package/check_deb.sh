@@ -138,6 +138,7 @@ require_depend_like '^libqt6quick6' 'Qt Quick'
 require_depend_like '^libqcoro6' 'QCoro'
 require_depend_like '^libsimdjson' 'simdjson'
 require_depend_like '^libsodium' 'libsodium'
+require_depend fonts-dejavu-core 'the text is drawn with the system fonts'
 
 # The package that owns a file, asked with and without the /usr prefix
 # (Debian 12 merges /lib into /usr/lib, dpkg knows one of the two).

@@ -150,6 +150,10 @@ private Q_SLOTS:
             for (const charts::AxisLabel &label : labels)
                 QVERIFY(label.pixelSize >= 6);
         }
+        if (QQuickItem *page = findNamed(*view, QStringLiteral("pageScroll"))) {
+            page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
+            snapshot(*view, QStringLiteral("generation-daily-%1x%2").arg(size.width()).arg(size.height()));
+        }
     }
 
 private:

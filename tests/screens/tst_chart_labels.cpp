@@ -1,13 +1,16 @@
 // The screens' chart labels as laid out in the running screens, against the
 // service simulator: the demand and wind value axes label their ticks
-// exactly, in the unit they name, and the daily generation charts show the
-// date of every bar at 100 % zoom, none over another.
+// exactly, in the unit they name, the daily generation charts show the date
+// of every bar at 100 % zoom, and the price charts every period they are to
+// name, none over another.
 #include "demand/forecast_screen_harness.h"
 
 #include "simulator_process.h"
 #include "charts/chart_item.h"
 #include "screens/demand/demand_screen.h"
+#include "charts/line_chart.h"
 #include "screens/generation/generation_screen.h"
+#include "screens/prices/prices_screen.h"
 #include "screens/wind_forecast/wind_forecast_screen.h"
 
 #include <QDate>
@@ -153,6 +156,55 @@ private Q_SLOTS:
         if (QQuickItem *page = findNamed(*view, QStringLiteral("pageScroll"))) {
             page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
             snapshot(*view, QStringLiteral("generation-daily-%1x%2").arg(size.width()).arg(size.height()));
+        }
+    }
+
+    // Today's prices: the first and the last period and every multiple of
+    // 8 between them, at each window size.
+    void pricesNameEveryRequiredPeriod_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(800, 500), QSize(1100, 820), QSize(1920, 1080)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+
+    void pricesNameEveryRequiredPeriod()
+    {
+        QFETCH(QSize, size);
+        PricesState::setDefaultOriginForTesting(m_sim->origin());
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(size);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Prices/PricesScreen.qml")));
+        view.show();
+        PricesState::setDefaultOriginForTesting({});
+        QVERIFY(view.rootObject());
+        auto *state = view.rootObject()->property("prices").value<PricesState *>();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->status()->loading(), kGuardMs);
+        QVERIFY2(state->status()->ready(), qPrintable(state->status()->errorMessage()));
+
+        for (const QString block : {QStringLiteral("sipChart"), QStringLiteral("midChart")}) {
+            charts::LineChart *chart = nullptr;
+            QTRY_VERIFY(chart = qobject_cast<charts::LineChart *>(findItem(
+                            findNamed(view, block), [](QQuickItem *i) { return qobject_cast<charts::LineChart *>(i); })));
+            QTRY_VERIFY(!chart->isAnimating() && chart->width() > 0);
+            const charts::LineChart::Frame frame = chart->currentFrame();
+            const int first = int(frame.x.min);
+            const int last = int(frame.x.max);
+            if (last <= first)
+                continue; // the day's first half hour: one period, nothing to space out
+            QStringList expected{QStringLiteral("SP%1").arg(first)};
+            for (int sp = (first / 8 + 1) * 8; sp < last; sp += 8)
+                expected.append(QStringLiteral("SP%1").arg(sp));
+            expected.append(QStringLiteral("SP%1").arg(last));
+            QStringList texts;
+            const QList<charts::AxisLabel> labels = chart->bottomLabels();
+            for (const charts::AxisLabel &label : labels)
+                texts.append(label.text);
+            QCOMPARE(texts, expected);
+            verifyApart(*chart, labels);
         }
     }
 

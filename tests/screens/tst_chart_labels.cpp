@@ -10,6 +10,7 @@
 #include "screens/demand/demand_screen.h"
 #include "charts/line_chart.h"
 #include "screens/generation/generation_screen.h"
+#include "screens/kestrane/kestrane_screen.h"
 #include "screens/prices/prices_screen.h"
 #include "screens/wind_forecast/wind_forecast_screen.h"
 
@@ -206,6 +207,52 @@ private Q_SLOTS:
             QCOMPARE(texts, expected);
             verifyApart(*chart, labels);
         }
+    }
+
+    // The BSUoS days: the first, the last and every k-th day between, in a
+    // narrow window too.
+    void bsuosNamesEveryRequiredDay_data()
+    {
+        QTest::addColumn<int>("weeks");
+        QTest::addColumn<QSize>("size");
+        for (int weeks : {1, 2, 4}) {
+            for (const QSize size : {QSize(480, 700), QSize(1100, 820)})
+                QTest::addRow("%d weeks, %dx%d", weeks, size.width(), size.height()) << weeks << size;
+        }
+    }
+
+    void bsuosNamesEveryRequiredDay()
+    {
+        QFETCH(int, weeks);
+        QFETCH(QSize, size);
+        KestraneState state(m_sim->origin(), m_sim->origin());
+        auto view = showScreen(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Kestrane/KestraneScreen.qml"), &state);
+        view->resize(size);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        state.selectSegment(int(KestraneState::BsuosSip));
+        if (state.weeks() != weeks)
+            state.selectWeeks(weeks);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        QVERIFY2(state.bsuosStatus()->ready(), qPrintable(state.bsuosStatus()->errorMessage()));
+
+        charts::AxisChartItem *chart = nullptr;
+        QTRY_VERIFY((chart = chartIn(*view, QStringLiteral("bsuosChart"))) && chart->isVisible() && chart->width() > 0);
+        QTRY_VERIFY(!chart->isAnimating());
+        const auto &days = state.bsuos()->content().days;
+        const int step = state.bsuos()->labelStep();
+        QVERIFY(days.size() > 1 && step > 0);
+        QStringList expected;
+        for (int i = 0; i < int(days.size()); ++i) {
+            if (i == 0 || i == int(days.size()) - 1 || i % step == 0)
+                expected.append(kestrane::bsuosBottomLabel(days, i));
+        }
+        QStringList texts;
+        const QList<charts::AxisLabel> labels = chart->bottomLabels();
+        for (const charts::AxisLabel &label : labels)
+            texts.append(label.text);
+        QCOMPARE(texts, expected);
+        verifyApart(*chart, labels);
+        snapshot(*view, QStringLiteral("bsuos-%1w-%2x%3").arg(weeks).arg(size.width()).arg(size.height()));
     }
 
 private:

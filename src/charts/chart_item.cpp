@@ -23,7 +23,7 @@ const TooltipBuilder& defaultTooltipBuilder()
 }
 
 constexpr double kLabelGap = 4.0;         // between labels and the plot area
-constexpr double kMinLabelSpacing = 4.0;  // between neighbouring labels
+constexpr double kMinLabelSpacing = 8.0;  // between neighbouring labels in a row
 constexpr double kMinLabelFontSize = 6.0; // smallest font of staggered labels
 constexpr double kTooltipPaddingX = 8.0;
 constexpr double kTooltipPaddingY = 6.0;

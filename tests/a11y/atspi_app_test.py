@@ -440,7 +440,26 @@ class Checks:
             raise Failure(f"unit names read that the service did not send: {unknown[:5]}")
         log(f"      fleet: {heading.name!r}, {len(rows)} rows read, first {rows[0]}")
 
+    def power_source_guide(self):
+        self.show("Generation")
+        self.tree.act(self.shown("Power source guide"), "Press")
+        self.tree.wait_one("the guide's heading", name="Power Source Guide", role="heading", showing=True)
+        # A tile's header is a button described by its subtitle; Press expands it.
+        tiles = [n for n in self.tree.find_all(role="push button", showing=True, fresh=True) if n.description]
+        if not tiles:
+            raise Failure("the guide shows no tile")
+        before = len(self.tree.find_all(role="label", showing=True, fresh=True))
+        self.tree.act(tiles[0], "Press")
+        wait_until(f"'{tiles[0].name}' to expand",
+                   lambda: len(self.tree.find_all(role="label", showing=True, fresh=True)) > before)
+        if not self.tree.has(tiles[0], self.S.STATE_CHECKED):
+            raise Failure(f"the expanded tile '{tiles[0].name}' does not report checked")
+        self.tree.act(self.tree.one("the guide's handle", name="Close the guide", showing=True), "Press")
+        wait_until("the guide to close",
+                   lambda: not self.tree.find_all(name="Power Source Guide", role="heading", showing=True))
+
     def update_strip(self):
+        self.show("Wind")  # a screen that shows no other percentage
         message = self.tree.wait_one("the update strip's message", role="label", showing=True,
                                      pattern=r".*[Uu]pdate.*|.*[Vv]ersion.*|.*build.*")
         action = self.tree.wait_one("the update strip's action", role="push button", showing=True,
@@ -518,6 +537,7 @@ def main():
         checks.run("the date picker opens and its Cancel closes it", checks.date_picker_cancel)
         checks.run("Combined Chart's Toggle and Press switch the chart", checks.combined_chart)
         checks.run("the fleet's empty text, heading and unit rows are read", checks.fleet_texts)
+        checks.run("the power source guide opens, expands a tile and closes", checks.power_source_guide)
         checks.run("the update strip's message, action and percentage are read", checks.update_strip)
 
         if app.poll() is not None:

@@ -31,12 +31,16 @@ Item {
             Column {
                 Text {
                     text: state.appName
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: 13
                     font.weight: Font.Bold
                     color: CorvaneThemes.dark.onSurface
                 }
                 Text {
                     text: state.companyName
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: 11
                     color: CorvaneThemes.dark.onSurfaceVariant
                 }
@@ -46,6 +50,8 @@ Item {
         Text {
             visible: state.versionLine.length > 0
             text: state.versionLine
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: 12
             color: CorvaneThemes.dark.onSurfaceVariant
         }
@@ -55,6 +61,7 @@ Item {
             spacing: 6
             Accessible.role: Accessible.Link
             Accessible.name: qsTr("E-mail support at %1").arg(state.supportEmail)
+            Accessible.onPressAction: activate()
             Icon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "mail_outline"; size: 14; color: CorvaneThemes.dark.primary
@@ -97,6 +104,8 @@ Item {
         Item { width: 1; height: 4 }
         Text {
             text: state.rightsLine
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: 11
             color: CorvaneThemes.dark.onSurfaceVariant
         }

@@ -64,6 +64,7 @@ Item {
                     ToolTip.delay: 700
                     ToolTip.text: qsTr("Power source guide")
                     Accessible.name: qsTr("Power source guide")
+                    Accessible.onPressAction: if (enabled) clicked()
                     contentItem: Icon { name: "help_outline"; color: "white" }
                     onClicked: root.showHelpSheet()
                 }

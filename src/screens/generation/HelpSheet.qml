@@ -64,6 +64,9 @@ Popup {
 
                 Rectangle {
                     objectName: "dragHandle"
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Close the guide")
+                    Accessible.onPressAction: sheet.close()
                     width: 40
                     height: 4
                     radius: 2
@@ -76,6 +79,8 @@ Popup {
                     y: 32
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: PowerSourceGuide.title
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     color: CorvaneThemes.dark.onSurface
                     font.pixelSize: CorvaneThemes.dark.titleMedium
                     font.weight: Font.Medium

@@ -440,6 +440,15 @@ class Checks:
             raise Failure(f"unit names read that the service did not send: {unknown[:5]}")
         log(f"      fleet: {heading.name!r}, {len(rows)} rows read, first {rows[0]}")
 
+    def headings_and_table_cells(self):
+        self.show("Generation")
+        headings = [n.name for n in self.tree.find_all(role="heading", showing=True, fresh=True)]
+        if "Wattmere" not in headings or "" in headings:
+            raise Failure(f"headings read {headings}")
+        shares = self.tree.find_all(role="label", showing=True, pattern=r"\d+(\.\d+)?%")
+        if not shares:
+            raise Failure("no fuel table cell reads a share")
+
     def power_source_guide(self):
         self.show("Generation")
         self.tree.act(self.shown("Power source guide"), "Press")
@@ -537,6 +546,7 @@ def main():
         checks.run("the date picker opens and its Cancel closes it", checks.date_picker_cancel)
         checks.run("Combined Chart's Toggle and Press switch the chart", checks.combined_chart)
         checks.run("the fleet's empty text, heading and unit rows are read", checks.fleet_texts)
+        checks.run("headings and table cells read their text", checks.headings_and_table_cells)
         checks.run("the power source guide opens, expands a tile and closes", checks.power_source_guide)
         checks.run("the update strip's message, action and percentage are read", checks.update_strip)
 

@@ -65,8 +65,6 @@ Item {
                 objectName: "updateStripMessage"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 Layout.fillWidth: true
                 text: bannerState.message
                 color: "white"
@@ -80,7 +78,6 @@ Item {
             Button {
                 id: action
                 objectName: "updateStripAction"
-                Accessible.onPressAction: if (enabled) clicked()
                 Accessible.onPressAction: if (enabled) clicked()
                 visible: !bannerState.downloading
                 flat: true
@@ -138,8 +135,6 @@ Item {
                 objectName: "updateStripPercent"
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
                 visible: bannerState.downloading
                 text: bannerState.percent
                 color: "white"
@@ -149,7 +144,6 @@ Item {
             Button {
                 id: cancelAction
                 objectName: "updateStripCancel"
-                Accessible.onPressAction: if (enabled) clicked()
                 Accessible.onPressAction: if (enabled) clicked()
                 visible: bannerState.downloading
                 flat: true
@@ -221,7 +215,6 @@ Item {
 
             Button {
                 objectName: "forcedUpdateDialogAction"
-                Accessible.onPressAction: if (enabled) clicked()
                 Accessible.onPressAction: if (enabled) clicked()
                 anchors.right: parent.right
                 anchors.rightMargin: 24

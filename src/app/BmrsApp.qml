@@ -16,7 +16,7 @@ ApplicationWindow {
     // Narrower, the six destination labels of the bottom bar run into each
     // other and three value cards in a row cannot show their values.
     minimumWidth: 480
-    minimumHeight: 560
+    minimumHeight: 480
     visible: true
     color: CorvaneThemes.dark.background
 

@@ -222,6 +222,7 @@ Dialog {
             objectName: "pickerCancel"
             FocusRing { control: parent; outset: -4; radius: 6 }
             flat: true
+            font.capitalization: Font.MixedCase
             text: qsTr("Cancel")
             Accessible.onPressAction: if (enabled) clicked()
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
@@ -230,6 +231,7 @@ Dialog {
             objectName: "pickerOk"
             FocusRing { control: parent; outset: -4; radius: 6 }
             flat: true
+            font.capitalization: Font.MixedCase
             text: qsTr("OK")
             Accessible.onPressAction: if (enabled) clicked()
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole

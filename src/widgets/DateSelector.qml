@@ -46,6 +46,8 @@ Rectangle {
             enabled: root.pickEnabled
             text: root.dateText
             font.pixelSize: CorvaneThemes.dark.titleSmall
+            // The date as written ("05 Mar 2024"), not the style's capitals.
+            font.capitalization: Font.MixedCase
             Accessible.name: qsTr("Choose date, %1").arg(root.dateText)
             Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.pick()

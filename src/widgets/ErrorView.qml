@@ -44,7 +44,17 @@ Item {
             text: qsTr("Retry")
             Accessible.name: qsTr("Retry")
             Accessible.onPressAction: if (enabled) clicked()
-            FocusRing { control: parent; outset: -3; radius: 8 }
+            FocusRing { control: parent; outset: -3; radius: height / 2 }
+            // A filled pill, as the app's other filled controls.
+            background: Rectangle {
+                objectName: "retryBackground"
+                implicitWidth: 112
+                implicitHeight: 40
+                radius: height / 2
+                color: parent.down ? Qt.darker(CorvaneThemes.dark.primary, 1.2)
+                     : parent.hovered ? Qt.lighter(CorvaneThemes.dark.primary, 1.08)
+                     : CorvaneThemes.dark.primary
+            }
             contentItem: Row {
                 spacing: 8
                 Icon {

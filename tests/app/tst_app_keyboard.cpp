@@ -254,6 +254,8 @@ private Q_SLOTS:
         focused = m_window->activeFocusItem();
         QCOMPARE(focused->objectName(), QStringLiteral("pickDateButton"));
         QVERIFY2(shownWhole(focused), qPrintable(describe(focused)));
+        // The date as written ("05 Mar 2024"), not in the button style's capitals.
+        QCOMPARE(focused->property("font").value<QFont>().capitalization(), QFont::MixedCase);
 
         m_window->resize(size);
         QTRY_VERIFY(page->height() > 420);

@@ -34,10 +34,26 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            Text {
+            // The status as a coloured disc, drawn (an emoji needs a colour
+            // font that many systems lack).
+            Rectangle {
                 objectName: "statusSymbol"
-                text: root.status.symbol !== undefined ? root.status.symbol : ""
-                font.pixelSize: 22
+                Layout.alignment: Qt.AlignVCenter
+                implicitWidth: 20
+                implicitHeight: 20
+                radius: 10
+                visible: root.status.colour !== undefined
+                color: root.status.colour !== undefined ? root.status.colour : "transparent"
+                border.width: 1
+                border.color: Qt.lighter(color, 1.3)
+                Rectangle {
+                    // the highlight that makes it read as a lit lamp
+                    x: 4; y: 3
+                    width: 7; height: 5
+                    radius: 3
+                    color: "#55FFFFFF"
+                }
+                Accessible.ignored: true
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -160,12 +160,18 @@ Item {
                     color: "grey"
                     font.pixelSize: CorvaneThemes.dark.bodyMedium
                 }
-                ForecastContent {
+                FitScroll {
+                    objectName: "contentScroll"
                     anchors.fill: parent
-                    anchors.margins: 16
                     visible: !root.state.chart.empty
-                    model: root.state.chart
-                    chartName: "National demand forecast against actual demand"
+                    minimumContentHeight: forecastContent.implicitHeight + 32
+                    ForecastContent {
+                        id: forecastContent
+                        anchors.fill: parent
+                        anchors.margins: 16
+                        model: root.state.chart
+                        chartName: "National demand forecast against actual demand"
+                    }
                 }
             }
         }

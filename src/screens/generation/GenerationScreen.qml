@@ -36,6 +36,22 @@ Item {
         sourceComponent: body
     }
 
+    // The screen dimmed under the power source guide; a press on it only
+    // closes the guide.
+    Rectangle {
+        objectName: "guideDim"
+        anchors.fill: parent
+        z: 100
+        visible: helpSheet.visible
+        color: "#80000000"
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+
     HelpSheet { id: helpSheet }
 
     DatePickerDialog {

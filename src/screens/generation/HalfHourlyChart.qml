@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Wattmere.Charts
+import Wattmere.Widgets
 
 // The selected day's stacked bars per settlement period, with its zoom row,
 // in a horizontally scrolling strip.
@@ -70,5 +71,6 @@ Column {
             Accessible.name: "Half-hourly generation by fuel type"
             Accessible.description: root.dateText
         }
+        SideWheel { flickable: strip }
     }
 }

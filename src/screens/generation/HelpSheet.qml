@@ -16,7 +16,13 @@ Popup {
     readonly property real sheetAreaHeight: parent ? parent.height : 0
 
     parent: Overlay.overlay
-    modal: true
+    // Not modal: a window-wide dim would cover the update banner above the
+    // screens, and a press there would only close the sheet. The screen dims
+    // itself under the sheet (`dimmed`), and a press anywhere outside the
+    // sheet closes it and still reaches what was pressed (the banner, the
+    // navigation bar).
+    modal: false
+    dim: false
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -27,7 +33,6 @@ Popup {
 
     onAboutToShow: size = PowerSourceGuide.initialSize
 
-    Overlay.modal: Rectangle { color: "#80000000" }
 
     background: Rectangle {
         color: CorvaneThemes.dark.surfaceContainerLow
@@ -55,6 +60,7 @@ Popup {
 
     contentItem: Loader {
         active: sheet.visible
+        focus: true
         sourceComponent: Item {
             Item {
                 id: top
@@ -114,6 +120,24 @@ Popup {
                 interactive: sheet.size >= PowerSourceGuide.maxSize - 1e-6
                 boundsBehavior: Flickable.DragOverBounds
                 model: PowerSourceGuide.items
+                // The wheel and the keys scroll the list at every size.
+                focus: true
+                function scrollBy(dy) {
+                    const last = originY + Math.max(0, contentHeight - height)
+                    contentY = Math.max(originY, Math.min(last, contentY + dy))
+                }
+                Keys.onPressed: event => {
+                    switch (event.key) {
+                    case Qt.Key_Down: scrollBy(48); break
+                    case Qt.Key_Up: scrollBy(-48); break
+                    case Qt.Key_PageDown: scrollBy(height * 0.9); break
+                    case Qt.Key_PageUp: scrollBy(-height * 0.9); break
+                    case Qt.Key_Home: scrollBy(-contentHeight); break
+                    case Qt.Key_End: scrollBy(contentHeight); break
+                    default: return
+                    }
+                    event.accepted = true
+                }
                 KeepFocusInView { flickable: list }
                 onContentYChanged: {
                     if (dragging && contentY < originY) {
@@ -176,6 +200,15 @@ Popup {
                             description: row.modelData.description
                         }
                     }
+                }
+                MouseArea {
+                    // Over the list while a drag moves the sheet rather than
+                    // scrolling it: the wheel still scrolls.
+                    parent: list
+                    anchors.fill: parent
+                    acceptedButtons: Qt.NoButton
+                    enabled: !list.interactive
+                    onWheel: wheel => list.scrollBy(-wheel.angleDelta.y)
                 }
                 footer: Column {
                     width: ListView.view ? ListView.view.width : 0

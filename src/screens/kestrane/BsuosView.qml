@@ -39,79 +39,86 @@ ColumnLayout {
         status: root.screenState.bsuosStatus
         onRetry: root.screenState.retryBsuos()
 
-        ColumnLayout {
-            objectName: "bsuosContent"
+        FitScroll {
+            objectName: "bsuosScroll"
             anchors.fill: parent
-            anchors.margins: 16
-            anchors.topMargin: 8
-            spacing: 12
+            minimumContentHeight: bsuosContent.implicitHeight + 24
 
-            LineChart {
-                objectName: "bsuosChart"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.minimumHeight: 120
-                series: root.screenState.bsuos.series
-                horizontalGridLines: true
-                verticalGridLines: false
-                gridColour: "#30363D"
-                gridWidth: 0.5
-                animationDuration: 150
-                tooltipColour: "#1C2128"
-                tooltipFontSize: 11
-                tooltipBuilder: root.screenState.bsuos.tooltipBuilder
-                Accessible.role: Accessible.Chart
-                Accessible.name: "Daily BSUoS tariff against daily actual SIP"
-                Accessible.description: root.screenState.bsuos.rangeText
-                leftAxis {
-                    min: root.screenState.bsuos.yMin
-                    max: root.screenState.bsuos.yMax
-                    wholeNumbers: true
-                    reservedSize: 52
-                    labeler: root.screenState.bsuos.leftLabeler
-                    fontSize: 9
-                    labelColour: "grey"
-                    name: "£/MWh"
-                    nameSize: 16
-                    nameFontSize: 10
-                }
-                bottomAxis {
-                    reservedSize: 22
-                    interval: root.screenState.bsuos.labelStep
-                    includeEnds: true
-                    labeler: root.screenState.bsuos.bottomLabeler
-                    fontSize: 9
-                    labelColour: "grey"
-                }
-            }
+            ColumnLayout {
+                id: bsuosContent
+                objectName: "bsuosContent"
+                anchors.fill: parent
+                anchors.margins: 16
+                anchors.topMargin: 8
+                spacing: 12
 
-            // What could not be loaded (failed BSUoS days, the SIP actuals).
-            Repeater {
-                model: root.screenState.bsuos.notes
-                Text {
-                    required property string modelData
-                    objectName: "bsuosNote"
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                LineChart {
+                    objectName: "bsuosChart"
                     Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    text: modelData
-                    color: "#FFAA33"
-                    font.pixelSize: CorvaneThemes.dark.bodySmall
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 120
+                    series: root.screenState.bsuos.series
+                    horizontalGridLines: true
+                    verticalGridLines: false
+                    gridColour: "#30363D"
+                    gridWidth: 0.5
+                    animationDuration: 150
+                    tooltipColour: "#1C2128"
+                    tooltipFontSize: 11
+                    tooltipBuilder: root.screenState.bsuos.tooltipBuilder
+                    Accessible.role: Accessible.Chart
+                    Accessible.name: "Daily BSUoS tariff against daily actual SIP"
+                    Accessible.description: root.screenState.bsuos.rangeText
+                    leftAxis {
+                        min: root.screenState.bsuos.yMin
+                        max: root.screenState.bsuos.yMax
+                        wholeNumbers: true
+                        reservedSize: 52
+                        labeler: root.screenState.bsuos.leftLabeler
+                        fontSize: 9
+                        labelColour: "grey"
+                        name: "£/MWh"
+                        nameSize: 16
+                        nameFontSize: 10
+                    }
+                    bottomAxis {
+                        reservedSize: 22
+                        interval: root.screenState.bsuos.labelStep
+                        includeEnds: true
+                        labeler: root.screenState.bsuos.bottomLabeler
+                        fontSize: 9
+                        labelColour: "grey"
+                    }
                 }
-            }
 
-            LegendRow {
-                objectName: "bsuosLegend"
-                Layout.alignment: Qt.AlignHCenter
-                entries: root.screenState.bsuos.legend
-            }
+                // What could not be loaded (failed BSUoS days, the SIP actuals).
+                Repeater {
+                    model: root.screenState.bsuos.notes
+                    Text {
+                        required property string modelData
+                        objectName: "bsuosNote"
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: modelData
+                        color: "#FFAA33"
+                        font.pixelSize: CorvaneThemes.dark.bodySmall
+                    }
+                }
 
-            ValueCards {
-                objectName: "bsuosCards"
-                Layout.fillWidth: true
-                cards: root.screenState.bsuos.cards
+                LegendRow {
+                    objectName: "bsuosLegend"
+                    Layout.fillWidth: true
+                    entries: root.screenState.bsuos.legend
+                }
+
+                ValueCards {
+                    objectName: "bsuosCards"
+                    Layout.fillWidth: true
+                    cards: root.screenState.bsuos.cards
+                }
             }
         }
     }

@@ -71,65 +71,72 @@ ColumnLayout {
             font.pixelSize: CorvaneThemes.dark.bodyMedium
         }
 
-        ColumnLayout {
-            objectName: "sipContent"
+        FitScroll {
+            objectName: "sipScroll"
             anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
-            anchors.bottomMargin: 16
-            anchors.topMargin: 4
             visible: !root.screenState.sip.empty
-            spacing: 12
+            minimumContentHeight: sipContent.implicitHeight + 20
 
-            LineChart {
-                objectName: "sipChart"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.minimumHeight: 120
-                series: root.screenState.sip.series
-                horizontalGridLines: true
-                verticalGridLines: false
-                gridColour: "#30363D"
-                gridWidth: 0.5
-                animationDuration: 150
-                tooltipColour: "#1C2128"
-                tooltipFontSize: 11
-                tooltipBuilder: root.screenState.sip.tooltipBuilder
-                Accessible.role: Accessible.Chart
-                Accessible.name: "SIP model against actual SIP"
-                Accessible.description: root.screenState.sipDateText
-                leftAxis {
-                    min: root.screenState.sip.yMin
-                    max: root.screenState.sip.yMax
-                    wholeNumbers: true
-                    reservedSize: 52
-                    labeler: root.screenState.sip.leftLabeler
-                    fontSize: 9
-                    labelColour: "grey"
-                    name: "£/MWh"
-                    nameSize: 16
-                    nameFontSize: 10
+            ColumnLayout {
+                id: sipContent
+                objectName: "sipContent"
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.bottomMargin: 16
+                anchors.topMargin: 4
+                spacing: 12
+
+                LineChart {
+                    objectName: "sipChart"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 120
+                    series: root.screenState.sip.series
+                    horizontalGridLines: true
+                    verticalGridLines: false
+                    gridColour: "#30363D"
+                    gridWidth: 0.5
+                    animationDuration: 150
+                    tooltipColour: "#1C2128"
+                    tooltipFontSize: 11
+                    tooltipBuilder: root.screenState.sip.tooltipBuilder
+                    Accessible.role: Accessible.Chart
+                    Accessible.name: "SIP model against actual SIP"
+                    Accessible.description: root.screenState.sipDateText
+                    leftAxis {
+                        min: root.screenState.sip.yMin
+                        max: root.screenState.sip.yMax
+                        wholeNumbers: true
+                        reservedSize: 52
+                        labeler: root.screenState.sip.leftLabeler
+                        fontSize: 9
+                        labelColour: "grey"
+                        name: "£/MWh"
+                        nameSize: 16
+                        nameFontSize: 10
+                    }
+                    bottomAxis {
+                        reservedSize: 22
+                        interval: 8
+                        includeEnds: true
+                        labeler: root.screenState.sip.bottomLabeler
+                        fontSize: 9
+                        labelColour: "grey"
+                    }
                 }
-                bottomAxis {
-                    reservedSize: 22
-                    interval: 8
-                    includeEnds: true
-                    labeler: root.screenState.sip.bottomLabeler
-                    fontSize: 9
-                    labelColour: "grey"
+
+                LegendRow {
+                    objectName: "sipLegend"
+                    Layout.fillWidth: true
+                    entries: root.screenState.sip.legend
                 }
-            }
 
-            LegendRow {
-                objectName: "sipLegend"
-                Layout.alignment: Qt.AlignHCenter
-                entries: root.screenState.sip.legend
-            }
-
-            ValueCards {
-                objectName: "sipCards"
-                Layout.fillWidth: true
-                cards: root.screenState.sip.cards
+                ValueCards {
+                    objectName: "sipCards"
+                    Layout.fillWidth: true
+                    cards: root.screenState.sip.cards
+                }
             }
         }
     }

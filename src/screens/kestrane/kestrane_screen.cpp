@@ -696,12 +696,12 @@ void KestraneState::retryBsuos()
 
 void KestraneState::selectWeeks(int weeks)
 {
-    if (weeks != 1 && weeks != 2 && weeks != 4)
+    // The window already shown is not asked for again (a retry or the
+    // refresh button reloads it).
+    if ((weeks != 1 && weeks != 2 && weeks != 4) || weeks == m_weeks)
         return;
-    if (weeks != m_weeks) {
-        m_weeks = weeks;
-        Q_EMIT weeksChanged();
-    }
+    m_weeks = weeks;
+    Q_EMIT weeksChanged();
     loadBsuosSip();
 }
 

@@ -448,7 +448,8 @@ public:
     Q_INVOKABLE void retrySip();
     Q_INVOKABLE void retryBmu();
     Q_INVOKABLE void retryBsuos();
-    // 1, 2 or 4 weeks: sets the BSUoS window and reloads it.
+    // 1, 2 or 4 weeks: sets the BSUoS window and loads it (nothing when that
+    // window is already the one shown).
     Q_INVOKABLE void selectWeeks(int weeks);
     // "All", "Generating", "Margin" or "Offline"; fetches nothing.
     Q_INVOKABLE void selectFilter(const QString &filter);

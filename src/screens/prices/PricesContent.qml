@@ -21,7 +21,11 @@ Flickable {
         width: root.width
         spacing: 0
 
-        GridLayout {
+        // Two equal columns, sized here rather than by a layout: the cards are
+        // replaced on every load, and a layout could size a new card while a
+        // replaced one was still going (seen as a collapsed card).
+        Grid {
+            id: cardGrid
             objectName: "cards"
             visible: root.prices.cards.length > 0
             Layout.fillWidth: true
@@ -35,8 +39,7 @@ Flickable {
                 model: root.prices.cards
                 StatCard {
                     required property var modelData
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
+                    width: (cardGrid.width - cardGrid.columnSpacing) / 2
                     label: modelData.label
                     value: modelData.value
                     icon: modelData.icon

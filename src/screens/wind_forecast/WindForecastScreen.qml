@@ -66,12 +66,18 @@ Item {
                     color: "grey"
                     font.pixelSize: CorvaneThemes.dark.bodyMedium
                 }
-                ForecastContent {
+                FitScroll {
+                    objectName: "contentScroll"
                     anchors.fill: parent
-                    anchors.margins: 16
                     visible: !root.state.chart.empty
-                    model: root.state.chart
-                    chartName: "Wind generation forecast against actual wind output"
+                    minimumContentHeight: forecastContent.implicitHeight + 32
+                    ForecastContent {
+                        id: forecastContent
+                        anchors.fill: parent
+                        anchors.margins: 16
+                        model: root.state.chart
+                        chartName: "Wind generation forecast against actual wind output"
+                    }
                 }
             }
         }

@@ -119,6 +119,14 @@ private Q_SLOTS:
         auto *total = root()->findChild<QQuickItem *>(QStringLiteral("totalCard"));
         QVERIFY(total);
         QCOMPARE(total->property("value").toString(), state()->totalCard().value("value").toString());
+        // The status symbol is drawn in the status colour, not a glyph that
+        // needs a colour font.
+        auto *symbol = root()->findChild<QQuickItem *>(QStringLiteral("statusSymbol"));
+        QVERIFY(symbol && symbol->isVisible());
+        QVERIFY2(!symbol->property("text").isValid(), "a text glyph");
+        QCOMPARE(symbol->property("color").value<QColor>(),
+                 state()->systemStatus().value(QStringLiteral("colour")).value<QColor>());
+        QVERIFY(symbol->width() >= 16 && symbol->height() >= 16);
         auto *ring = root()->findChild<QQuickItem *>(QStringLiteral("mixChart"));
         QVERIFY(ring && ring->isVisible());
         QCOMPARE(ring->property("sections").value<QList<charts::RingSection>>(), state()->sections());
@@ -153,6 +161,10 @@ private Q_SLOTS:
 
         QQuickItem *retry = findByText(error, QStringLiteral("QQuickAbstractButton"), QStringLiteral("Retry"));
         QVERIFY(retry);
+        // A pill with round ends, not the style's square corners.
+        auto *pill = error->findChild<QQuickItem *>(QStringLiteral("retryBackground"));
+        QVERIFY(pill);
+        QCOMPARE(pill->property("radius").toReal(), pill->height() / 2);
         QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(retry));
         QVERIFY(root()->property("loading").toBool());
         QVERIFY(waitLoaded());

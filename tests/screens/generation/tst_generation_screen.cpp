@@ -391,8 +391,17 @@ private Q_SLOTS:
         click(*view, findNamed(*view, "zoomInButton", zoomRow));
         QCOMPARE(chart->property("bottomAxis").value<QObject *>()->property("interval").toReal(), 2.0);
 
-        // Daily zoom: its own control, kept over a refresh.
+        // Over the zoomed strip Shift + wheel scrolls the strip, not the page;
+        // a plain wheel scrolls the page.
         QQuickItem *page = findNamed(*view, "pageScroll");
+        const QPoint overStrip = strip->mapToScene(QPointF(strip->width() / 2, 60)).toPoint();
+        const qreal pageY = page->property("contentY").toReal();
+        wheel(*view, overStrip, -2, Qt::ShiftModifier);
+        QTRY_VERIFY(strip->property("contentX").toReal() > 0);
+        QCOMPARE(page->property("contentY").toReal(), pageY);
+        strip->setProperty("contentX", 0);
+
+        // Daily zoom: its own control, kept over a refresh.
         page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
         QQuickItem *weekRow = findNamed(*view, "dailyZoom", findNamed(*view, "fourWeekChart"));
         click(*view, findNamed(*view, "zoomOutButton", weekRow));
@@ -429,6 +438,23 @@ private Q_SLOTS:
         // A tile opens on a tap; OTHER shows its description and no bullets.
         QQuickItem *list = findNamed(*view, "guideList");
         QVERIFY(list);
+
+        // At its opening size the list scrolls by the wheel and by the keys.
+        const qreal startY = list->property("contentY").toReal();
+        wheel(*view, list->mapToScene(QPointF(list->width() / 2, list->height() / 2)).toPoint(), -2);
+        QTRY_VERIFY(list->property("contentY").toReal() > startY);
+        const qreal afterWheel = list->property("contentY").toReal();
+        QTest::keyClick(view.get(), Qt::Key_PageDown);
+        QTRY_VERIFY(list->property("contentY").toReal() > afterWheel);
+        const qreal afterPage = list->property("contentY").toReal();
+        QTest::keyClick(view.get(), Qt::Key_PageUp);
+        QTRY_VERIFY(list->property("contentY").toReal() < afterPage);
+        list->setProperty("contentY", startY);
+        // Not modal: a press outside the sheet also reaches what it lands on
+        // (the screen dims itself under the sheet).
+        QCOMPARE(sheet->property("modal").toBool(), false);
+        QVERIFY(shown(findNamed(*view, "guideDim")));
+
         QQuickItem *ocgt = findNamed(*view, "entry_OCGT", list);
         QVERIFY(ocgt);
         QCOMPARE(ocgt->property("title").toString(), QStringLiteral("OCGT (Gas)"));
@@ -437,6 +463,7 @@ private Q_SLOTS:
         QVERIFY(shown(findNamed(*view, "tileBody", ocgt)));
         QVERIFY(findText(ocgt, QString::fromUtf8("Efficiency ~35\u201340%")));
         snapshot(*view, QStringLiteral("generation-guide"));
+
 
         // Dragging the header up stops at 0.95, down at 0.4.
         QQuickItem *header = findNamed(*view, "sheetHeader");
@@ -499,6 +526,14 @@ private:
         const QString dir = qEnvironmentVariable("GENERATION_SHOTS");
         if (!dir.isEmpty())
             view.grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    // Turns of the wheel (negative: towards the user) at a point of the view.
+    static void wheel(QQuickView &view, QPoint at, int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWheelEvent event(QPointF(at), view.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &event);
     }
 
     static void drag(QQuickView &view, QPoint from, QPoint to)

@@ -241,6 +241,11 @@ private Q_SLOTS:
         QCOMPARE(bsuos.days.last().day, QDateTime(QDate(2026, 7, 15), QTime(0, 0), QTimeZone::utc()));
         QCOMPARE(bsuos.labelStep, 2);
 
+        // Choosing the window already shown asks for nothing.
+        state->selectWeeks(1);
+        QVERIFY(!state->bsuosStatus()->loading());
+        QCOMPARE(counts(), (Counts{before.sip + 1, before.bmu, before.neso + 7 * m_nesoPerDay}));
+
         // The date line moves by whole days; only the SIP view reloads.
         state->nextDay();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);

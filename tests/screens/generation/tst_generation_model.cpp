@@ -328,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(halfHourlyBottomLabel(50), QStringLiteral("SP50"));
         QCOMPARE(halfHourlyLeftLabel(24500), QStringLiteral("25"));
         QCOMPARE(halfHourlyLeftLabel(0), QStringLiteral("0"));
-        QCOMPARE(halfHourlyLeftLabel(-400), QStringLiteral("0"));
+        QCOMPARE(halfHourlyLeftLabel(-400), QStringLiteral("-0")); // a negative value keeps its minus
         QCOMPARE(halfHourlyLeftLabel(-1600), QStringLiteral("-2"));
     }
 

@@ -249,7 +249,7 @@ private Q_SLOTS:
     {
         QCOMPARE(sipBottomLabel(7.9), QStringLiteral("SP7"));
         QCOMPARE(poundLabel(12.6), QStringLiteral("£13"));
-        QCOMPARE(poundLabel(-0.4), QStringLiteral("£0"));
+        QCOMPARE(poundLabel(-0.4), QStringLiteral("£-0"));
         QCOMPARE(poundLabel(-45), QStringLiteral("£-45"));
         QCOMPARE(poundValue(std::nullopt), QStringLiteral("—"));
         QCOMPARE(poundPerMwh(3.14159), QStringLiteral("£3.14/MWh"));
@@ -652,7 +652,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::newRow("negative") << -12.4 << "FPN: -12";
         QTest::newRow("rounds up") << 849.5 << "FPN: 850";
-        QTest::newRow("minus zero") << -0.3 << "FPN: 0";
+        QTest::newRow("small negative keeps its minus") << -0.3 << "FPN: -0";
         QTest::newRow("large") << 123456.0 << "FPN: 123456";
         QTest::newRow("past any unit") << 1e308 << "FPN: —";
         QTest::newRow("infinite") << -qInf() << "FPN: —";

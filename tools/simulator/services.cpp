@@ -141,6 +141,27 @@ std::optional<Secs> instantParam(const Params &q, const std::string &key, Reply 
     return t;
 }
 
+// The publish window of a dataset request, checked as the service checks it:
+// both ends given, in order, at most about a week apart.
+std::optional<std::pair<Secs, Secs>> publishWindow(const Params &q, Reply &error, Secs now)
+{
+    const auto from = instantParam(q, "publishDateTimeFrom", error, now);
+    if (!from)
+        return std::nullopt;
+    const auto to = instantParam(q, "publishDateTimeTo", error, now);
+    if (!to)
+        return std::nullopt;
+    if (*to < *from) {
+        error = bmrsValidation("publishDateTimeTo", "The publishDateTimeTo must be after publishDateTimeFrom.", now);
+        return std::nullopt;
+    }
+    if (*to - *from > 8 * kDay) {
+        error = bmrsValidation("publishDateTimeTo", "The requested date range is too large; the maximum is 7 days.", now);
+        return std::nullopt;
+    }
+    return std::pair{*from, *to};
+}
+
 // A BMRS "data" reply around already written record objects.
 Reply bmrsData(const std::vector<std::string> &records, Shape shape, const char *wrongKey,
                const std::string &metadata = {}, bool wrongInLastRecord = false)
@@ -306,18 +327,12 @@ std::string Services::fuelRecord(const char *dataset, Secs publish, Secs start, 
 Reply Services::fuelHh(const Params &q, Secs now, Shape shape) const
 {
     Reply err;
-    const auto from = instantParam(q, "publishDateTimeFrom", err, now);
-    if (!from)
+    const auto window = publishWindow(q, err, now);
+    if (!window)
         return err;
-    const auto to = instantParam(q, "publishDateTimeTo", err, now);
-    if (!to)
-        return err;
-    if (*to < *from)
-        return bmrsValidation("publishDateTimeTo", "The publishDateTimeTo must be after publishDateTimeFrom.", now);
-    if (*to - *from > 8 * kDay)
-        return bmrsValidation("publishDateTimeTo", "The requested date range is too large; the maximum is 7 days.", now);
-    const bool complete = *to <= now;
-    const FuelHhKey key{*from, *to, shape};
+    const auto [from, to] = *window;
+    const bool complete = to <= now;
+    const FuelHhKey key{from, to, shape};
     if (complete) {
         const std::lock_guard lock(m_fuelHhMutex);
         if (const auto it = m_fuelHhReplies.find(key); it != m_fuelHhReplies.end())
@@ -325,8 +340,8 @@ Reply Services::fuelHh(const Params &q, Secs now, Shape shape) const
     }
     std::vector<std::string> records;
     const Secs delay = live() ? kFuelHhLiveDelay : kPublishDelay;
-    const Secs last = std::min(*to, now) - delay;
-    for (Secs s = floorTo(*from - delay + kHalfHour - 1, kHalfHour); s <= last; s += kHalfHour) {
+    const Secs last = std::min(to, now) - delay;
+    for (Secs s = floorTo(from - delay + kHalfHour - 1, kHalfHour); s <= last; s += kHalfHour) {
         const Mix m = m_model.mix(s);
         for (const FuelValue &f : m.fuels)
             records.push_back(fuelRecord("FUELHH", s + delay, s, f));
@@ -349,18 +364,11 @@ Reply Services::fuelInst(const Params &q, Secs now, Shape shape) const
     Secs last = first;
     if (param(q, "publishDateTimeFrom") || param(q, "publishDateTimeTo")) {
         Reply err;
-        const auto from = instantParam(q, "publishDateTimeFrom", err, now);
-        if (!from)
+        const auto window = publishWindow(q, err, now);
+        if (!window)
             return err;
-        const auto to = instantParam(q, "publishDateTimeTo", err, now);
-        if (!to)
-            return err;
-        if (*to < *from)
-            return bmrsValidation("publishDateTimeTo", "The publishDateTimeTo must be after publishDateTimeFrom.", now);
-        if (*to - *from > 8 * kDay)
-            return bmrsValidation("publishDateTimeTo", "The requested date range is too large; the maximum is 7 days.", now);
-        first = floorTo(*from + kReadingStep - 1, kReadingStep);
-        last = floorTo(std::min(*to, now), kReadingStep);
+        first = floorTo(window->first + kReadingStep - 1, kReadingStep);
+        last = floorTo(std::min(window->second, now), kReadingStep);
     }
     std::vector<std::string> records;
     auto reading = [&](Secs publish) {

@@ -771,7 +771,7 @@ void TestSimulator::portInUseIsRefused()
     QVERIFY(process.readAllStandardError().contains("cannot listen on 127.0.0.1:" + QByteArray::number(m_sim->port())));
 }
 
-// The harness runs the spec profile unless asked for live, by argument or helper.
+// The harness runs profile `spec` unless asked for `live`, by argument or helper.
 void TestSimulator::harnessProfile_data()
 {
     QTest::addColumn<QString>("how");
@@ -1309,7 +1309,7 @@ void TestSimulator::kestraneEncoding()
     }
 }
 
-// The spec profile keeps its shapes and answers the requests the application
+// Profile `spec` keeps its shapes and answers the requests the application
 // now sends: windows for FREQ and FUELINST (oldest first) and FUELHH's longer window.
 void TestSimulator::specAnswersTheNewRequests()
 {

@@ -736,7 +736,7 @@ Reply Services::datastoreSearch(const Params &q, Secs now, Shape shape) const
         return errorReply(Family::Neso, 409, "limit: Invalid integer");
     if (const std::string *o = param(q, "offset"); o && !parseCount(*o, 1000000, offset))
         return errorReply(Family::Neso, 409, "offset: Invalid integer");
-    // The portal renamed two fields; the spec profile keeps the former names.
+    // The portal renamed two fields; profile `spec` keeps the former names.
     const std::string dayKey = live() ? kBsuosDayKeyLive : kBsuosDayKey;
     const std::string tariffKey = live() ? kBsuosTariffKeyLive : kBsuosTariffKey;
     std::optional<Secs> only;

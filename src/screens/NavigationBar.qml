@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Corvane.Design
 import Wattmere.Widgets
 
@@ -53,11 +54,36 @@ Rectangle {
                                  : (button.hovered ? Qt.rgba(1, 1, 1, 0.06) : "transparent")
                             FocusRing { control: button; radius: 18 }
                             Icon {
+                                objectName: "navIconFilled"
                                 anchors.centerIn: parent
-                                name: button.selected ? button.modelData.selectedIcon : button.modelData.icon
+                                visible: button.selected
+                                name: button.modelData.selectedIcon
                                 size: 24
-                                color: button.selected ? CorvaneThemes.dark.onSecondaryContainer
-                                                       : CorvaneThemes.dark.onSurfaceVariant
+                                color: CorvaneThemes.dark.onSecondaryContainer
+                            }
+                            // Unselected: the glyph's outline (the bundled icon
+                            // font has filled glyphs only).
+                            Shape {
+                                objectName: "navIconOutline"
+                                anchors.centerIn: parent
+                                width: 24
+                                height: 24
+                                visible: !button.selected
+                                ShapePath {
+                                    strokeColor: CorvaneThemes.dark.onSurfaceVariant
+                                    strokeWidth: 1.5
+                                    fillColor: "transparent"
+                                    joinStyle: ShapePath.RoundJoin
+                                    PathText {
+                                        // Where the icon font's glyph stands in
+                                        // its 24 px box.
+                                        x: 0
+                                        y: 3
+                                        text: button.modelData.icon
+                                        font.family: "Material Icons"
+                                        font.pixelSize: 24
+                                    }
+                                }
                             }
                         }
                         Text {

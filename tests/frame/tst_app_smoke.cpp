@@ -39,6 +39,17 @@ private Q_SLOTS:
         for (const QString &label : labels)
             QVERIFY2(findChild("destination_" + label), qPrintable(label));
         QCOMPARE(stack()->childItems().size(), 6);
+
+        // The selected destination's icon is filled, the others' outlined.
+        for (const QString &label : labels) {
+            QQuickItem *button = findChild("destination_" + label);
+            const bool selected = label == QStringLiteral("Dashboard");
+            QQuickItem *filled = findItem(button, QStringLiteral("navIconFilled"));
+            QQuickItem *outline = findItem(button, QStringLiteral("navIconOutline"));
+            QVERIFY2(filled && outline, qPrintable(label));
+            QCOMPARE(filled->isVisible(), selected);
+            QCOMPARE(outline->isVisible(), !selected);
+        }
     }
 
     // Only the first screen is built with the window; the others follow on

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <map>
+#include <optional>
 #include <memory>
 
 using namespace wattmere;
@@ -56,6 +57,23 @@ double pounds(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("-?[0-9]+\\.[0-9]+"));
     return number.match(text).captured().toDouble();
+}
+
+// Of rows that `keyOf` sends to a key (an empty key leaves a row out), the one
+// published last for each key, in key order; the earlier row on a tie.
+template<typename Row, typename KeyOf>
+auto newestBy(const QList<Row> &rows, KeyOf keyOf)
+{
+    QMap<typename decltype(keyOf(rows.first()))::value_type, Row> newest;
+    for (const Row &r : rows) {
+        const auto key = keyOf(r);
+        if (!key)
+            continue;
+        const auto held = newest.constFind(*key);
+        if (held == newest.cend() || r.publishTime > held->publishTime)
+            newest.insert(*key, r);
+    }
+    return newest;
 }
 
 QString cardValue(const QVariantList &rows, const QString &label)
@@ -168,14 +186,9 @@ private Q_SLOTS:
             // The newest forecast of each of today's periods, read here.
             const QList<NdfRecord> rows = recordsFromJsonText<NdfRecord>(
                 fetch(sim(profile).origin() + u"/bmrs/api/v1/datasets/NDF?settlementDate="_qs + today));
-            QMap<qint64, NdfRecord> newest;
-            for (const NdfRecord &r : rows) {
-                if (r.settlementDate != today)
-                    continue;
-                const auto held = newest.constFind(r.settlementPeriod);
-                if (held == newest.cend() || r.publishTime > held->publishTime)
-                    newest.insert(r.settlementPeriod, r);
-            }
+            const auto newest = newestBy(rows, [&today](const NdfRecord &r) {
+                return r.settlementDate == today ? std::optional(r.settlementPeriod) : std::nullopt;
+            });
             const ForecastChartData &shown = state.chart()->data();
             QStringList expected, actual;
             for (const NdfRecord &r : newest)
@@ -203,14 +216,9 @@ private Q_SLOTS:
             // The latest issue's value at each start time of today, read here.
             const QList<WindForecastRecord> rows = recordsFromJsonText<WindForecastRecord>(fetch(
                 sim(profile).origin() + u"/bmrs/api/v1/datasets/WINDFOR?settlementDate="_qs + today.toString(Qt::ISODate)));
-            QMap<QDateTime, WindForecastRecord> latest;
-            for (const WindForecastRecord &r : rows) {
-                if (r.startTime.date() != today)
-                    continue;
-                const auto held = latest.constFind(r.startTime);
-                if (held == latest.cend() || r.publishTime > held->publishTime)
-                    latest.insert(r.startTime, r);
-            }
+            const auto latest = newestBy(rows, [&today](const WindForecastRecord &r) {
+                return r.startTime.date() == today ? std::optional(r.startTime) : std::nullopt;
+            });
             QList<double> expected, actual;
             for (const WindForecastRecord &r : latest)
                 expected << r.generation;

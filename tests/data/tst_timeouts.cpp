@@ -24,10 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-VirtualClockDispatcher *virtualClock()
-{
-    return static_cast<VirtualClockDispatcher *>(QCoreApplication::eventDispatcher());
-}
 
 // What became of one operation: nothing yet, or its failure text (empty when
 // it completed without throwing) and, for those that never throw, what it
@@ -176,13 +172,6 @@ void TestTimeouts::requestGivenUpExactlyAtItsLimit()
     keep.clear();
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication::setEventDispatcher(new VirtualClockDispatcher);
-    QCoreApplication app(argc, argv);
-    TestTimeouts test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+WATTMERE_VIRTUAL_CLOCK_MAIN(TestTimeouts, QCoreApplication)
 
 #include "tst_timeouts.moc"

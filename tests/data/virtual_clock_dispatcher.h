@@ -8,14 +8,9 @@
 // on the test's thread keep answering. Other threads keep their own, real
 // dispatchers.
 //
-//     int main(int argc, char **argv)
-//     {
-//         auto *clock = new VirtualClockDispatcher;   // owned by the thread
-//         QCoreApplication::setEventDispatcher(clock);  // before the application
-//         QCoreApplication app(argc, argv);
-//         ...
-//         clock->advance(19'999ms);                    // fires what is due by then
-//     }
+//     WATTMERE_VIRTUAL_CLOCK_MAIN(TestTimeouts, QCoreApplication)
+//     ...
+//     virtualClock()->advance(19'999ms);               // fires what is due by then
 //
 // QSignalSpy::wait and other waits driven by QTimer never end on their own
 // under this dispatcher; QTRY_* (real time) still works.
@@ -170,4 +165,22 @@ private:
     QList<QSocketNotifier *> m_notifiers;
 };
 
+// The main thread's dispatcher, set by WATTMERE_VIRTUAL_CLOCK_MAIN.
+inline VirtualClockDispatcher *virtualClock()
+{
+    return static_cast<VirtualClockDispatcher *>(QCoreApplication::eventDispatcher());
+}
+
 } // namespace wattmere::test
+
+// A test's main() whose main thread runs on the virtual clock (the dispatcher
+// must be set before the application object exists).
+#define WATTMERE_VIRTUAL_CLOCK_MAIN(TestObject, Application)                                                         \
+    int main(int argc, char **argv)                                                                                \
+    {                                                                                                              \
+        QCoreApplication::setEventDispatcher(new wattmere::test::VirtualClockDispatcher);                          \
+        Application app(argc, argv);                                                                               \
+        TestObject test;                                                                                           \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
+        return QTest::qExec(&test, argc, argv);                                                                    \
+    }

@@ -29,10 +29,6 @@ const QString kBmu = QStringLiteral("/bmu-status");
 const QString kNeso = QStringLiteral("/api/3/action/datastore_search");
 constexpr int kGuardMs = 30000;
 
-VirtualClockDispatcher *virtualClock()
-{
-    return static_cast<VirtualClockDispatcher *>(QCoreApplication::eventDispatcher());
-}
 
 QStringList seriesNames(const QList<charts::LineSeries> &series)
 {
@@ -136,13 +132,6 @@ void TestKestraneHostile::refreshStormKeepsConnectionsBounded()
     QVERIFY(state->loading());
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication::setEventDispatcher(new VirtualClockDispatcher);
-    QGuiApplication app(argc, argv);
-    TestKestraneHostile test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+WATTMERE_VIRTUAL_CLOCK_MAIN(TestKestraneHostile, QGuiApplication)
 
 #include "tst_kestrane_hostile.moc"

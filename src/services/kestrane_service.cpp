@@ -27,10 +27,8 @@ KestraneService::KestraneService(const QUrl &origin)
 
 KestraneService::~KestraneService() = default;
 
-QCoro::Task<QList<XmlRow>> KestraneService::getXml(QUrl url)
+QCoro::Task<QList<XmlRow>> KestraneService::getXml(QUrl url, qint64 maxBytes)
 {
-    const qint64 maxBytes = url.path().endsWith(u"/sip-model") ? detail::replyBound::kSipModel
-                                                                 : detail::replyBound::kBmuStatus;
     const detail::HttpResult result =
         co_await detail::httpGet(m_manager.get(), QNetworkRequest(url), m_timeout, maxBytes);
     if (!result.timedOut && result.status && *result.status != 200)
@@ -53,7 +51,8 @@ QCoro::Task<QList<SipModelRecord>> KestraneService::getSipModel(QString startDat
 {
     const QList<std::pair<QString, QString>> query{{QStringLiteral("startDate"), startDate},
                                                    {QStringLiteral("endDate"), endDate.value_or(startDate)}};
-    const QList<XmlRow> rows = co_await getXml(detail::buildUrl(m_origin, QStringLiteral("/sip-model"), query));
+    const QList<XmlRow> rows = co_await getXml(detail::buildUrl(m_origin, QStringLiteral("/sip-model"), query),
+                                               detail::replyBound::kSipModel);
     QList<SipModelRecord> records;
     records.reserve(rows.size());
     for (const XmlRow &row : rows)
@@ -63,7 +62,8 @@ QCoro::Task<QList<SipModelRecord>> KestraneService::getSipModel(QString startDat
 
 QCoro::Task<QList<BmuStatusRecord>> KestraneService::getBmuStatus()
 {
-    const QList<XmlRow> rows = co_await getXml(detail::buildUrl(m_origin, QStringLiteral("/bmu-status"), {}));
+    const QList<XmlRow> rows = co_await getXml(detail::buildUrl(m_origin, QStringLiteral("/bmu-status"), {}),
+                                               detail::replyBound::kBmuStatus);
     QList<BmuStatusRecord> records;
     records.reserve(rows.size());
     for (const XmlRow &row : rows)

@@ -58,7 +58,8 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 private:
-    QCoro::Task<QList<XmlRow>> getXml(QUrl url);
+    // The rows of the document at `url`, whose body may be at most maxBytes.
+    QCoro::Task<QList<XmlRow>> getXml(QUrl url, qint64 maxBytes);
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QUrl m_origin;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/service_errors.h"
+#include "models/data_format_error.h"
 
 #include <QByteArrayView>
 #include <QList>

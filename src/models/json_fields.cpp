@@ -2,7 +2,7 @@
 
 #include "models/iso_datetime.h"
 #include "models/json_document.h"
-#include "services/service_errors.h"
+#include "models/data_format_error.h"
 
 #include <cstring>
 #include <limits>

@@ -23,7 +23,7 @@ namespace wattmere {
 //
 // A required key that is missing or null, a value of the wrong JSON type or a
 // date-time text that does not parse makes fromJson throw DataFormatError
-// (services/service_errors.h) naming the key and the rule broken. Values are
+// (models/data_format_error.h) naming the key and the rule broken. Values are
 // never range-checked (negative generation, zero prices, periods above 48 pass).
 // In a reply's list a row whose "demand" is null is left out (see
 // isBlankRow in json_document.h); fromJson alone refuses it.

@@ -2,7 +2,7 @@
 
 #include "models/iso_datetime.h"
 #include "models/xml_values.h"
-#include "services/service_errors.h"
+#include "models/data_format_error.h"
 
 namespace wattmere {
 namespace {

@@ -1,7 +1,5 @@
 #include "update_config.h"
 
-#include <wattmere/settings.h>
-
 #include <simdjson.h>
 
 #include <algorithm>
@@ -88,12 +86,23 @@ QString UpdateConfig::versionJsonUrl() const
 }
 
 namespace {
+UpdateConfig &applicationConfig()
+{
+    static UpdateConfig config;
+    return config;
+}
+
 QString &storageOriginOverride()
 {
     static QString origin;
     return origin;
 }
 } // namespace
+
+void UpdateConfig::setBuiltIn(const UpdateConfig &config)
+{
+    applicationConfig() = config;
+}
 
 void UpdateConfig::setStorageOrigin(const QString &origin)
 {
@@ -102,10 +111,10 @@ void UpdateConfig::setStorageOrigin(const QString &origin)
 
 UpdateConfig UpdateConfig::builtIn()
 {
-    const QString &origin = storageOriginOverride();
-    return UpdateConfig{origin.isEmpty() ? QString::fromUtf8(wattmere::settings::kStorageOrigin) : origin,
-                        QString::fromUtf8(wattmere::settings::kUpdateBucket),
-                        QString::fromUtf8(wattmere::settings::kReleaseKey)};
+    UpdateConfig config = applicationConfig();
+    if (const QString &origin = storageOriginOverride(); !origin.isEmpty())
+        config.storageOrigin = origin;
+    return config;
 }
 
 UpdatePlatform currentPlatform()

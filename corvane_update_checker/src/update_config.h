@@ -33,9 +33,13 @@ struct UpdateConfig
     // the object name is encoded as one URI component, so its slashes are %2F.
     QString versionJsonUrl() const;
 
-    // From <wattmere/settings.h>: kStorageOrigin (or the origin given to
-    // setStorageOrigin), kUpdateBucket, kReleaseKey.
+    // The application's own configuration, as handed in with setBuiltIn (all
+    // empty before), its storage origin replaced by the one given to
+    // setStorageOrigin, if any.
     static UpdateConfig builtIn();
+    // The application's storage origin, bucket and release key, handed in at
+    // start-up (see UpdateService::setApplication).
+    static void setBuiltIn(const UpdateConfig &config);
     // Replaces the storage origin of builtIn() for the rest of the process (the
     // application's run-time setting); an empty text restores the built-in one.
     static void setStorageOrigin(const QString &origin);

@@ -1,7 +1,5 @@
 #include "update_service.h"
 
-#include <wattmere/settings.h>
-
 #include <QJSEngine>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,12 +12,26 @@
 
 namespace corvane {
 
+namespace {
+UpdateService::Application &application()
+{
+    static UpdateService::Application values;
+    return values;
+}
+} // namespace
+
+void UpdateService::setApplication(const Application &values)
+{
+    application() = values;
+    UpdateConfig::setBuiltIn(values.config);
+}
+
 UpdateService::Environment UpdateService::Environment::builtIn()
 {
     Environment environment;
     environment.config = UpdateConfig::builtIn();
-    environment.runningBuild = QString::fromUtf8(wattmere::settings::kBuildNumber);
-    environment.updater.publicKey = QString::fromUtf8(wattmere::settings::kSigningPublicKey);
+    environment.runningBuild = application().runningBuild;
+    environment.updater.publicKey = application().signingPublicKey;
     return environment;
 }
 
@@ -61,7 +73,19 @@ UpdateService *UpdateService::create(QQmlEngine *, QJSEngine *)
 
 QCoro::Task<> UpdateService::init()
 {
-    co_await instance()->initialise();
+    UpdateService *service = instance();
+    // The instance may have been made before the application handed its
+    // values in; nothing has used them yet, so it starts with the current ones.
+    if (!service->isInitialised())
+        service->useEnvironment(Environment::builtIn());
+    co_await service->initialise();
+}
+
+void UpdateService::useEnvironment(Environment environment)
+{
+    m_environment = std::move(environment);
+    m_updater = std::make_unique<NativeUpdater>(m_environment.updater);
+    m_timer.setInterval(m_environment.checkPeriod);
 }
 
 QCoro::Task<> UpdateService::initialise()

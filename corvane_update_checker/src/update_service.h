@@ -68,11 +68,21 @@ public:
         qint64 maxManifestBytes = 1024 * 1024;       // a longer manifest is refused unread
         NativeUpdater::Options updater;              // platform, signing key, openers, exit, limits
 
-        // Settings of <wattmere/settings.h>: storage origin, bucket, release
-        // key, build number and signing public key; the running platform, its
-        // opener, temporary directory and exit.
+        // What the application handed in with setApplication (the storage
+        // origin as UpdateConfig::builtIn() gives it); the running platform,
+        // its opener, temporary directory and exit.
         static Environment builtIn();
     };
+
+    // What the application tells the update checker about itself.
+    struct Application
+    {
+        UpdateConfig config;      // where its release manifest lives
+        QString runningBuild;     // its build number, as text
+        QString signingPublicKey; // base64 Ed25519 key that signs its installers; "" verifies nothing
+    };
+    // Hands the application's values in; called once at start-up, before init().
+    static void setApplication(const Application &application);
 
     explicit UpdateService(Environment environment, QObject *parent = nullptr);
     ~UpdateService() override;
@@ -82,7 +92,8 @@ public:
     // QML singleton factory: the process-wide instance (owned by C++).
     static UpdateService *create(QQmlEngine *, QJSEngine *);
 
-    // Starts the process-wide instance: see initialise().
+    // Starts the process-wide instance with the values handed in by then
+    // (Environment::builtIn()): see initialise().
     static QCoro::Task<> init();
     // The first call sets the configuration, runs one check and then starts the
     // periodic check (never stopped); later calls do nothing.
@@ -157,6 +168,8 @@ Q_SIGNALS:
     void checkFinished(bool succeeded);
 
 private:
+    // Before the first initialise(): replaces the environment and the updater made from it.
+    void useEnvironment(Environment environment);
     QCoro::Task<> check();
     QCoro::Task<RemoteVersionInfo> fetchRemote(QString url);
     QCoro::Task<std::pair<UpdateStatus, bool>> compare(RemoteVersionInfo info);

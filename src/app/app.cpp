@@ -58,6 +58,10 @@ void initialiseApplication()
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     registerPlatformServices();
+    corvane::UpdateService::setApplication(
+        {corvane::UpdateConfig{QString::fromUtf8(settings::kStorageOrigin), QString::fromUtf8(settings::kUpdateBucket),
+                               QString::fromUtf8(settings::kReleaseKey)},
+         QString::fromUtf8(settings::kBuildNumber), QString::fromUtf8(settings::kSigningPublicKey)});
     // The update check runs in the background; its result is not awaited and
     // its failures are ignored (the service swallows them).
     corvane::UpdateService::init();

@@ -1,24 +1,14 @@
+// Run-time control of the simulator (see control.h): fault routes, latency,
+// the published manifest and the request counters behind the admin API.
+
 #include "control.h"
+#include "services_detail.h"
 
 #include <chrono>
 
 namespace wsim {
 
-namespace {
-
-std::string jsonString(const std::string &s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        if (static_cast<unsigned char>(c) >= 0x20)
-            out += c;
-    }
-    return out + "\"";
-}
-
-} // namespace
+using detail::plainJsonString;
 
 const char *faultModeName(FaultMode mode)
 {
@@ -167,12 +157,12 @@ std::string Control::summaryJson() const
     std::string paths;
     for (const auto &[path, c] : m_counts) {
         total += c;
-        paths += (paths.empty() ? "" : ",") + jsonString(path) + ":" + std::to_string(c);
+        paths += (paths.empty() ? "" : ",") + plainJsonString(path) + ":" + std::to_string(c);
     }
     std::string faults;
     for (const auto &[route, f] : m_faults) {
-        faults += (faults.empty() ? "" : ",") + jsonString(route) + ":{\"status\":" + std::to_string(f.status)
-            + ",\"delay_ms\":" + std::to_string(f.delayMs) + ",\"mode\":" + jsonString(faultModeName(f.mode))
+        faults += (faults.empty() ? "" : ",") + plainJsonString(route) + ":{\"status\":" + std::to_string(f.status)
+            + ",\"delay_ms\":" + std::to_string(f.delayMs) + ",\"mode\":" + plainJsonString(faultModeName(f.mode))
             + ",\"times\":" + std::to_string(f.remaining) + "}";
     }
     return "{\"total\":" + std::to_string(total) + ",\"latency_ms\":" + std::to_string(m_latency) + ",\"paths\":{" + paths

@@ -1,3 +1,5 @@
+// The deterministic GB-like power system of the simulator (see grid_model.h).
+
 #include "grid_model.h"
 
 #include <algorithm>

@@ -3,6 +3,10 @@
 // Reply bodies of the simulated services. Each builder is a pure function of
 // the model, the request and the clock, so tests can ask for the same day twice
 // and get the same bytes.
+//
+// The builders of each service live in a file of their own: bmrs_datasets.cpp,
+// neso_datastore.cpp, kestrane_xml.cpp and update_storage.cpp; services.cpp
+// holds what they share.
 
 #include "grid_model.h"
 

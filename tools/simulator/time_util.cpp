@@ -1,3 +1,6 @@
+// Calendar arithmetic of the simulator (see time_util.h): civil dates, Great
+// Britain's clocks, settlement periods and the text forms of dates.
+
 #include "time_util.h"
 
 #include <array>
@@ -106,38 +109,41 @@ int dayOfYear(Secs t)
     return static_cast<int>((dayStart(t) - fromCivil(c.year, 1, 1)) / kDay) + 1;
 }
 
+namespace {
+
+// Fields of an instant's civil time written with a printf format.
+template<typename... Fields>
+std::string civilText(const char *format, Fields... fields)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, format, fields...);
+    return buf;
+}
+
+} // namespace
+
 std::string isoZ(Secs t)
 {
     const Civil c = toCivil(t);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", c.year, c.month, c.day, c.hour,
-                  c.minute, c.second);
-    return buf;
+    return civilText("%04d-%02d-%02dT%02d:%02d:%02dZ", c.year, c.month, c.day, c.hour, c.minute, c.second);
 }
 
 std::string dateText(Secs t)
 {
     const Civil c = toCivil(t);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);
-    return buf;
+    return civilText("%04d-%02d-%02d", c.year, c.month, c.day);
 }
 
 std::string kestraneDay(Secs t)
 {
     const Civil c = toCivil(t);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d-%s-%04d", c.day, kMonths[c.month - 1], c.year);
-    return buf;
+    return civilText("%02d-%s-%04d", c.day, kMonths[c.month - 1], c.year);
 }
 
 std::string kestraneDateTime(Secs t)
 {
     const Civil c = toCivil(t);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", c.day, c.month, c.year, c.hour,
-                  c.minute, c.second);
-    return buf;
+    return civilText("%02d/%02d/%04d %02d:%02d:%02d", c.day, c.month, c.year, c.hour, c.minute, c.second);
 }
 
 std::optional<Secs> parseDate(std::string_view s)

@@ -1,0 +1,32 @@
+#pragma once
+
+// The simulator's command line: its options with their defaults, and the
+// integer reading the admin API shares.
+
+#include "services.h"
+
+#include <optional>
+#include <string>
+
+namespace wsim {
+
+struct Options
+{
+    int port = 8765;
+    std::uint64_t seed = 1;
+    int latencyMs = 0;
+    ManifestConfig manifest;
+    std::string bucket = "wattmere-demo";
+    std::string releaseKey = "wattmere";
+    Profile profile = Profile::Live;
+    bool verbose = false;
+};
+
+// Reads the command line. --help and --print-public-key print and exit with
+// status 0; a usage error is reported on stderr and exits with status 2.
+Options parseOptions(int argc, char **argv);
+
+// A decimal integer (optionally negative) from min to max, or nothing.
+std::optional<long long> parseInteger(const std::string &text, long long min, long long max);
+
+} // namespace wsim

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "services/services.h"
 
 #include <wattmere/qml_plugins.h>
 
@@ -10,7 +11,8 @@ int main(int argc, char *argv[])
     if (const std::optional<int> exitCode = wattmere::answerInformationOptions(argc, argv))
         return *exitCode;
     QGuiApplication app(argc, argv);
-    if (const std::optional<int> exitCode = wattmere::applyStartupOptions(app.arguments()))
+    wattmere::ServiceOrigins origins;
+    if (const std::optional<int> exitCode = wattmere::applyStartupOptions(app.arguments(), origins))
         return *exitCode;
     wattmere::initialiseApplication();
 
@@ -18,6 +20,6 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(wattmere::rootViewUrl());
+    wattmere::loadRootView(engine, wattmere::Services(origins));
     return app.exec();
 }

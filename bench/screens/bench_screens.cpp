@@ -2,8 +2,8 @@
 // (29 dates x 48 periods x 20 fuel types, what its four-week load returns) and
 // the Prices screen's derivation of one day (cards, the three charts, the table).
 
-#include "screens/generation/generation_screen.h"
-#include "screens/prices/prices_screen.h"
+#include "screens/generation/generation_state.h"
+#include "screens/prices/prices_state.h"
 
 #include <benchmark/benchmark.h>
 

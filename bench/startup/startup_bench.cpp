@@ -19,6 +19,7 @@
 // at the simulator on 127.0.0.1:8765).
 
 #include "app/app.h"
+#include "services/services.h"
 
 #include <wattmere/qml_plugins.h>
 
@@ -154,7 +155,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     const qint64 sceneStart = sinceLaunch();
-    engine.load(wattmere::rootViewUrl());
+    wattmere::loadRootView(engine, wattmere::Services(wattmere::ServiceOrigins::builtIn()));
     const qint64 sceneBuilt = sinceLaunch();
     if (engine.rootObjects().isEmpty())
         return 1;

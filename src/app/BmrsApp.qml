@@ -27,10 +27,12 @@ ApplicationWindow {
     Material.foreground: CorvaneThemes.dark.onSurface
 
     readonly property alias shell: shell
+    // The six screens' states, made by the application.
+    required property ScreenStates screens
 
     // The screens not shown start their first loads once this window's first
     // frame is drawn (the shown one started with the window).
-    Component.onCompleted: ScreenStates.makeAllAfterFirstFrame(window)
+    Component.onCompleted: window.screens.makeAllAfterFirstFrame(window)
 
     // Keyboard shortcuts of the whole window. They act on the shown screen
     // through the interface its root item offers (see ShellScaffold); while a
@@ -88,6 +90,7 @@ ApplicationWindow {
             initialItem: ShellScaffold {
                 id: shell
                 navigator: navigator
+                screens: window.screens
             }
         }
     }

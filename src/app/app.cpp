@@ -2,7 +2,9 @@
 
 #include "corvane_fonts.h"
 #include "components/corvane_about_footer.h"
+#include "screens/screen_states.h"
 #include "services/service_origins.h"
+#include "services/services.h"
 #include "update_service.h"
 
 #include <wattmere/settings.h>
@@ -67,9 +69,11 @@ void initialiseApplication()
     corvane::UpdateService::init();
 }
 
-QUrl rootViewUrl()
+void loadRootView(QQmlApplicationEngine &engine, const Services &services)
 {
-    return QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/App/BmrsApp.qml"));
+    auto *screens = new ScreenStates(services, &engine);
+    engine.setInitialProperties({{QStringLiteral("screens"), QVariant::fromValue(screens)}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/App/BmrsApp.qml")));
 }
 
 namespace {
@@ -100,12 +104,12 @@ std::optional<int> answerInformationOptions(int argc, char *argv[])
     return std::nullopt;
 }
 
-std::optional<int> applyStartupOptions(const QStringList &arguments)
+std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins)
 {
     const StartupOptions options = readStartupOptions(arguments, QProcessEnvironment::systemEnvironment());
     if (options.exitCode)
         return printOutcome(options);
-    ServiceOrigins::setCurrent(options.origins);
+    origins = options.origins;
     corvane::UpdateConfig::setStorageOrigin(options.origins.storage);
     return std::nullopt;
 }

@@ -13,17 +13,22 @@ namespace wattmere {
 void registerPlatformServices();
 void initialiseApplication();
 
-// The root view's address.
-QUrl rootViewUrl();
+class Services;
+struct ServiceOrigins;
+
+// Makes the six screens' states, reaching their services through `services`,
+// and loads the root view showing them into `engine`. The states live as long
+// as the engine.
+void loadRootView(QQmlApplicationEngine &engine, const Services &services);
 
 // Answers --help / -h and --version / -v, which need no display: prints the
 // text and returns 0; nothing (and prints nothing) when neither is asked for.
 std::optional<int> answerInformationOptions(int argc, char *argv[]);
 
 // Reads the service origins from the command line (the toolkit's own options
-// already taken out) and the environment and puts them in force for every
-// service made from then on. Returns an exit code (2, after printing why)
-// when they cannot be used.
-std::optional<int> applyStartupOptions(const QStringList &arguments);
+// already taken out) and the environment into `origins`, and puts the storage
+// origin in force for the update check. Returns an exit code (2, after
+// printing why) when they cannot be used.
+std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins);
 
 } // namespace wattmere

@@ -6,6 +6,7 @@
 // OUTPUT_DIR/NN-label-WxH.png; --only names the destinations to shoot by their
 // labels ("dashboard,hald"), in any case.
 #include "app/app.h"
+#include "services/services.h"
 #include "screens/shell_scaffold.h"
 
 #include <wattmere/qml_plugins.h>
@@ -79,7 +80,8 @@ int main(int argc, char *argv[])
     const QStringList only = parser.value(onlyOption).toLower().split(u',', Qt::SkipEmptyParts);
     const QString outDir = positional[0];
     // The service origins as the application takes them from the environment.
-    if (const std::optional<int> exitCode = wattmere::applyStartupOptions({app.arguments().value(0)}))
+    wattmere::ServiceOrigins origins;
+    if (const std::optional<int> exitCode = wattmere::applyStartupOptions({app.arguments().value(0)}, origins))
         return *exitCode;
     if (!QDir().mkpath(outDir)) {
         err << "cannot create " << outDir << "\n";
@@ -89,7 +91,7 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(wattmere::rootViewUrl());
+    wattmere::loadRootView(engine, wattmere::Services(origins));
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());

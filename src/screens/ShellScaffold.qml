@@ -11,7 +11,7 @@ import Wattmere.Screens.Kestrane
 // The navigation shell: the selected screen above a bottom bar of six
 // destinations. All six screens are built at start (the first with the
 // window, the others just after its first frame) and kept alive. Their states
-// come from ScreenStates: the shown screen's with the window, the others' as
+// come from `screens`: the shown screen's with the window, the others' as
 // soon as the first frame is drawn, before their views are built.
 Item {
     id: root
@@ -32,6 +32,7 @@ Item {
             root.currentScreen.forceActiveFocus(Qt.ShortcutFocusReason)
     }
     property Item navigator: null
+    required property ScreenStates screens
 
     ShellScaffoldState { id: shellState }
 
@@ -49,32 +50,32 @@ Item {
             ScreenSlot {
                 objectName: "dashboardSlot"
                 shown: stack.currentIndex === 0
-                sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen"; dashboard: ScreenStates.dashboard } }
+                sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen"; screenState: root.screens.dashboard } }
             }
             ScreenSlot {
                 objectName: "generationSlot"
                 shown: stack.currentIndex === 1
-                sourceComponent: Component { GenerationScreen { objectName: "generationScreen"; state: ScreenStates.generation } }
+                sourceComponent: Component { GenerationScreen { objectName: "generationScreen"; screenState: root.screens.generation } }
             }
             ScreenSlot {
                 objectName: "windSlot"
                 shown: stack.currentIndex === 2
-                sourceComponent: Component { WindForecastScreen { objectName: "windScreen"; state: ScreenStates.wind } }
+                sourceComponent: Component { WindForecastScreen { objectName: "windScreen"; screenState: root.screens.wind } }
             }
             ScreenSlot {
                 objectName: "demandSlot"
                 shown: stack.currentIndex === 3
-                sourceComponent: Component { DemandScreen { objectName: "demandScreen"; state: ScreenStates.demand } }
+                sourceComponent: Component { DemandScreen { objectName: "demandScreen"; screenState: root.screens.demand } }
             }
             ScreenSlot {
                 objectName: "pricesSlot"
                 shown: stack.currentIndex === 4
-                sourceComponent: Component { PricesScreen { objectName: "pricesScreen"; prices: ScreenStates.prices } }
+                sourceComponent: Component { PricesScreen { objectName: "pricesScreen"; screenState: root.screens.prices } }
             }
             ScreenSlot {
                 objectName: "kestraneSlot"
                 shown: stack.currentIndex === 5
-                sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen"; state: ScreenStates.kestrane } }
+                sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen"; screenState: root.screens.kestrane } }
             }
         }
 

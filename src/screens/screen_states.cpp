@@ -2,8 +2,9 @@
 
 namespace wattmere {
 
-ScreenStates::ScreenStates(QObject *parent)
+ScreenStates::ScreenStates(Services services, QObject *parent)
     : QObject(parent)
+    , m_services(std::move(services))
 {
 }
 
@@ -15,16 +16,6 @@ void ScreenStates::makeAll()
     demand();
     prices();
     kestrane();
-}
-
-void ScreenStates::setDefaultOriginForTesting(const QString &origin)
-{
-    DashboardState::setDefaultOriginForTesting(origin);
-    GenerationState::setDefaultOriginForTesting(origin);
-    WindForecastScreenState::setDefaultOriginForTesting(origin);
-    DemandScreenState::setDefaultOriginForTesting(origin);
-    PricesState::setDefaultOriginForTesting(origin);
-    KestraneState::setDefaultOriginForTesting(origin);
 }
 
 void ScreenStates::makeAllAfterFirstFrame(QQuickWindow *window)

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "screens/dashboard/dashboard_screen.h"
-#include "screens/demand/demand_screen.h"
-#include "screens/generation/generation_screen.h"
-#include "screens/kestrane/kestrane_screen.h"
-#include "screens/prices/prices_screen.h"
-#include "screens/wind_forecast/wind_forecast_screen.h"
+#include "screens/dashboard/dashboard_state.h"
+#include "screens/demand/demand_state.h"
+#include "screens/generation/generation_state.h"
+#include "screens/kestrane/kestrane_state.h"
+#include "screens/prices/prices_state.h"
+#include "screens/wind_forecast/wind_forecast_state.h"
+#include "services/services.h"
 
 #include <QObject>
 #include <QQuickWindow>
@@ -13,8 +14,10 @@
 
 namespace wattmere {
 
-// The states of the six screens of one window, each made when first asked for
-// (making a state starts its screen's first loads). The shown screen asks for
+// The states of the six screens of one window, all reaching the services of
+// one bundle, each made when first asked for (making a state starts its
+// screen's first loads). The application makes it and hands it to the root
+// view as its `screens` property. The shown screen asks for
 // its state while the window is built. The others are all made as soon as the
 // window's first frame is on screen, rather than when their views are built
 // between the frames that follow: their loads start at once, and none competes
@@ -23,30 +26,26 @@ class ScreenStates : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_SINGLETON
+    QML_UNCREATABLE("The screens' states are made by the application")
     Q_PROPERTY(wattmere::DashboardState *dashboard READ dashboard CONSTANT)
     Q_PROPERTY(wattmere::GenerationState *generation READ generation CONSTANT)
-    Q_PROPERTY(wattmere::WindForecastScreenState *wind READ wind CONSTANT)
-    Q_PROPERTY(wattmere::DemandScreenState *demand READ demand CONSTANT)
+    Q_PROPERTY(wattmere::WindForecastState *wind READ wind CONSTANT)
+    Q_PROPERTY(wattmere::DemandState *demand READ demand CONSTANT)
     Q_PROPERTY(wattmere::PricesState *prices READ prices CONSTANT)
     Q_PROPERTY(wattmere::KestraneState *kestrane READ kestrane CONSTANT)
 
 public:
-    explicit ScreenStates(QObject *parent = nullptr);
+    explicit ScreenStates(Services services, QObject *parent = nullptr);
 
     DashboardState *dashboard() { return made(m_dashboard); }
     GenerationState *generation() { return made(m_generation); }
-    WindForecastScreenState *wind() { return made(m_wind); }
-    DemandScreenState *demand() { return made(m_demand); }
+    WindForecastState *wind() { return made(m_wind); }
+    DemandState *demand() { return made(m_demand); }
     PricesState *prices() { return made(m_prices); }
     KestraneState *kestrane() { return made(m_kestrane); }
 
     // Makes every state not made yet.
     void makeAll();
-
-    // Points the services of every state made from now on at `origin`
-    // (an empty origin: back to the configured ones).
-    static void setDefaultOriginForTesting(const QString &origin);
 
     // Makes every state not made yet once `window` has drawn its first frame
     // (at once without a window).
@@ -57,14 +56,15 @@ private:
     State *made(State *&state)
     {
         if (!state)
-            state = new State(this);
+            state = new State(m_services, this);
         return state;
     }
 
+    Services m_services;
     DashboardState *m_dashboard = nullptr;
     GenerationState *m_generation = nullptr;
-    WindForecastScreenState *m_wind = nullptr;
-    DemandScreenState *m_demand = nullptr;
+    WindForecastState *m_wind = nullptr;
+    DemandState *m_demand = nullptr;
     PricesState *m_prices = nullptr;
     KestraneState *m_kestrane = nullptr;
 };

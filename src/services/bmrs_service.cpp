@@ -3,7 +3,6 @@
 #include "models/json_document.h"
 #include "models/json_fields.h"
 #include "services/http_fetch.h"
-#include "services/service_origins.h"
 
 #include <QMap>
 #include <QNetworkAccessManager>
@@ -136,11 +135,6 @@ QCoro::Task<DayOutcome> fuelHhDay(BmrsService *service, QDateTime day,
 }
 
 } // namespace
-
-BmrsService::BmrsService()
-    : BmrsService(ServiceOrigins::current().bmrs)
-{
-}
 
 BmrsService::BmrsService(const QString &origin)
     : m_manager(std::make_unique<QNetworkAccessManager>())

@@ -43,8 +43,6 @@ namespace wattmere {
 class BmrsService
 {
 public:
-    // Uses the BMRS origin in force (ServiceOrigins::current()).
-    BmrsService();
     // origin: scheme, host and optional port, e.g. "http://127.0.0.1:8765".
     explicit BmrsService(const QString &origin);
     explicit BmrsService(const QUrl &origin);

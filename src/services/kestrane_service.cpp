@@ -3,16 +3,10 @@
 #include "services/http_fetch.h"
 #include "services/xml_rows.h"
 
-#include "services/service_origins.h"
 
 #include <QNetworkAccessManager>
 
 namespace wattmere {
-
-KestraneService::KestraneService()
-    : KestraneService(ServiceOrigins::current().kestrane)
-{
-}
 
 KestraneService::KestraneService(const QString &origin)
     : m_manager(std::make_unique<QNetworkAccessManager>())

@@ -38,8 +38,6 @@ namespace wattmere {
 class KestraneService
 {
 public:
-    // Uses the proxy origin in force (ServiceOrigins::current()).
-    KestraneService();
     explicit KestraneService(const QString &origin);
     explicit KestraneService(const QUrl &origin);
     ~KestraneService();

@@ -3,7 +3,6 @@
 #include "models/json_document.h"
 #include "services/http_fetch.h"
 
-#include "services/service_origins.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -86,11 +85,6 @@ QCoro::Task<detail::HttpResult> requestDay(QNetworkAccessManager *manager, const
 }
 
 } // namespace
-
-NesoService::NesoService()
-    : NesoService(ServiceOrigins::current().neso)
-{
-}
 
 NesoService::NesoService(const QString &origin)
     : m_manager(std::make_unique<QNetworkAccessManager>())

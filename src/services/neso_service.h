@@ -41,8 +41,6 @@ class NesoService
 public:
     static constexpr const char *kResourceId = "0eda5e28-1dc6-48da-8663-c00e12f2a1e2";
 
-    // Uses the portal origin in force (ServiceOrigins::current()).
-    NesoService();
     explicit NesoService(const QString &origin);
     explicit NesoService(const QUrl &origin);
     ~NesoService();

@@ -12,12 +12,6 @@ namespace wattmere {
 
 namespace {
 
-ServiceOrigins &origins()
-{
-    static ServiceOrigins current = ServiceOrigins::builtIn();
-    return current;
-}
-
 struct OriginSetting
 {
     const char *option;   // command-line option
@@ -43,16 +37,6 @@ ServiceOrigins ServiceOrigins::builtIn()
 {
     return {QString::fromUtf8(settings::kBmrsOrigin), QString::fromUtf8(settings::kNesoOrigin),
             QString::fromUtf8(settings::kKestraneOrigin), QString::fromUtf8(settings::kStorageOrigin)};
-}
-
-const ServiceOrigins &ServiceOrigins::current()
-{
-    return origins();
-}
-
-void ServiceOrigins::setCurrent(const ServiceOrigins &value)
-{
-    origins() = value;
 }
 
 bool ServiceOrigins::isValidOrigin(const QString &text)

@@ -15,8 +15,7 @@ namespace wattmere {
 // server without rebuilding: the environment variables WATTMERE_BMRS_ORIGIN,
 // WATTMERE_NESO_ORIGIN, WATTMERE_KESTRANE_ORIGIN and WATTMERE_STORAGE_ORIGIN
 // replace them, and the command-line options --bmrs-origin, --neso-origin,
-// --kestrane-origin and --storage-origin replace both. The services made
-// without an explicit origin use current().
+// --kestrane-origin and --storage-origin replace both (readStartupOptions).
 struct ServiceOrigins
 {
     QString bmrs;
@@ -25,9 +24,6 @@ struct ServiceOrigins
     QString storage; // the update manifest's host
 
     static ServiceOrigins builtIn();
-    // The origins in force (builtIn() until setCurrent).
-    static const ServiceOrigins &current();
-    static void setCurrent(const ServiceOrigins &origins);
 
     // Whether `text` names an origin the clients can use: an absolute http or
     // https address with a host and nothing after the host and port but an

@@ -1,8 +1,8 @@
 // The texts that describe the charts to assistive technology: the span each
 // chart covers, computed from what the chart is given.
 #include "screens/common/forecast_chart.h"
-#include "screens/generation/generation_screen.h"
-#include "screens/kestrane/kestrane_screen.h"
+#include "screens/generation/generation_state.h"
+#include "screens/kestrane/kestrane_state.h"
 
 #include <QTest>
 #include <QTimeZone>

@@ -2,6 +2,7 @@
 // first loads at start, the window's keyboard shortcuts, the focus order of Tab, and the accessible
 // names and descriptions of controls, cards and charts.
 #include "app/app.h"
+#include "services/services.h"
 #include "screens/screen_states.h"
 #include "simulator_process.h"
 #include "update_service.h"
@@ -77,7 +78,6 @@ private Q_SLOTS:
     {
         m_sim = std::make_unique<SimulatorProcess>();
         QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-        ScreenStates::setDefaultOriginForTesting(m_sim->origin());
 
         UpdateService *service = UpdateService::instance();
         QSignalSpy checks(service, &UpdateService::checkFinished);
@@ -89,7 +89,7 @@ private Q_SLOTS:
         service->setStatus(UpdateStatus::upToDate);
 
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine.load(rootViewUrl());
+        loadRootView(m_engine, Services::allAt(m_sim->origin()));
         QCOMPARE(m_engine.rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
         QVERIFY(m_window);
@@ -118,11 +118,6 @@ private Q_SLOTS:
         QFETCH(QString, route);
         QFETCH(qint64, count);
         QCOMPARE(m_startCounts.value(route, -1), count);
-    }
-
-    void cleanupTestCase()
-    {
-        ScreenStates::setDefaultOriginForTesting({});
     }
 
     void init()
@@ -281,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(shell()->property("selectedIndex").toInt(), int(Wind));
 
         select(Demand);
-        QObject *state = screens().at(Demand)->property("state").value<QObject *>();
+        QObject *state = screens().at(Demand)->property("screenState").value<QObject *>();
         QVERIFY(state);
         const int lookahead = state->property("lookahead").toInt();
         QQuickItem *other = findNamed(screens().at(Demand), lookahead == 0 ? "segment_Current +2 Days" : "segment_Today");
@@ -443,7 +438,7 @@ private Q_SLOTS:
         select(screen);
         QQuickItem *screenItem = screens().at(screen);
         if (segment >= 0) {
-            QObject *state = screenItem->property("state").value<QObject *>();
+            QObject *state = screenItem->property("screenState").value<QObject *>();
             QVERIFY(state);
             QMetaObject::invokeMethod(state, "selectSegment", Q_ARG(int, segment));
             QVERIFY(waitIdle());
@@ -475,7 +470,7 @@ private Q_SLOTS:
         }
         QVERIFY(waitIdle());
         if (segment > 0) {
-            QObject *state = screenItem->property("state").value<QObject *>();
+            QObject *state = screenItem->property("screenState").value<QObject *>();
             QMetaObject::invokeMethod(state, "selectSegment", Q_ARG(int, 0));
         }
     }

@@ -9,12 +9,13 @@
 #include "models/ndf_record.h"
 #include "models/wind_forecast_record.h"
 #include "screens/common/load_status.h"
-#include "screens/dashboard/dashboard_screen.h"
-#include "screens/demand/demand_screen.h"
-#include "screens/generation/generation_screen.h"
-#include "screens/kestrane/kestrane_screen.h"
-#include "screens/prices/prices_screen.h"
-#include "screens/wind_forecast/wind_forecast_screen.h"
+#include "services/services.h"
+#include "screens/dashboard/dashboard_state.h"
+#include "screens/demand/demand_state.h"
+#include "screens/generation/generation_state.h"
+#include "screens/kestrane/kestrane_state.h"
+#include "screens/prices/prices_state.h"
+#include "screens/wind_forecast/wind_forecast_state.h"
 #include "simulator_process.h"
 
 #include <QNetworkAccessManager>
@@ -120,8 +121,8 @@ private Q_SLOTS:
         QFETCH(QString, profile);
         // A period may end between the two screens' loads: then once more.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            DashboardState dashboard(sim(profile).origin());
-            PricesState prices(sim(profile).origin());
+            DashboardState dashboard(Services::allAt(sim(profile).origin()));
+            PricesState prices(Services::allAt(sim(profile).origin()));
             QTRY_VERIFY_WITH_TIMEOUT(settled(dashboard.status()) && settled(prices.status()), kGuardMs);
             QVERIFY2(dashboard.status()->ready(), qPrintable(dashboard.status()->errorMessage()));
             QVERIFY2(prices.status()->ready(), qPrintable(prices.status()->errorMessage()));
@@ -165,7 +166,7 @@ private Q_SLOTS:
         QFETCH(QString, profile);
         QFETCH(QString, day);
         QFETCH(int, bars);
-        GenerationState state(sim(profile).origin());
+        GenerationState state(Services::allAt(sim(profile).origin()));
         state.pickDate(day);
         QTRY_VERIFY_WITH_TIMEOUT(settled(state.selectedDayStatus()), kGuardMs);
         QVERIFY2(state.selectedDayStatus()->ready(), qPrintable(state.selectedDayStatus()->errorMessage()));
@@ -178,7 +179,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, profile);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            DemandScreenState state(sim(profile).origin());
+            DemandState state(Services::allAt(sim(profile).origin()));
             QTRY_VERIFY_WITH_TIMEOUT(settled(state.status()), kGuardMs);
             QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
             const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
@@ -208,7 +209,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, profile);
         for (int attempt = 0; attempt < 2; ++attempt) {
-            WindForecastScreenState state(sim(profile).origin());
+            WindForecastState state(Services::allAt(sim(profile).origin()));
             QTRY_VERIFY_WITH_TIMEOUT(settled(state.status()), kGuardMs);
             QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
             const QDate today = QDateTime::currentDateTimeUtc().date();
@@ -238,7 +239,7 @@ private Q_SLOTS:
     void haldShowsTheTariffsAndTheFleetByName()
     {
         QFETCH(QString, profile);
-        KestraneState state(sim(profile).origin(), sim(profile).origin());
+        KestraneState state(Services::allAt(sim(profile).origin()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(state.bsuosStatus()) && settled(state.bmuStatus()), kGuardMs);
         QVERIFY2(state.bsuosStatus()->ready(), qPrintable(state.bsuosStatus()->errorMessage()));
         QVERIFY2(state.bmuStatus()->ready(), qPrintable(state.bmuStatus()->errorMessage()));

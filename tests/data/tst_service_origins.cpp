@@ -2,7 +2,10 @@
 // set, which wins, what is refused, and that the clients made afterwards use it.
 
 #include "services/bmrs_service.h"
+#include "services/kestrane_service.h"
+#include "services/neso_service.h"
 #include "services/service_origins.h"
+#include "services/services.h"
 
 #include "coro_wait.h"
 #include "test_http_server.h"
@@ -112,18 +115,24 @@ private slots:
         QVERIFY2(version.output.startsWith(u"Wattmere "_qs), qPrintable(version.output));
     }
 
-    void clientsMadeAfterwardsUseTheOriginInForce()
+    // Each client the bundle makes asks its own service's server, and only it.
+    void bundleClientsReachTheirOwnOrigins()
     {
-        TestHttpServer server;
-        server.on(u"/bmrs/api/v1/datasets/NDF"_qs, ScriptedReply::json("[]"));
-        const ServiceOrigins before = ServiceOrigins::current();
-        ServiceOrigins origins = before;
-        origins.bmrs = server.origin();
-        ServiceOrigins::setCurrent(origins);
-        BmrsService service;
-        ServiceOrigins::setCurrent(before);
-        QVERIFY(awaitTask(service.getNdf(u"2025-03-30"_qs)).succeeded());
-        QCOMPARE(server.requestCount(), 1);
+        TestHttpServer bmrs;
+        TestHttpServer neso;
+        TestHttpServer kestrane;
+        bmrs.on(u"/bmrs/api/v1/datasets/NDF"_qs, ScriptedReply::json("[]"));
+        neso.on(u"/api/3/action/datastore_search"_qs, ScriptedReply::json(R"({"success":true,"result":{"records":[]}})"));
+        kestrane.on(u"/bmu-status"_qs, ScriptedReply::withType("<ROWSET/>", "text/xml"));
+        const Services services(ServiceOrigins{bmrs.origin(), neso.origin(), kestrane.origin(), u"http://127.0.0.1:1"_qs});
+
+        QVERIFY(awaitTask(services.bmrs()->getNdf(u"2025-03-30"_qs)).succeeded());
+        const QDateTime day(QDate(2025, 3, 30), QTime(0, 0), QTimeZone::utc());
+        awaitTask(services.neso()->getBsuos(day, day));
+        QVERIFY(awaitTask(services.kestrane()->getBmuStatus()).succeeded());
+        QCOMPARE(bmrs.requestCount(), 1);
+        QVERIFY(neso.requestCount() >= 1);
+        QCOMPARE(kestrane.requestCount(), 1);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "services/services.h"
 
 #include <wattmere/qml_plugins.h>
 
@@ -19,7 +20,7 @@ private Q_SLOTS:
     {
         wattmere::initialiseApplication();
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine.load(wattmere::rootViewUrl());
+        wattmere::loadRootView(m_engine, wattmere::Services(wattmere::ServiceOrigins::builtIn()));
         QCOMPARE(m_engine.rootObjects().size(), 1);
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().first());
         QVERIFY(m_window);

@@ -7,12 +7,13 @@
 
 #include "simulator_process.h"
 #include "charts/chart_item.h"
-#include "screens/demand/demand_screen.h"
+#include "screens/demand/demand_state.h"
+#include "services/services.h"
 #include "charts/line_chart.h"
-#include "screens/generation/generation_screen.h"
-#include "screens/kestrane/kestrane_screen.h"
-#include "screens/prices/prices_screen.h"
-#include "screens/wind_forecast/wind_forecast_screen.h"
+#include "screens/generation/generation_state.h"
+#include "screens/kestrane/kestrane_state.h"
+#include "screens/prices/prices_state.h"
+#include "screens/wind_forecast/wind_forecast_state.h"
 
 #include <QDate>
 #include <QTest>
@@ -80,12 +81,12 @@ private Q_SLOTS:
         LoadStatus *status = nullptr;
         QString url;
         if (wind) {
-            auto s = std::make_unique<WindForecastScreenState>(m_sim->origin());
+            auto s = std::make_unique<WindForecastState>(Services::allAt(m_sim->origin()));
             status = s->status();
             state = std::move(s);
             url = QStringLiteral("qrc:/qt/qml/Wattmere/Screens/WindForecast/WindForecastScreen.qml");
         } else {
-            auto s = std::make_unique<DemandScreenState>(m_sim->origin());
+            auto s = std::make_unique<DemandState>(Services::allAt(m_sim->origin()));
             status = s->status();
             state = std::move(s);
             url = QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Demand/DemandScreen.qml");
@@ -125,7 +126,7 @@ private Q_SLOTS:
     void dailyChartsDateEveryBar()
     {
         QFETCH(QSize, size);
-        GenerationState state(m_sim->origin());
+        GenerationState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
         QVERIFY2(state.multiDayStatus()->ready(), qPrintable(state.multiDayStatus()->errorMessage()));
         auto view = showScreen(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Generation/GenerationScreen.qml"), &state);
@@ -172,17 +173,16 @@ private Q_SLOTS:
     void pricesNameEveryRequiredPeriod()
     {
         QFETCH(QSize, size);
-        PricesState::setDefaultOriginForTesting(m_sim->origin());
+        PricesState prices(Services::allAt(m_sim->origin()));
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(&prices)}});
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(size);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Prices/PricesScreen.qml")));
         view.show();
-        PricesState::setDefaultOriginForTesting({});
         QVERIFY(view.rootObject());
-        auto *state = view.rootObject()->property("prices").value<PricesState *>();
-        QVERIFY(state);
+        PricesState *state = &prices;
         QTRY_VERIFY_WITH_TIMEOUT(!state->status()->loading(), kGuardMs);
         QVERIFY2(state->status()->ready(), qPrintable(state->status()->errorMessage()));
 
@@ -225,7 +225,7 @@ private Q_SLOTS:
     {
         QFETCH(int, weeks);
         QFETCH(QSize, size);
-        KestraneState state(m_sim->origin(), m_sim->origin());
+        KestraneState state(Services::allAt(m_sim->origin()));
         auto view = showScreen(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Kestrane/KestraneScreen.qml"), &state);
         view->resize(size);
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);

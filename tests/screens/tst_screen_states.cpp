@@ -15,9 +15,15 @@ namespace {
 int madeCount(const ScreenStates &states)
 {
     return int(states.findChildren<DashboardState *>().size() + states.findChildren<GenerationState *>().size()
-               + states.findChildren<WindForecastScreenState *>().size()
-               + states.findChildren<DemandScreenState *>().size() + states.findChildren<PricesState *>().size()
+               + states.findChildren<WindForecastState *>().size()
+               + states.findChildren<DemandState *>().size() + states.findChildren<PricesState *>().size()
                + states.findChildren<KestraneState *>().size());
+}
+
+// Nothing listens there: the loads fail at once and harmlessly.
+Services nowhere()
+{
+    return Services::allAt(QStringLiteral("http://127.0.0.1:1"));
 }
 
 } // namespace
@@ -26,15 +32,9 @@ class TestScreenStates : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // Nothing listens there: the loads fail at once and harmlessly.
-        ScreenStates::setDefaultOriginForTesting(QStringLiteral("http://127.0.0.1:1"));
-    }
-
     void eachStateIsMadeOnceWhenFirstAskedFor()
     {
-        ScreenStates states;
+        ScreenStates states(nowhere());
         QCOMPARE(madeCount(states), 0);
         GenerationState *generation = states.generation();
         QVERIFY(generation);
@@ -44,7 +44,7 @@ private Q_SLOTS:
 
     void theRestAreMadeAfterTheFirstFrame()
     {
-        ScreenStates states;
+        ScreenStates states(nowhere());
         DashboardState *shown = states.dashboard();
         QQuickWindow window;
         window.resize(100, 100);
@@ -60,7 +60,7 @@ private Q_SLOTS:
 
     void withoutAWindowAllAreMadeAtOnce()
     {
-        ScreenStates states;
+        ScreenStates states(nowhere());
         states.makeAllAfterFirstFrame(nullptr);
         QCOMPARE(madeCount(states), 6);
     }

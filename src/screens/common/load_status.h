@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <qcoro/qcorotask.h>
+
 #include <exception>
+#include <utility>
 
 namespace wattmere {
 
@@ -12,18 +16,17 @@ namespace wattmere {
 // newest load counts: `begin()` hands out a ticket, and `succeed`/`fail` with
 // an older ticket change nothing (a replaced load runs on but is never shown).
 //
-//   QCoro::Task<> MyState::load() {
-//       const int ticket = m_status->begin();
-//       QPointer<MyState> self(this);
-//       try {
-//           auto data = co_await fetch();
-//           if (!self || !m_status->isCurrent(ticket)) co_return;
-//           m_data = std::move(data);
-//           m_status->succeed(ticket);
-//       } catch (...) {
-//           if (self) m_status->fail(ticket, std::current_exception());
-//       }
+// Every load goes through run():
+//
+//   void MyState::refresh()
+//   {
+//       LoadStatus::run(m_status, [service = m_service, day = m_day] { return fetch(service, day); },
+//                       [this](MyData data) { show(std::move(data)); });
 //   }
+//
+// `fetch` makes the task (a plain function returning it, so that nothing the
+// task needs lives in the state); `show` runs only while the load is the
+// newest and the status, so its owner, still exists.
 class LoadStatus : public QObject
 {
     Q_OBJECT
@@ -50,6 +53,27 @@ public:
     // Completes the load of `ticket`; ignored when a newer load has begun.
     void succeed(int ticket);
     void fail(int ticket, std::exception_ptr error);
+
+    // Runs one load of `status`: begins it, awaits the task `fetch()` returns
+    // and, when the load is still the newest, hands its value to `show` and
+    // marks it ready. A failure of either marks it failed. Nothing happens
+    // after the status (a child of the state it reports on) is gone.
+    template<typename Fetch, typename Show>
+    static QCoro::Task<> run(LoadStatus *status, Fetch fetch, Show show)
+    {
+        const int ticket = status->begin();
+        QPointer<LoadStatus> alive(status);
+        try {
+            auto value = co_await fetch();
+            if (!alive || !alive->isCurrent(ticket))
+                co_return;
+            show(std::move(value));
+            alive->succeed(ticket);
+        } catch (...) {
+            if (alive)
+                alive->fail(ticket, std::current_exception());
+        }
+    }
 
 Q_SIGNALS:
     void changed();

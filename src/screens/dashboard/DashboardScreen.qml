@@ -10,16 +10,13 @@ import Wattmere.Screens.Dashboard
 // successful load (so the gauge starts again at ±1000).
 Item {
     id: root
-    // The screen makes its own state unless one is given at creation (the
-    // shell gives one, so that the first load starts before the view exists).
-    property DashboardState dashboard: null
-    readonly property bool loading: root.dashboard === null || root.dashboard.status.loading
+    // The state this screen shows (made by the application).
+    required property DashboardState screenState
+    readonly property bool loading: root.screenState.status.loading
 
-    Component { id: stateMaker; DashboardState {} }
-    Component.onCompleted: if (root.dashboard === null) root.dashboard = stateMaker.createObject(root)
 
     // The window's shortcuts act through these (F5 / Ctrl+R); no date bar here.
-    function refresh() { if (root.dashboard !== null) root.dashboard.refresh() }
+    function refresh() { root.screenState.refresh() }
 
     ColumnLayout {
         anchors.fill: parent
@@ -46,14 +43,14 @@ Item {
             objectName: "loadSwitch"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            status: root.dashboard !== null ? root.dashboard.status : null
+            status: root.screenState.status
             onRetry: root.refresh()
 
             Loader {
                 objectName: "contentLoader"
                 anchors.fill: parent
-                active: root.dashboard !== null && root.dashboard.status.ready
-                sourceComponent: DashboardContent { dashboard: root.dashboard }
+                active: root.screenState.status.ready
+                sourceComponent: DashboardContent { dashboard: root.screenState }
             }
         }
     }

@@ -1,10 +1,10 @@
-#include "dashboard_screen.h"
+#include "dashboard_state.h"
 
 #include "screens/common/clock.h"
-#include "screens/common/default_origin.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
 #include "services/bmrs_service.h"
+#include "services/services.h"
 #include "widgets/fuel_colour.h"
 
 #include <QTimeZone>
@@ -227,7 +227,7 @@ QString caption(const DashboardData &data)
         .arg(format::date(at, QStringLiteral("HH:mm")));
 }
 
-QVariantMap CardSpec::toVariant() const
+QVariantMap ValueCard::toVariant() const
 {
     return {{QStringLiteral("label"), label},
             {QStringLiteral("value"), value},
@@ -235,27 +235,27 @@ QVariantMap CardSpec::toVariant() const
             {QStringLiteral("colour"), QColor::fromRgba(colour)}};
 }
 
-QList<QList<CardSpec>> priceCards(const SystemPricesRecord &latest, std::optional<double> marketIndexPrice)
+QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::optional<double> marketIndexPrice)
 {
     const double buy = latest.systemBuyPrice;
     const double sell = latest.systemSellPrice;
     const qint64 n = latest.settlementPeriod;
-    const CardSpec niv{QStringLiteral("Net Imbalance Volume"),
+    const ValueCard niv{QStringLiteral("Net Imbalance Volume"),
                        format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1),
                                       u" MWh"),
                        QStringLiteral("balance"), kBlue};
-    std::optional<CardSpec> index;
+    std::optional<ValueCard> index;
     if (marketIndexPrice)
-        index = CardSpec{QStringLiteral("Market Index Price"), pounds(*marketIndexPrice),
+        index = ValueCard{QStringLiteral("Market Index Price"), pounds(*marketIndexPrice),
                          QStringLiteral("show_chart"), kAmber};
 
-    QList<QList<CardSpec>> rows;
+    QList<QList<ValueCard>> rows;
     if (std::abs(buy - sell) > 2.0) {
-        rows.append({CardSpec{QStringLiteral("System Buy Price (SP %1)").arg(n), pounds(buy),
+        rows.append({ValueCard{QStringLiteral("System Buy Price (SP %1)").arg(n), pounds(buy),
                               QStringLiteral("arrow_upward"), kRed},
-                     CardSpec{QStringLiteral("System Sell Price (SP %1)").arg(n), pounds(sell),
+                     ValueCard{QStringLiteral("System Sell Price (SP %1)").arg(n), pounds(sell),
                               QStringLiteral("arrow_downward"), kGreen}});
-        QList<CardSpec> second;
+        QList<ValueCard> second;
         if (index)
             second.append(*index);
         second.append(niv);
@@ -263,7 +263,7 @@ QList<QList<CardSpec>> priceCards(const SystemPricesRecord &latest, std::optiona
     } else {
         const double mean = (buy + sell) / 2.0;
         const QRgb colour = mean < 50 ? kGreen : mean < 100 ? kAmber : kRed;
-        QList<CardSpec> first{CardSpec{QStringLiteral("Imbalance Price (SP %1)").arg(n), pounds(mean),
+        QList<ValueCard> first{ValueCard{QStringLiteral("Imbalance Price (SP %1)").arg(n), pounds(mean),
                                        QStringLiteral("currency_pound"), colour}};
         if (index)
             first.append(*index);
@@ -273,14 +273,14 @@ QList<QList<CardSpec>> priceCards(const SystemPricesRecord &latest, std::optiona
     return rows;
 }
 
-CardSpec totalGenerationCard(double totalMw)
+ValueCard totalGenerationCard(double totalMw)
 {
     return {QStringLiteral("Total Generation"),
             format::framed(u"", format::fixedOf(format::Quantity::Power, totalMw, 1, 1000.0), u" GW"),
             QStringLiteral("bolt"), kGreen};
 }
 
-CardSpec frequencyCard(std::optional<double> hz, qint64 period)
+ValueCard frequencyCard(std::optional<double> hz, qint64 period)
 {
     if (!hz)
         return {QStringLiteral("Settlement Period"), QStringLiteral("SP %1").arg(period), QStringLiteral("schedule")};
@@ -289,7 +289,7 @@ CardSpec frequencyCard(std::optional<double> hz, qint64 period)
             QStringLiteral("waves"), frequencyColour(*hz)};
 }
 
-FuelRowSpec fuelRow(const QString &fuelType, double generation, double total)
+FuelRow fuelRow(const QString &fuelType, double generation, double total)
 {
     const double fraction = total > 0 ? generation / total : 0.0;
     // A share of a total no system could reach (or that overflowed) is no share.
@@ -308,10 +308,10 @@ QList<charts::RingSection> ringSections(const QList<FuelTotal> &totals)
     return sections;
 }
 
-StatusCardSpec statusCard(const SystemPricesRecord &latest, const QList<SystemPricesRecord> &records)
+StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPricesRecord> &records)
 {
     const NivStyle style = nivStyle(classifyNiv(latest.netImbalanceVolume));
-    StatusCardSpec spec;
+    StatusCard spec;
     spec.symbol = style.symbol;
     spec.statusText = style.text;
     spec.statusColour = QColor::fromRgba(style.colour);
@@ -326,25 +326,15 @@ StatusCardSpec statusCard(const SystemPricesRecord &latest, const QList<SystemPr
 
 } // namespace dashboard
 
-DashboardState::DashboardState(QObject *parent)
-    : DashboardState(defaultOrigin<DashboardState>(), parent)
-{
-}
-
-DashboardState::DashboardState(const QString &origin, QObject *parent)
+DashboardState::DashboardState(const Services &services, QObject *parent)
     : QObject(parent)
-    , m_service(serviceFor<BmrsService>(origin))
+    , m_service(services.bmrs())
     , m_status(new LoadStatus(this))
 {
     refresh();
 }
 
 DashboardState::~DashboardState() = default;
-
-void DashboardState::setDefaultOriginForTesting(const QString &origin)
-{
-    defaultOrigin<DashboardState>() = origin;
-}
 
 void DashboardState::refresh()
 {
@@ -353,20 +343,11 @@ void DashboardState::refresh()
 
 QCoro::Task<> DashboardState::load()
 {
-    const int ticket = m_status->begin();
-    QPointer<DashboardState> self(this);
-    // A copy, so that the service outlives this state while its requests run.
-    std::shared_ptr<BmrsService> service = m_service;
-    try {
-        dashboard::DashboardData data = co_await dashboard::loadDashboardData(service, clock::nowUtc());
-        if (!self || !self->m_status->isCurrent(ticket))
-            co_return;
-        self->setData(std::move(data));
-        self->m_status->succeed(ticket);
-    } catch (...) {
-        if (self)
-            self->m_status->fail(ticket, std::current_exception());
-    }
+    // The service is shared with the load, so that it outlives this state
+    // while its requests run.
+    return LoadStatus::run(
+        m_status, [service = m_service] { return dashboard::loadDashboardData(service, clock::nowUtc()); },
+        [this](dashboard::DashboardData data) { setData(std::move(data)); });
 }
 
 void DashboardState::setData(dashboard::DashboardData data)
@@ -392,7 +373,7 @@ QVariantList DashboardState::fuels() const
     const double total = dashboard::totalGeneration(m_totals);
     QVariantList out;
     for (const dashboard::FuelTotal &t : dashboard::rankedFuels(m_totals)) {
-        const dashboard::FuelRowSpec row = dashboard::fuelRow(t.fuelType, t.generation, total);
+        const dashboard::FuelRow row = dashboard::fuelRow(t.fuelType, t.generation, total);
         out.append(QVariantMap{{QStringLiteral("fuelType"), row.fuelType},
                                {QStringLiteral("colour"), QColor::fromRgba(row.colour)},
                                {QStringLiteral("fraction"), row.fraction},
@@ -416,9 +397,9 @@ QVariantList DashboardState::priceRows() const
     QVariantList rows;
     if (!m_latest)
         return rows;
-    for (const QList<dashboard::CardSpec> &row : dashboard::priceCards(*m_latest, m_data.marketIndexPrice)) {
+    for (const QList<dashboard::ValueCard> &row : dashboard::priceCards(*m_latest, m_data.marketIndexPrice)) {
         QVariantList cards;
-        for (const dashboard::CardSpec &card : row)
+        for (const dashboard::ValueCard &card : row)
             cards.append(card.toVariant());
         rows.append(QVariant(cards));
     }
@@ -429,7 +410,7 @@ QVariantMap DashboardState::systemStatus() const
 {
     if (!m_latest)
         return {};
-    const dashboard::StatusCardSpec spec = dashboard::statusCard(*m_latest, m_data.prices);
+    const dashboard::StatusCard spec = dashboard::statusCard(*m_latest, m_data.prices);
     QVariantMap out{{QStringLiteral("symbol"), spec.symbol},
                     {QStringLiteral("text"), spec.statusText},
                     {QStringLiteral("colour"), spec.statusColour},

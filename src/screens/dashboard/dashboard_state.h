@@ -32,6 +32,8 @@
 
 namespace wattmere {
 
+class Services;
+
 class BmrsService;
 
 namespace dashboard {
@@ -88,41 +90,41 @@ std::optional<SystemPricesRecord> latestPriceRecord(const QList<SystemPricesReco
 QString caption(const DashboardData &data);
 
 // One value card.
-struct CardSpec
+struct ValueCard
 {
     QString label;
     QString value;
     QString icon;            // Material icon ligature
     QRgb colour = 0xFF53B1F2; // the card's default accent unless given
 
-    friend bool operator==(const CardSpec &, const CardSpec &) = default;
+    friend bool operator==(const ValueCard &, const ValueCard &) = default;
     QVariantMap toVariant() const;
 };
 // Rows of price cards: buy and sell then market index and NIV when the two
 // prices are more than £2 apart; otherwise one imbalance price (and the market
 // index) then NIV.
-QList<QList<CardSpec>> priceCards(const SystemPricesRecord &latest, std::optional<double> marketIndexPrice);
-CardSpec totalGenerationCard(double totalMw);
+QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::optional<double> marketIndexPrice);
+ValueCard totalGenerationCard(double totalMw);
 // The frequency card, or the settlement period card without a frequency.
-CardSpec frequencyCard(std::optional<double> hz, qint64 period);
+ValueCard frequencyCard(std::optional<double> hz, qint64 period);
 
 // One row of the generation list.
-struct FuelRowSpec
+struct FuelRow
 {
     QString fuelType;
     QRgb colour;
     double fraction; // of the bar: generation / total, 0 when total <= 0
     QString valueText; // "9.0 GW  32%"
 
-    friend bool operator==(const FuelRowSpec &, const FuelRowSpec &) = default;
+    friend bool operator==(const FuelRow &, const FuelRow &) = default;
 };
-FuelRowSpec fuelRow(const QString &fuelType, double generation, double total);
+FuelRow fuelRow(const QString &fuelType, double generation, double total);
 
 // The ring sections, one per fuel type in first-appearance order.
 QList<charts::RingSection> ringSections(const QList<FuelTotal> &totals);
 
 // What the system status card shows.
-struct StatusCardSpec
+struct StatusCard
 {
     QString symbol;
     QString statusText;
@@ -133,7 +135,7 @@ struct StatusCardSpec
     double niv = 0.0;
     QList<NivMark> history;
 };
-StatusCardSpec statusCard(const SystemPricesRecord &latest, const QList<SystemPricesRecord> &records);
+StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPricesRecord> &records);
 
 } // namespace dashboard
 
@@ -144,6 +146,7 @@ class DashboardState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("A screen's state is made by the application")
     Q_PROPERTY(wattmere::LoadStatus *status READ status CONSTANT)
     Q_PROPERTY(QString caption READ caption NOTIFY contentChanged)
     Q_PROPERTY(bool hasFuel READ hasFuel NOTIFY contentChanged)
@@ -163,13 +166,9 @@ class DashboardState : public QObject
 
 public:
     // Uses the built-in BMRS origin (or the one set for tests).
-    explicit DashboardState(QObject *parent = nullptr);
-    explicit DashboardState(const QString &origin, QObject *parent = nullptr);
+    // Reaches its services through `services`; starts its first load.
+    explicit DashboardState(const Services &services, QObject *parent = nullptr);
     ~DashboardState() override;
-
-    // Tests: origin used by states created from QML; empty restores the
-    // built-in one.
-    static void setDefaultOriginForTesting(const QString &origin);
 
     LoadStatus *status() const { return m_status; }
     const dashboard::DashboardData &data() const { return m_data; }

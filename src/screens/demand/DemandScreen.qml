@@ -9,19 +9,16 @@ import Wattmere.Screens.Demand
 // from 24 hours back to 48 hours ahead.
 Item {
     id: root
-    // The screen makes its own state unless one is given at creation (tests).
-    property DemandScreenState state: null
-    readonly property bool loading: root.state === null || root.state.status.loading
+    // The state this screen shows (made by the application).
+    required property DemandState screenState
+    readonly property bool loading: root.screenState.status.loading
 
     // The window's shortcuts act through these (F5 / Ctrl+R); no date bar here.
-    function refresh() { if (root.state !== null) root.state.refresh() }
+    function refresh() { root.screenState.refresh() }
 
-    Component { id: stateMaker; DemandScreenState {} }
-    Component.onCompleted: if (root.state === null) root.state = stateMaker.createObject(root)
 
     Loader {
         anchors.fill: parent
-        active: root.state !== null
         sourceComponent: body
     }
 
@@ -65,12 +62,12 @@ Item {
                     id: segmentRow
                     anchors.fill: parent
                     Repeater {
-                        model: root.state.lookaheadOptions
+                        model: root.screenState.lookaheadOptions
                         AbstractButton {
                             id: segment
                             required property var modelData
                             required property int index
-                            readonly property bool selected: root.state.lookahead === index
+                            readonly property bool selected: root.screenState.lookahead === index
                             objectName: "segment_" + modelData.label
                             height: segments.height
                             implicitWidth: content.implicitWidth + 40
@@ -135,7 +132,7 @@ Item {
                                     }
                                 }
                             }
-                            onClicked: root.state.selectLookahead(index)
+                            onClicked: root.screenState.selectLookahead(index)
                         }
                     }
                 }
@@ -145,31 +142,31 @@ Item {
                 objectName: "loadSwitch"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                status: root.state.status
-                onRetry: root.state.refresh()
+                status: root.screenState.status
+                onRetry: root.screenState.refresh()
 
                 Text {
                     objectName: "emptyText"
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     anchors.fill: parent
-                    visible: root.state.chart.empty
+                    visible: root.screenState.chart.empty
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    text: root.state.emptyText
+                    text: root.screenState.emptyText
                     color: "grey"
                     font.pixelSize: CorvaneThemes.dark.bodyMedium
                 }
                 FitScroll {
                     objectName: "contentScroll"
                     anchors.fill: parent
-                    visible: !root.state.chart.empty
+                    visible: !root.screenState.chart.empty
                     minimumContentHeight: forecastContent.implicitHeight + 32
                     ForecastContent {
                         id: forecastContent
                         anchors.fill: parent
                         anchors.margins: 16
-                        model: root.state.chart
+                        model: root.screenState.chart
                         chartName: "National demand forecast against actual demand"
                     }
                 }

@@ -1,14 +1,13 @@
-#include "demand_screen.h"
+#include "demand_state.h"
 
 #include "screens/common/clock.h"
-#include "screens/common/default_origin.h"
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "services/bmrs_service.h"
+#include "services/services.h"
 
 #include <QHash>
 #include <QMap>
-#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -29,32 +28,18 @@ QString periodLabel(qint64 period)
 
 } // namespace
 
-DemandScreenState::DemandScreenState(QObject *parent)
+DemandState::DemandState(const Services &services, QObject *parent)
     : QObject(parent)
-    , m_service(serviceFor<BmrsService>(defaultOrigin<DemandScreenState>()))
+    , m_service(services.bmrs())
     , m_status(new LoadStatus(this))
     , m_chart(new ForecastChart(chartStyle(), this))
 {
     refresh();
 }
 
-DemandScreenState::DemandScreenState(const QString &bmrsOrigin, QObject *parent)
-    : QObject(parent)
-    , m_service(std::make_unique<BmrsService>(bmrsOrigin))
-    , m_status(new LoadStatus(this))
-    , m_chart(new ForecastChart(chartStyle(), this))
-{
-    refresh();
-}
+DemandState::~DemandState() = default;
 
-DemandScreenState::~DemandScreenState() = default;
-
-void DemandScreenState::setDefaultOriginForTesting(const QString &origin)
-{
-    defaultOrigin<DemandScreenState>() = origin;
-}
-
-QVariantList DemandScreenState::lookaheadOptions() const
+QVariantList DemandState::lookaheadOptions() const
 {
     return {QVariantMap{{QStringLiteral("label"), QStringLiteral("Today")},
                         {QStringLiteral("icon"), QStringLiteral("today")}},
@@ -62,12 +47,12 @@ QVariantList DemandScreenState::lookaheadOptions() const
                         {QStringLiteral("icon"), QStringLiteral("calendar_view_day")}}};
 }
 
-void DemandScreenState::refresh()
+void DemandState::refresh()
 {
     loadData();
 }
 
-void DemandScreenState::selectLookahead(int index)
+void DemandState::selectLookahead(int index)
 {
     if (index != int(Lookahead::Today) && index != int(Lookahead::TwoDays))
         return;
@@ -79,24 +64,17 @@ void DemandScreenState::selectLookahead(int index)
     refresh();
 }
 
-QCoro::Task<> DemandScreenState::loadData()
+QCoro::Task<> DemandState::loadData()
 {
-    const int ticket = m_status->begin();
-    QPointer<DemandScreenState> self(this);
-    try {
-        DemandData data = co_await fetch(m_service.get(), m_lookahead, clock::nowUtc(),
-                                         QTimeZone::systemTimeZone());
-        if (!self || !m_status->isCurrent(ticket))
-            co_return;
-        m_chart->setData(content(data));
-        m_status->succeed(ticket);
-    } catch (...) {
-        if (self)
-            m_status->fail(ticket, std::current_exception());
-    }
+    return LoadStatus::run(
+        m_status,
+        [service = m_service, lookahead = m_lookahead] {
+            return fetch(service.get(), lookahead, clock::nowUtc(), QTimeZone::systemTimeZone());
+        },
+        [this](const DemandData &data) { m_chart->setData(content(data)); });
 }
 
-QCoro::Task<DemandScreenState::DemandData> DemandScreenState::fetch(BmrsService *service, Lookahead lookahead,
+QCoro::Task<DemandState::DemandData> DemandState::fetch(BmrsService *service, Lookahead lookahead,
                                                                     QDateTime now, QTimeZone localZone)
 {
     const QString day = format::date(now, kApiFmt);
@@ -123,7 +101,7 @@ QCoro::Task<DemandScreenState::DemandData> DemandScreenState::fetch(BmrsService 
     co_return twoDayData(*today + *tomorrow + *next, *fuelHh, now, localZone);
 }
 
-QDateTime DemandScreenState::round30(const QDateTime &t)
+QDateTime DemandState::round30(const QDateTime &t)
 {
     const QDate date = t.date();
     const QTime time = t.time();
@@ -131,7 +109,7 @@ QDateTime DemandScreenState::round30(const QDateTime &t)
     return QDateTime(date, QTime(minutesOfDay / 60, minutesOfDay % 60), QTimeZone::utc());
 }
 
-DemandScreenState::Window DemandScreenState::windowFor(const QDateTime &now)
+DemandState::Window DemandState::windowFor(const QDateTime &now)
 {
     const QDateTime utc = now.toUTC();
     Window w;
@@ -142,7 +120,7 @@ DemandScreenState::Window DemandScreenState::windowFor(const QDateTime &now)
     return w;
 }
 
-QList<NdfRecord> DemandScreenState::latestPerPeriod(const QList<NdfRecord> &rows)
+QList<NdfRecord> DemandState::latestPerPeriod(const QList<NdfRecord> &rows)
 {
     QMap<qint64, NdfRecord> held; // ordered by period
     for (const NdfRecord &row : rows) {
@@ -155,7 +133,7 @@ QList<NdfRecord> DemandScreenState::latestPerPeriod(const QList<NdfRecord> &rows
     return held.values();
 }
 
-DemandScreenState::DemandData DemandScreenState::todayData(const QList<NdfRecord> &ndf,
+DemandState::DemandData DemandState::todayData(const QList<NdfRecord> &ndf,
                                                            const QList<FuelHhRecord> &fuelHh)
 {
     const QList<NdfRecord> rows = latestPerPeriod(ndf);
@@ -175,7 +153,7 @@ DemandScreenState::DemandData DemandScreenState::todayData(const QList<NdfRecord
     return data;
 }
 
-DemandScreenState::DemandData DemandScreenState::twoDayData(const QList<NdfRecord> &ndf,
+DemandState::DemandData DemandState::twoDayData(const QList<NdfRecord> &ndf,
                                                             const QList<FuelHhRecord> &fuelHh,
                                                             const QDateTime &now, const QTimeZone &localZone)
 {
@@ -225,12 +203,12 @@ DemandScreenState::DemandData DemandScreenState::twoDayData(const QList<NdfRecor
     return data;
 }
 
-int DemandScreenState::labelInterval(int labelCount)
+int DemandState::labelInterval(int labelCount)
 {
     return std::max(1, (labelCount + 5) / 6);
 }
 
-ForecastChartStyle DemandScreenState::chartStyle()
+ForecastChartStyle DemandState::chartStyle()
 {
     ForecastChartStyle style;
     style.forecastColour = QColor::fromRgba(0xFF60A5FA);
@@ -243,7 +221,7 @@ ForecastChartStyle DemandScreenState::chartStyle()
     return style;
 }
 
-ForecastChartData DemandScreenState::content(const DemandData &data)
+ForecastChartData DemandState::content(const DemandData &data)
 {
     ForecastChartData out;
     for (const DemandPoint &p : data.forecast)

@@ -22,6 +22,8 @@ class TestDemandModel;
 
 namespace wattmere {
 
+class Services;
+
 class BmrsService;
 
 // The demand screen's state: the national demand forecast (NDF) against the
@@ -29,14 +31,15 @@ class BmrsService;
 // today's settlement periods or for the half hours from 24 hours back to 48
 // hours ahead. It owns its BMRS client and starts its first load when created.
 //
-// QML: `DemandScreenState { id: state }`, then bind `state.status` (loading /
+// QML: `DemandState { id: state }`, then bind `state.status` (loading /
 // error / ready), `state.chart` (series, axes, tooltips, legend, cards),
 // `state.lookahead` with `state.lookaheadOptions`, and call `state.refresh()`
 // or `state.selectLookahead(index)`.
-class DemandScreenState : public QObject
+class DemandState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("A screen's state is made by the application")
     Q_PROPERTY(wattmere::LoadStatus *status READ status CONSTANT)
     Q_PROPERTY(wattmere::ForecastChart *chart READ chart CONSTANT)
     // 0: "Today", 1: "Current +2 Days".
@@ -47,14 +50,9 @@ class DemandScreenState : public QObject
 
 public:
     // Uses the built-in BMRS origin.
-    explicit DemandScreenState(QObject *parent = nullptr);
-    // Reads BMRS from `bmrsOrigin` ("http://127.0.0.1:PORT"), for tests.
-    explicit DemandScreenState(const QString &bmrsOrigin, QObject *parent = nullptr);
-    ~DemandScreenState() override;
-    // The origin that states made with the first constructor read from
-    // instead of the built-in one, so that a whole scene can be pointed at a
-    // local server (tests); empty restores the built-in origin.
-    static void setDefaultOriginForTesting(const QString &origin);
+    // Reaches its services through `services`; starts its first load.
+    explicit DemandState(const Services &services, QObject *parent = nullptr);
+    ~DemandState() override;
 
     LoadStatus *status() const { return m_status; }
     ForecastChart *chart() const { return m_chart; }
@@ -122,7 +120,7 @@ private:
     static QCoro::Task<DemandData> fetch(BmrsService *service, Lookahead lookahead, QDateTime now,
                                          QTimeZone localZone);
 
-    std::unique_ptr<BmrsService> m_service;
+    std::shared_ptr<BmrsService> m_service;
     LoadStatus *m_status;
     ForecastChart *m_chart;
     Lookahead m_lookahead = Lookahead::Today;

@@ -10,29 +10,26 @@ import Wattmere.Screens.Generation
 // load; a "Simplify" chip and the power source guide.
 Item {
     id: root
-    // The screen makes its own state unless one is given at creation (tests).
-    property GenerationState state: null
-    readonly property bool loading: root.state === null || root.state.loading
+    // The state this screen shows (made by the application).
+    required property GenerationState screenState
+    readonly property bool loading: root.screenState.loading
     readonly property alias helpSheet: helpSheet
     readonly property alias datePicker: picker
 
-    Component { id: stateMaker; GenerationState {} }
-    Component.onCompleted: if (root.state === null) root.state = stateMaker.createObject(root)
 
     function showHelpSheet() { helpSheet.open() }
 
     // The window's shortcuts act through these: refresh (F5 / Ctrl+R) and the
     // date bar's day (Alt+Left / Alt+Right); the date bar's buttons are
     // enabled by the same two properties.
-    readonly property bool canGoPrevious: root.state !== null
-    readonly property bool canGoNext: root.state !== null && root.state.nextEnabled
-    function refresh() { if (root.state !== null) root.state.refresh() }
-    function previousDay() { if (root.canGoPrevious) root.state.previousDay() }
-    function nextDay() { if (root.canGoNext) root.state.nextDay() }
+    readonly property bool canGoPrevious: true
+    readonly property bool canGoNext: root.screenState.nextEnabled
+    function refresh() { root.screenState.refresh() }
+    function previousDay() { if (root.canGoPrevious) root.screenState.previousDay() }
+    function nextDay() { if (root.canGoNext) root.screenState.nextDay() }
 
     Loader {
         anchors.fill: parent
-        active: root.state !== null
         sourceComponent: body
     }
 
@@ -57,11 +54,11 @@ Item {
     DatePickerDialog {
         id: picker
         objectName: "datePicker"
-        firstDate: root.state ? root.state.pickerFirstDate : ""
-        lastDate: root.state ? root.state.pickerLastDate : ""
-        initialDate: root.state ? root.state.pickerInitialDate : ""
-        currentDate: root.state ? root.state.pickerLastDate : ""
-        onPicked: date => root.state.pickDate(date)
+        firstDate: root.screenState.pickerFirstDate
+        lastDate: root.screenState.pickerLastDate
+        initialDate: root.screenState.pickerInitialDate
+        currentDate: root.screenState.pickerLastDate
+        onPicked: date => root.screenState.pickDate(date)
     }
 
     Component {
@@ -118,7 +115,7 @@ Item {
                     DateSelector {
                         objectName: "dateSelector"
                         width: parent.width
-                        dateText: root.state.dateText
+                        dateText: root.screenState.dateText
                         previousEnabled: root.canGoPrevious
                         nextEnabled: root.canGoNext
                         onPrevious: root.previousDay()
@@ -135,8 +132,8 @@ Item {
                             x: 16
                             y: 8
                             text: "Simplify"
-                            checked: root.state.simplify
-                            onClicked: root.state.simplify = !root.state.simplify
+                            checked: root.screenState.simplify
+                            onClicked: root.screenState.simplify = !root.screenState.simplify
                         }
                     }
 
@@ -144,17 +141,17 @@ Item {
                     SectionSwitch {
                         objectName: "selectedDaySection"
                         width: parent.width
-                        status: root.state.selectedDayStatus
+                        status: root.screenState.selectedDayStatus
                         loadingHeight: 200
                         errorHeight: 160
-                        contentHeight: root.state.selectedDayEmpty ? 160 : halfHourly.implicitHeight
-                        onRetry: root.state.retrySelectedDay()
+                        contentHeight: root.screenState.selectedDayEmpty ? 160 : halfHourly.implicitHeight
+                        onRetry: root.screenState.retrySelectedDay()
 
                         Text {
                             objectName: "selectedDayNoData"
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
-                            visible: root.state.selectedDayEmpty
+                            visible: root.screenState.selectedDayEmpty
                             width: parent.width
                             height: 160
                             horizontalAlignment: Text.AlignHCenter
@@ -165,11 +162,11 @@ Item {
                         }
                         HalfHourlyChart {
                             id: halfHourly
-                            visible: !root.state.selectedDayEmpty
+                            visible: !root.screenState.selectedDayEmpty
                             width: parent.width
-                            model: root.state.halfHourly
-                            dayKey: root.state.selectedDayKey
-                            dateText: root.state.dateText
+                            model: root.screenState.halfHourly
+                            dayKey: root.screenState.selectedDayKey
+                            dateText: root.screenState.dateText
                         }
                     }
 
@@ -179,11 +176,11 @@ Item {
                     SectionSwitch {
                         objectName: "statsSection"
                         width: parent.width
-                        status: root.state.statsStatus
+                        status: root.screenState.statsStatus
                         loadingHeight: 120
                         errorHeight: 220
                         contentHeight: tables.implicitHeight
-                        onRetry: root.state.retryStats()
+                        onRetry: root.screenState.retryStats()
 
                         Row {
                             id: tables
@@ -193,12 +190,12 @@ Item {
                             FuelTable {
                                 objectName: "instantTable"
                                 width: (tables.width - 8) / 2
-                                model: root.state.instantTable
+                                model: root.screenState.instantTable
                             }
                             FuelTable {
                                 objectName: "dayTable"
                                 width: (tables.width - 8) / 2
-                                model: root.state.dayTable
+                                model: root.screenState.dayTable
                             }
                         }
                     }
@@ -207,11 +204,11 @@ Item {
                     SectionSwitch {
                         objectName: "multiDaySection"
                         width: parent.width
-                        status: root.state.multiDayStatus
+                        status: root.screenState.multiDayStatus
                         loadingHeight: 360
                         errorHeight: 220
                         contentHeight: multiDay.implicitHeight
-                        onRetry: root.state.retryMultiDay()
+                        onRetry: root.screenState.retryMultiDay()
 
                         Row {
                             id: multiDay
@@ -223,13 +220,13 @@ Item {
                                     objectName: "sevenDayChart"
                                     title: "Daily generation by fuel type, last 7 days"
                                     width: parent.width
-                                    model: root.state.sevenDayChart
+                                    model: root.screenState.sevenDayChart
                                 }
                                 FuelTable {
                                     objectName: "sevenDayTable"
                                     x: 8
                                     width: parent.width - 12
-                                    model: root.state.sevenDayTable
+                                    model: root.screenState.sevenDayTable
                                 }
                             }
                             Column {
@@ -239,13 +236,13 @@ Item {
                                     objectName: "fourWeekChart"
                                     title: "Weekly generation by fuel type, last 4 weeks"
                                     width: parent.width
-                                    model: root.state.fourWeekChart
+                                    model: root.screenState.fourWeekChart
                                 }
                                 FuelTable {
                                     objectName: "fourWeekTable"
                                     x: 4
                                     width: parent.width - 12
-                                    model: root.state.fourWeekTable
+                                    model: root.screenState.fourWeekTable
                                 }
                             }
                         }

@@ -1,15 +1,14 @@
-#include "generation_screen.h"
+#include "generation_state.h"
 
 #include "screens/common/clock.h"
-#include "screens/common/default_origin.h"
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "services/bmrs_service.h"
+#include "services/services.h"
 #include "widgets/fuel_colour.h"
 
 #include <QLocale>
 #include <QMap>
-#include <QPointer>
 #include <QTimeZone>
 #include <QVariantMap>
 
@@ -622,26 +621,14 @@ qreal PowerSourceGuide::dragged(qreal size, qreal dy, qreal height)
 
 // ---- GenerationState ------------------------------------------------------------
 
-GenerationState::GenerationState(QObject *parent)
+GenerationState::GenerationState(const Services &services, QObject *parent)
     : QObject(parent)
-    , m_service(serviceFor<BmrsService>(defaultOrigin<GenerationState>()))
-{
-    init();
-}
-
-GenerationState::GenerationState(const QString &bmrsOrigin, QObject *parent)
-    : QObject(parent)
-    , m_service(std::make_unique<BmrsService>(bmrsOrigin))
+    , m_service(services.bmrs())
 {
     init();
 }
 
 GenerationState::~GenerationState() = default;
-
-void GenerationState::setDefaultOriginForTesting(const QString &origin)
-{
-    defaultOrigin<GenerationState>() = origin;
-}
 
 void GenerationState::init()
 {
@@ -794,63 +781,50 @@ void GenerationState::rebuildMultiDay()
 
 QCoro::Task<> GenerationState::loadSelectedDay()
 {
-    const int ticket = m_selectedDayStatus->begin();
-    QPointer<GenerationState> self(this);
-    try {
-        QList<FuelHhRecord> records = co_await m_service->getFuelHh(m_selectedDate);
-        if (!self || !m_selectedDayStatus->isCurrent(ticket))
-            co_return;
-        m_selectedDay = std::move(records);
-        rebuildSelectedDay();
-        Q_EMIT selectedDayChanged();
-        m_selectedDayStatus->succeed(ticket);
-    } catch (...) {
-        if (self)
-            m_selectedDayStatus->fail(ticket, std::current_exception());
-    }
+    return LoadStatus::run(
+        m_selectedDayStatus, [service = m_service, day = m_selectedDate] { return service->getFuelHh(day); },
+        [this](QList<FuelHhRecord> records) {
+            m_selectedDay = std::move(records);
+            rebuildSelectedDay();
+            Q_EMIT selectedDayChanged();
+        });
 }
 
 QCoro::Task<> GenerationState::loadStats()
 {
-    const int ticket = m_statsStatus->begin();
-    QPointer<GenerationState> self(this);
-    try {
-        const QDateTime now = clock::nowUtc().toUTC();
-        FirstFailure failures;
-        auto instTask = failures.capture(m_service->getFuelInst());
-        auto hhTask = failures.capture(m_service->getFuelHh(now));
-        std::optional<QList<FuelInstRecord>> inst = co_await instTask;
-        std::optional<QList<FuelHhRecord>> hh = co_await hhTask;
-        failures.rethrow();
-        if (!self || !m_statsStatus->isCurrent(ticket))
-            co_return;
-        m_fuelInst = std::move(*inst);
-        m_fuelHhToday = std::move(*hh);
-        rebuildStats();
-        m_statsStatus->succeed(ticket);
-    } catch (...) {
-        if (self)
-            m_statsStatus->fail(ticket, std::current_exception());
-    }
+    return LoadStatus::run(
+        m_statsStatus, [service = m_service] { return fetchStats(service, clock::nowUtc().toUTC()); },
+        [this](StatsData data) {
+            m_fuelInst = std::move(data.fuelInst);
+            m_fuelHhToday = std::move(data.fuelHhToday);
+            rebuildStats();
+        });
+}
+
+QCoro::Task<GenerationState::StatsData> GenerationState::fetchStats(std::shared_ptr<BmrsService> service,
+                                                                    QDateTime now)
+{
+    FirstFailure failures;
+    auto instTask = failures.capture(service->getFuelInst());
+    auto hhTask = failures.capture(service->getFuelHh(now));
+    std::optional<QList<FuelInstRecord>> inst = co_await instTask;
+    std::optional<QList<FuelHhRecord>> hh = co_await hhTask;
+    failures.rethrow();
+    co_return StatsData{std::move(*inst), std::move(*hh)};
 }
 
 QCoro::Task<> GenerationState::loadMultiDay()
 {
-    const int ticket = m_multiDayStatus->begin();
-    QPointer<GenerationState> self(this);
-    try {
-        const QDateTime now = clock::nowUtc().toUTC();
-        QList<FuelHhRecord> records =
-            co_await m_service->getFuelHhRange(now.addSecs(-generation::kFourWeekSecs), now);
-        if (!self || !m_multiDayStatus->isCurrent(ticket))
-            co_return;
-        m_multiDay = std::move(records);
-        rebuildMultiDay();
-        m_multiDayStatus->succeed(ticket);
-    } catch (...) {
-        if (self)
-            m_multiDayStatus->fail(ticket, std::current_exception());
-    }
+    return LoadStatus::run(
+        m_multiDayStatus,
+        [service = m_service] {
+            const QDateTime now = clock::nowUtc().toUTC();
+            return service->getFuelHhRange(now.addSecs(-generation::kFourWeekSecs), now);
+        },
+        [this](QList<FuelHhRecord> records) {
+            m_multiDay = std::move(records);
+            rebuildMultiDay();
+        });
 }
 
 } // namespace wattmere

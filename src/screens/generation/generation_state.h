@@ -36,6 +36,8 @@
 
 namespace wattmere {
 
+class Services;
+
 class BmrsService;
 
 namespace generation {
@@ -357,6 +359,7 @@ class GenerationState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("A screen's state is made by the application")
     Q_PROPERTY(wattmere::LoadStatus *selectedDayStatus READ selectedDayStatus CONSTANT)
     Q_PROPERTY(wattmere::LoadStatus *statsStatus READ statsStatus CONSTANT)
     Q_PROPERTY(wattmere::LoadStatus *multiDayStatus READ multiDayStatus CONSTANT)
@@ -387,14 +390,9 @@ class GenerationState : public QObject
 
 public:
     // Uses the built-in BMRS origin.
-    explicit GenerationState(QObject *parent = nullptr);
-    // Reads BMRS from `bmrsOrigin` ("http://127.0.0.1:PORT"), for tests.
-    explicit GenerationState(const QString &bmrsOrigin, QObject *parent = nullptr);
+    // Reaches its services through `services`; starts its first load.
+    explicit GenerationState(const Services &services, QObject *parent = nullptr);
     ~GenerationState() override;
-    // The origin that states made with the first constructor read from
-    // instead of the built-in one, so that a whole scene can be pointed at a
-    // local server (tests); empty restores the built-in origin.
-    static void setDefaultOriginForTesting(const QString &origin);
 
     LoadStatus *selectedDayStatus() const { return m_selectedDayStatus; }
     LoadStatus *statsStatus() const { return m_statsStatus; }
@@ -457,8 +455,15 @@ private:
     QCoro::Task<> loadSelectedDay();
     QCoro::Task<> loadStats();
     QCoro::Task<> loadMultiDay();
+    // The latest FUELINST reading and today's FUELHH, fetched together.
+    struct StatsData
+    {
+        QList<FuelInstRecord> fuelInst;
+        QList<FuelHhRecord> fuelHhToday;
+    };
+    static QCoro::Task<StatsData> fetchStats(std::shared_ptr<BmrsService> service, QDateTime now);
 
-    std::unique_ptr<BmrsService> m_service;
+    std::shared_ptr<BmrsService> m_service;
     LoadStatus *m_selectedDayStatus;
     LoadStatus *m_statsStatus;
     LoadStatus *m_multiDayStatus;

@@ -9,24 +9,21 @@ import Wattmere.Screens.Kestrane
 // and the daily BSUoS tariff against the daily actual SIP, one view at a time.
 Item {
     id: root
-    // The screen makes its own state unless one is given at creation (tests).
-    property KestraneState state: null
-    readonly property bool loading: root.state === null || root.state.loading
+    // The state this screen shows (made by the application).
+    required property KestraneState screenState
+    readonly property bool loading: root.screenState.loading
 
     // The window's shortcuts act through these: refresh (F5 / Ctrl+R), and the
     // SIP view's day (Alt+Left / Alt+Right) while that view is shown.
-    readonly property bool canGoPrevious: root.state !== null && root.state.segment === 0
-    readonly property bool canGoNext: root.state !== null && root.state.segment === 0
-    function refresh() { if (root.state !== null) root.state.refresh() }
-    function previousDay() { if (root.canGoPrevious) root.state.previousDay() }
-    function nextDay() { if (root.canGoNext) root.state.nextDay() }
+    readonly property bool canGoPrevious: root.screenState.segment === 0
+    readonly property bool canGoNext: root.screenState.segment === 0
+    function refresh() { root.screenState.refresh() }
+    function previousDay() { if (root.canGoPrevious) root.screenState.previousDay() }
+    function nextDay() { if (root.canGoNext) root.screenState.nextDay() }
 
-    Component { id: stateMaker; KestraneState {} }
-    Component.onCompleted: if (root.state === null) root.state = stateMaker.createObject(root)
 
     Loader {
         anchors.fill: parent
-        active: root.state !== null
         sourceComponent: body
     }
 
@@ -58,20 +55,20 @@ Item {
                 Layout.topMargin: 12
                 Layout.bottomMargin: 4
                 segmentPrefix: "segment_"
-                options: root.state.segmentOptions
-                currentIndex: root.state.segment
-                onActivated: index => root.state.selectSegment(index)
+                options: root.screenState.segmentOptions
+                currentIndex: root.screenState.segment
+                onActivated: index => root.screenState.selectSegment(index)
             }
 
             StackLayout {
                 objectName: "viewStack"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                currentIndex: root.state.segment
+                currentIndex: root.screenState.segment
 
-                SipView { objectName: "sipView"; screenState: root.state }
-                FleetView { objectName: "fleetView"; screenState: root.state }
-                BsuosView { objectName: "bsuosView"; screenState: root.state }
+                SipView { objectName: "sipView"; screenState: root.screenState }
+                FleetView { objectName: "fleetView"; screenState: root.screenState }
+                BsuosView { objectName: "bsuosView"; screenState: root.screenState }
             }
         }
     }

@@ -1,14 +1,13 @@
-#include "kestrane_screen.h"
+#include "kestrane_state.h"
 
 #include "screens/common/clock.h"
-#include "screens/common/default_origin.h"
 #include "screens/common/format.h"
 #include "services/kestrane_service.h"
 #include "services/neso_service.h"
+#include "services/services.h"
 #include "widgets/fuel_colour.h"
 
 #include <QMap>
-#include <QPointer>
 #include <QTimeZone>
 #include <QVariantMap>
 
@@ -586,16 +585,10 @@ void KestraneFleet::rebuild()
 
 // --- KestraneState ------------------------------------------------------------
 
-KestraneState::KestraneState(QObject *parent)
-    : KestraneState(defaultOrigin<KestraneState>(), defaultOrigin<KestraneState>(), parent)
-{
-}
-
-KestraneState::KestraneState(const QString &nesoOrigin, const QString &kestraneOrigin, QObject *parent)
+KestraneState::KestraneState(const Services &services, QObject *parent)
     : QObject(parent)
-    , m_kestraneService(kestraneOrigin.isEmpty() ? std::make_unique<KestraneService>()
-                                                 : std::make_unique<KestraneService>(kestraneOrigin))
-    , m_nesoService(nesoOrigin.isEmpty() ? std::make_unique<NesoService>() : std::make_unique<NesoService>(nesoOrigin))
+    , m_kestraneService(services.kestrane())
+    , m_nesoService(services.neso())
     , m_sipStatus(new LoadStatus(this))
     , m_bmuStatus(new LoadStatus(this))
     , m_bsuosStatus(new LoadStatus(this))
@@ -611,11 +604,6 @@ KestraneState::KestraneState(const QString &nesoOrigin, const QString &kestraneO
 }
 
 KestraneState::~KestraneState() = default;
-
-void KestraneState::setDefaultOriginForTesting(const QString &origin)
-{
-    defaultOrigin<KestraneState>() = origin;
-}
 
 void KestraneState::connectStatus(LoadStatus *status)
 {
@@ -712,54 +700,29 @@ void KestraneState::selectFilter(const QString &filter)
 
 QCoro::Task<> KestraneState::loadSip()
 {
-    LoadStatus *status = m_sipStatus;
-    const int ticket = status->begin();
-    QPointer<KestraneState> self(this);
-    try {
-        QList<SipModelRecord> rows = co_await m_kestraneService->getSipModel(kestrane::apiDate(m_sipDate));
-        if (!self || !status->isCurrent(ticket))
-            co_return;
-        m_sip->setRows(std::move(rows), clock::settlementPeriod(clock::nowUtc()));
-        status->succeed(ticket);
-    } catch (...) {
-        if (self)
-            status->fail(ticket, std::current_exception());
-    }
+    return LoadStatus::run(
+        m_sipStatus,
+        [service = m_kestraneService, day = m_sipDate] { return service->getSipModel(kestrane::apiDate(day)); },
+        [this](QList<SipModelRecord> rows) {
+            m_sip->setRows(std::move(rows), clock::settlementPeriod(clock::nowUtc()));
+        });
 }
 
 QCoro::Task<> KestraneState::loadBmu()
 {
-    LoadStatus *status = m_bmuStatus;
-    const int ticket = status->begin();
-    QPointer<KestraneState> self(this);
-    try {
-        QList<BmuStatusRecord> rows = co_await m_kestraneService->getBmuStatus();
-        if (!self || !status->isCurrent(ticket))
-            co_return;
-        m_fleet->setRecords(std::move(rows));
-        status->succeed(ticket);
-    } catch (...) {
-        if (self)
-            status->fail(ticket, std::current_exception());
-    }
+    return LoadStatus::run(
+        m_bmuStatus, [service = m_kestraneService] { return service->getBmuStatus(); },
+        [this](QList<BmuStatusRecord> rows) { m_fleet->setRecords(std::move(rows)); });
 }
 
 QCoro::Task<> KestraneState::loadBsuosSip()
 {
-    LoadStatus *status = m_bsuosStatus;
-    const int ticket = status->begin();
-    QPointer<KestraneState> self(this);
-    try {
-        BsuosSipData data = co_await fetchBsuosSip(m_nesoService.get(), m_kestraneService.get(),
-                                                   kestrane::bsuosWindow(clock::nowUtc(), m_weeks));
-        if (!self || !status->isCurrent(ticket))
-            co_return;
-        m_bsuos->setData(data.bsuos, data.sip, data.gaps);
-        status->succeed(ticket);
-    } catch (...) {
-        if (self)
-            status->fail(ticket, std::current_exception());
-    }
+    return LoadStatus::run(
+        m_bsuosStatus,
+        [neso = m_nesoService, proxy = m_kestraneService, window = kestrane::bsuosWindow(clock::nowUtc(), m_weeks)] {
+            return fetchBsuosSip(neso.get(), proxy.get(), window);
+        },
+        [this](const BsuosSipData &data) { m_bsuos->setData(data.bsuos, data.sip, data.gaps); });
 }
 
 QCoro::Task<KestraneState::BsuosSipData> KestraneState::fetchBsuosSip(NesoService *neso, KestraneService *proxy,

@@ -38,6 +38,8 @@
 
 namespace wattmere {
 
+class Services;
+
 class KestraneService;
 class NesoService;
 
@@ -392,6 +394,7 @@ class KestraneState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("A screen's state is made by the application")
     // 0 SIP, 1 Fleet, 2 BSUoS.
     Q_PROPERTY(int segment READ segment NOTIFY segmentChanged)
     // One {label, icon} per segment, in order.
@@ -414,15 +417,9 @@ public:
     Q_ENUM(Segment)
 
     // Uses the built-in NESO and Kestrane origins.
-    explicit KestraneState(QObject *parent = nullptr);
-    // Reads NESO from `nesoOrigin` and Kestrane from `kestraneOrigin`
-    // ("http://127.0.0.1:PORT"), for tests.
-    KestraneState(const QString &nesoOrigin, const QString &kestraneOrigin, QObject *parent = nullptr);
+    // Reaches its services through `services`; starts its first load.
+    explicit KestraneState(const Services &services, QObject *parent = nullptr);
     ~KestraneState() override;
-    // The origin that states made with the first constructor read (NESO and
-    // Kestrane) instead of the built-in ones, so that a whole scene can be pointed at a
-    // local server (tests); empty restores the built-in origin.
-    static void setDefaultOriginForTesting(const QString &origin);
 
     int segment() const { return m_segment; }
     QVariantList segmentOptions() const;
@@ -476,8 +473,8 @@ private:
                                                    kestrane::DayWindow window);
     void connectStatus(LoadStatus *status);
 
-    std::unique_ptr<KestraneService> m_kestraneService;
-    std::unique_ptr<NesoService> m_nesoService;
+    std::shared_ptr<KestraneService> m_kestraneService;
+    std::shared_ptr<NesoService> m_nesoService;
     LoadStatus *m_sipStatus;
     LoadStatus *m_bmuStatus;
     LoadStatus *m_bsuosStatus;

@@ -11,30 +11,25 @@ import Wattmere.Screens.Prices
 // change of day never shows the previous day's data.
 Item {
     id: root
-    // The screen makes its own state unless one is given at creation (the
-    // shell gives one, so that the first load starts before the view exists).
-    property PricesState prices: null
-    readonly property bool loading: root.prices === null || root.prices.status.loading
+    // The state this screen shows (made by the application).
+    required property PricesState screenState
+    readonly property bool loading: root.screenState.status.loading
 
-    Component { id: stateMaker; PricesState {} }
-    Component.onCompleted: if (root.prices === null) root.prices = stateMaker.createObject(root)
 
     // The window's shortcuts act through these: refresh (F5 / Ctrl+R) and the
     // date bar's day (Alt+Left / Alt+Right); the date bar's buttons are
     // enabled by the same two properties.
-    readonly property bool canGoPrevious: root.prices !== null
-    readonly property bool canGoNext: root.prices !== null && root.prices.nextEnabled
-    function refresh() { if (root.prices !== null) root.prices.refresh() }
-    function previousDay() { if (root.canGoPrevious) root.prices.previousDay() }
-    function nextDay() { if (root.canGoNext) root.prices.nextDay() }
+    readonly property bool canGoPrevious: true
+    readonly property bool canGoNext: root.screenState.nextEnabled
+    function refresh() { root.screenState.refresh() }
+    function previousDay() { if (root.canGoPrevious) root.screenState.previousDay() }
+    function nextDay() { if (root.canGoNext) root.screenState.nextDay() }
 
     function openPicker() {
-        if (root.prices === null)
-            return
-        picker.firstDate = root.prices.firstPickableDate
-        picker.lastDate = root.prices.lastPickableDate()
+        picker.firstDate = root.screenState.firstPickableDate
+        picker.lastDate = root.screenState.lastPickableDate()
         picker.currentDate = picker.lastDate
-        picker.initialDate = root.prices.dayKey
+        picker.initialDate = root.screenState.dayKey
         picker.open()
     }
 
@@ -62,7 +57,7 @@ Item {
         DateSelector {
             objectName: "dateSelector"
             Layout.fillWidth: true
-            dateText: root.prices !== null ? root.prices.dateText : ""
+            dateText: root.screenState.dateText
             previousEnabled: root.canGoPrevious
             nextEnabled: root.canGoNext
             onPrevious: root.previousDay()
@@ -78,8 +73,8 @@ Item {
                 objectName: "combinedChip"
                 x: 12
                 anchors.verticalCenter: parent.verticalCenter
-                checked: root.prices !== null && root.prices.combined
-                onToggled: if (root.prices !== null) root.prices.combined = checked
+                checked: root.screenState.combined
+                onToggled: root.screenState.combined = checked
             }
         }
 
@@ -87,7 +82,7 @@ Item {
             objectName: "loadSwitch"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            status: root.prices !== null ? root.prices.status : null
+            status: root.screenState.status
             onRetry: root.refresh()
 
             Loader {
@@ -96,8 +91,8 @@ Item {
                 // Inactive from the moment a load begins (a new day begins
                 // its load before the day is announced): the content of a
                 // day is never shown under another.
-                active: root.prices !== null && root.prices.status.ready
-                sourceComponent: PricesContent { prices: root.prices }
+                active: root.screenState.status.ready
+                sourceComponent: PricesContent { prices: root.screenState }
             }
         }
     }
@@ -105,6 +100,6 @@ Item {
     DatePickerDialog {
         id: picker
         objectName: "datePicker"
-        onPicked: date => { if (root.prices !== null) root.prices.pickDate(date) }
+        onPicked: date => { root.screenState.pickDate(date) }
     }
 }

@@ -1,13 +1,12 @@
-#include "prices_screen.h"
+#include "prices_state.h"
 
 #include "screens/common/clock.h"
-#include "screens/common/default_origin.h"
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
 #include "services/bmrs_service.h"
+#include "services/services.h"
 
-#include <QPointer>
 #include <QSet>
 #include <QTimeZone>
 #include <QVariantMap>
@@ -29,7 +28,7 @@ QString pounds(double value)
     return format::framed(u"£", format::fixedOf(format::Quantity::Price, value, 2));
 }
 
-QVariantList legendList(const std::optional<ChartSpec> &chart)
+QVariantList legendList(const std::optional<ChartBlock> &chart)
 {
     QVariantList out;
     if (!chart)
@@ -128,17 +127,17 @@ PricesView derive(const PricesData &data)
     return view;
 }
 
-QList<CardSpec> cards(const SystemPricesRecord &latest)
+QList<ValueCard> cards(const SystemPricesRecord &latest)
 {
     const QString n = QString::number(latest.settlementPeriod);
     return {
-        CardSpec{QStringLiteral("SBP (SP %1)").arg(n), format::framed(u"£", format::fixedOf(format::Quantity::Price, latest.systemBuyPrice, 2), u"/MWh"),
+        ValueCard{QStringLiteral("SBP (SP %1)").arg(n), format::framed(u"£", format::fixedOf(format::Quantity::Price, latest.systemBuyPrice, 2), u"/MWh"),
                  QStringLiteral("arrow_upward"), kRed},
-        CardSpec{QStringLiteral("SSP (SP %1)").arg(n), format::framed(u"£", format::fixedOf(format::Quantity::Price, latest.systemSellPrice, 2), u"/MWh"),
+        ValueCard{QStringLiteral("SSP (SP %1)").arg(n), format::framed(u"£", format::fixedOf(format::Quantity::Price, latest.systemSellPrice, 2), u"/MWh"),
                  QStringLiteral("arrow_downward"), kGreen},
-        CardSpec{QStringLiteral("NIV"), format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1), u" MWh"),
+        ValueCard{QStringLiteral("NIV"), format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1), u" MWh"),
                  QStringLiteral("balance"), kBlue},
-        CardSpec{QStringLiteral("Replacement Price"),
+        ValueCard{QStringLiteral("Replacement Price"),
                  latest.replacementPrice
                      ? format::framed(u"£", format::fixedOf(format::Quantity::Price, *latest.replacementPrice, 2), u"/MWh")
                      : kDash,
@@ -164,7 +163,7 @@ charts::LineSeries priceLine(QList<QPointF> points, QRgb colour, bool dashed)
     return line;
 }
 
-std::optional<ChartSpec> sipChart(const PricesView &view)
+std::optional<ChartBlock> sipChart(const PricesView &view)
 {
     if (view.sortedPrices.isEmpty())
         return std::nullopt;
@@ -172,26 +171,26 @@ std::optional<ChartSpec> sipChart(const PricesView &view)
     sbp.name = QStringLiteral("SBP");
     charts::LineSeries ssp = priceLine(pricePoints(view, &SystemPricesRecord::systemSellPrice), kGreen);
     ssp.name = QStringLiteral("SSP");
-    return ChartSpec{QStringLiteral("System Buy / Sell Price (SIP)"), 200, {sbp, ssp},
+    return ChartBlock{QStringLiteral("System Buy / Sell Price (SIP)"), 200, {sbp, ssp},
                      {LegendEntry{QStringLiteral("Buy (SBP)"), kRed, false},
                       LegendEntry{QStringLiteral("Sell (SSP)"), kGreen, false}}};
 }
 
-std::optional<ChartSpec> midChart(const PricesView &view)
+std::optional<ChartBlock> midChart(const PricesView &view)
 {
     if (view.providers.isEmpty())
         return std::nullopt;
-    ChartSpec chart{QStringLiteral("Market Index Price (MID)"), 200, providerLines(view), {}};
+    ChartBlock chart{QStringLiteral("Market Index Price (MID)"), 200, providerLines(view), {}};
     for (qsizetype i = 0; i < view.providers.size(); ++i)
         chart.legend.append(LegendEntry{view.providers[i].provider, providerColour(i), false});
     return chart;
 }
 
-std::optional<ChartSpec> combinedChart(const PricesView &view)
+std::optional<ChartBlock> combinedChart(const PricesView &view)
 {
     if (view.sortedPrices.isEmpty() && view.providers.isEmpty())
         return std::nullopt;
-    ChartSpec chart{QStringLiteral("SIP & MID"), 220, {}, {}};
+    ChartBlock chart{QStringLiteral("SIP & MID"), 220, {}, {}};
     if (!view.sortedPrices.isEmpty()) {
         charts::LineSeries sbp = priceLine(pricePoints(view, &SystemPricesRecord::systemBuyPrice), kRed, true);
         sbp.name = QStringLiteral("SBP");
@@ -268,14 +267,9 @@ bool isToday(QDate day, const QDateTime &nowUtc)
 
 } // namespace prices
 
-PricesState::PricesState(QObject *parent)
-    : PricesState(defaultOrigin<PricesState>(), parent)
-{
-}
-
-PricesState::PricesState(const QString &origin, QObject *parent)
+PricesState::PricesState(const Services &services, QObject *parent)
     : QObject(parent)
-    , m_service(serviceFor<BmrsService>(origin))
+    , m_service(services.bmrs())
     , m_status(new LoadStatus(this))
     , m_day(clock::nowUtc().date())
     , m_priceLabeler(&prices::priceAxisLabel)
@@ -285,11 +279,6 @@ PricesState::PricesState(const QString &origin, QObject *parent)
 }
 
 PricesState::~PricesState() = default;
-
-void PricesState::setDefaultOriginForTesting(const QString &origin)
-{
-    defaultOrigin<PricesState>() = origin;
-}
 
 QString PricesState::dateText() const
 {
@@ -360,20 +349,11 @@ void PricesState::changeDay(QDate day)
 
 QCoro::Task<> PricesState::load()
 {
-    const int ticket = m_status->begin();
-    QPointer<PricesState> self(this);
-    // A copy, so that the service outlives this state while its requests run.
-    std::shared_ptr<BmrsService> service = m_service;
-    try {
-        prices::PricesData data = co_await prices::loadPricesData(service, m_day);
-        if (!self || !self->m_status->isCurrent(ticket))
-            co_return;
-        self->setData(std::move(data));
-        self->m_status->succeed(ticket);
-    } catch (...) {
-        if (self)
-            self->m_status->fail(ticket, std::current_exception());
-    }
+    // The service is shared with the load, so that it outlives this state
+    // while its requests run.
+    return LoadStatus::run(
+        m_status, [service = m_service, day = m_day] { return prices::loadPricesData(service, day); },
+        [this](prices::PricesData data) { setData(std::move(data)); });
 }
 
 void PricesState::setData(prices::PricesData data)
@@ -396,7 +376,7 @@ QVariantList PricesState::cardList() const
     QVariantList out;
     if (!m_view.latest)
         return out;
-    for (const prices::CardSpec &card : prices::cards(*m_view.latest)) {
+    for (const prices::ValueCard &card : prices::cards(*m_view.latest)) {
         out.append(QVariantMap{{QStringLiteral("label"), card.label},
                                {QStringLiteral("value"), card.value},
                                {QStringLiteral("icon"), card.icon},

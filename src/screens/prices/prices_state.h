@@ -33,6 +33,8 @@
 
 namespace wattmere {
 
+class Services;
+
 class BmrsService;
 
 namespace prices {
@@ -85,17 +87,17 @@ struct PricesView
 PricesView derive(const PricesData &data);
 
 // One value card.
-struct CardSpec
+struct ValueCard
 {
     QString label;
     QString value;
     QString icon;                // Material icon ligature
     std::optional<QRgb> colour;  // none: the card's default
 
-    friend bool operator==(const CardSpec &, const CardSpec &) = default;
+    friend bool operator==(const ValueCard &, const ValueCard &) = default;
 };
 // SBP, SSP, NIV and replacement price of the latest period.
-QList<CardSpec> cards(const SystemPricesRecord &latest);
+QList<ValueCard> cards(const SystemPricesRecord &latest);
 
 // One legend entry under a chart.
 struct LegendEntry
@@ -108,14 +110,14 @@ struct LegendEntry
 };
 
 // One chart block: title, chart height, lines and legend.
-struct ChartSpec
+struct ChartBlock
 {
     QString title;
     qreal height = 0;
     QList<charts::LineSeries> series;
     QList<LegendEntry> legend;
 
-    friend bool operator==(const ChartSpec &, const ChartSpec &) = default;
+    friend bool operator==(const ChartBlock &, const ChartBlock &) = default;
 };
 
 // The market-index palette colour of the provider at `index`.
@@ -123,11 +125,11 @@ QRgb providerColour(qsizetype index);
 // A straight line of width 1.5 without markers; dashed: dash 6, gap 3.
 charts::LineSeries priceLine(QList<QPointF> points, QRgb colour, bool dashed = false);
 // The SBP / SSP chart; none without price rows.
-std::optional<ChartSpec> sipChart(const PricesView &view);
+std::optional<ChartBlock> sipChart(const PricesView &view);
 // The MID chart, one line per provider; none without usable index rows.
-std::optional<ChartSpec> midChart(const PricesView &view);
+std::optional<ChartBlock> midChart(const PricesView &view);
 // The one chart of both; none when both lists are empty.
-std::optional<ChartSpec> combinedChart(const PricesView &view);
+std::optional<ChartBlock> combinedChart(const PricesView &view);
 
 // One row of the settlement-period table.
 struct TableRow
@@ -169,6 +171,7 @@ class PricesState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("A screen's state is made by the application")
     Q_PROPERTY(wattmere::LoadStatus *status READ status CONSTANT)
     // The date bar.
     Q_PROPERTY(QString dateText READ dateText NOTIFY dayChanged)
@@ -201,13 +204,9 @@ class PricesState : public QObject
 
 public:
     // Uses the built-in BMRS origin (or the one set for tests).
-    explicit PricesState(QObject *parent = nullptr);
-    explicit PricesState(const QString &origin, QObject *parent = nullptr);
+    // Reaches its services through `services`; starts its first load.
+    explicit PricesState(const Services &services, QObject *parent = nullptr);
     ~PricesState() override;
-
-    // Tests: the origin used by states created from QML; empty restores the
-    // built-in one.
-    static void setDefaultOriginForTesting(const QString &origin);
 
     LoadStatus *status() const { return m_status; }
     QDate day() const { return m_day; }
@@ -265,9 +264,9 @@ private:
     bool m_combined = false;
     prices::PricesData m_data;
     prices::PricesView m_view;
-    std::optional<prices::ChartSpec> m_sip;
-    std::optional<prices::ChartSpec> m_mid;
-    std::optional<prices::ChartSpec> m_combinedChart;
+    std::optional<prices::ChartBlock> m_sip;
+    std::optional<prices::ChartBlock> m_mid;
+    std::optional<prices::ChartBlock> m_combinedChart;
     charts::FunctionAxisLabeler m_priceLabeler;
     charts::FunctionAxisLabeler m_periodLabeler;
 };

@@ -9,19 +9,16 @@ import Wattmere.Screens.WindForecast
 // Wind: today's wind generation forecast against actual wind output.
 Item {
     id: root
-    // The screen makes its own state unless one is given at creation (tests).
-    property WindForecastScreenState state: null
-    readonly property bool loading: root.state === null || root.state.status.loading
+    // The state this screen shows (made by the application).
+    required property WindForecastState screenState
+    readonly property bool loading: root.screenState.status.loading
 
     // The window's shortcuts act through these (F5 / Ctrl+R); no date bar here.
-    function refresh() { if (root.state !== null) root.state.refresh() }
+    function refresh() { root.screenState.refresh() }
 
-    Component { id: stateMaker; WindForecastScreenState {} }
-    Component.onCompleted: if (root.state === null) root.state = stateMaker.createObject(root)
 
     Loader {
         anchors.fill: parent
-        active: root.state !== null
         sourceComponent: body
     }
 
@@ -51,31 +48,31 @@ Item {
                 objectName: "loadSwitch"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                status: root.state.status
-                onRetry: root.state.refresh()
+                status: root.screenState.status
+                onRetry: root.screenState.refresh()
 
                 Text {
                     objectName: "emptyText"
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     anchors.fill: parent
-                    visible: root.state.chart.empty
+                    visible: root.screenState.chart.empty
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    text: root.state.emptyText
+                    text: root.screenState.emptyText
                     color: "grey"
                     font.pixelSize: CorvaneThemes.dark.bodyMedium
                 }
                 FitScroll {
                     objectName: "contentScroll"
                     anchors.fill: parent
-                    visible: !root.state.chart.empty
+                    visible: !root.screenState.chart.empty
                     minimumContentHeight: forecastContent.implicitHeight + 32
                     ForecastContent {
                         id: forecastContent
                         anchors.fill: parent
                         anchors.margins: 16
-                        model: root.state.chart
+                        model: root.screenState.chart
                         chartName: "Wind generation forecast against actual wind output"
                     }
                 }

@@ -1,12 +1,11 @@
-#include "wind_forecast_screen.h"
+#include "wind_forecast_state.h"
 
 #include "screens/common/clock.h"
-#include "screens/common/default_origin.h"
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "services/bmrs_service.h"
+#include "services/services.h"
 
-#include <QPointer>
 
 #include <algorithm>
 
@@ -20,53 +19,30 @@ constexpr int kLabelEvery = 4;
 
 } // namespace
 
-WindForecastScreenState::WindForecastScreenState(QObject *parent)
+WindForecastState::WindForecastState(const Services &services, QObject *parent)
     : QObject(parent)
-    , m_service(serviceFor<BmrsService>(defaultOrigin<WindForecastScreenState>()))
+    , m_service(services.bmrs())
     , m_status(new LoadStatus(this))
     , m_chart(new ForecastChart(chartStyle(), this))
 {
     refresh();
 }
 
-WindForecastScreenState::WindForecastScreenState(const QString &bmrsOrigin, QObject *parent)
-    : QObject(parent)
-    , m_service(std::make_unique<BmrsService>(bmrsOrigin))
-    , m_status(new LoadStatus(this))
-    , m_chart(new ForecastChart(chartStyle(), this))
-{
-    refresh();
-}
+WindForecastState::~WindForecastState() = default;
 
-WindForecastScreenState::~WindForecastScreenState() = default;
-
-void WindForecastScreenState::setDefaultOriginForTesting(const QString &origin)
-{
-    defaultOrigin<WindForecastScreenState>() = origin;
-}
-
-void WindForecastScreenState::refresh()
+void WindForecastState::refresh()
 {
     loadData();
 }
 
-QCoro::Task<> WindForecastScreenState::loadData()
+QCoro::Task<> WindForecastState::loadData()
 {
-    const int ticket = m_status->begin();
-    QPointer<WindForecastScreenState> self(this);
-    try {
-        WindData data = co_await fetch(m_service.get(), clock::nowUtc());
-        if (!self || !m_status->isCurrent(ticket))
-            co_return;
-        m_chart->setData(content(data, QTimeZone::systemTimeZone()));
-        m_status->succeed(ticket);
-    } catch (...) {
-        if (self)
-            m_status->fail(ticket, std::current_exception());
-    }
+    return LoadStatus::run(
+        m_status, [service = m_service] { return fetch(service.get(), clock::nowUtc()); },
+        [this](const WindData &data) { m_chart->setData(content(data, QTimeZone::systemTimeZone())); });
 }
 
-QCoro::Task<WindForecastScreenState::WindData> WindForecastScreenState::fetch(BmrsService *service, QDateTime now)
+QCoro::Task<WindForecastState::WindData> WindForecastState::fetch(BmrsService *service, QDateTime now)
 {
     FirstFailure failures;
     auto forecastTask = failures.capture(service->getWindForecast(format::date(now, kApiFmt)));
@@ -77,12 +53,12 @@ QCoro::Task<WindForecastScreenState::WindData> WindForecastScreenState::fetch(Bm
     co_return windData(std::move(*forecast), *fuelHh);
 }
 
-qint64 WindForecastScreenState::halfHourNumber(const QDateTime &t)
+qint64 WindForecastState::halfHourNumber(const QDateTime &t)
 {
     return t.toMSecsSinceEpoch() / 1'800'000;
 }
 
-WindForecastScreenState::WindData WindForecastScreenState::windData(QList<WindForecastRecord> forecast,
+WindForecastState::WindData WindForecastState::windData(QList<WindForecastRecord> forecast,
                                                                     const QList<FuelHhRecord> &fuelHh)
 {
     WindData data;
@@ -94,7 +70,7 @@ WindForecastScreenState::WindData WindForecastScreenState::windData(QList<WindFo
     return data;
 }
 
-ForecastChartStyle WindForecastScreenState::chartStyle()
+ForecastChartStyle WindForecastState::chartStyle()
 {
     ForecastChartStyle style;
     style.forecastColour = QColor::fromRgba(0xFF34D399);
@@ -107,7 +83,7 @@ ForecastChartStyle WindForecastScreenState::chartStyle()
     return style;
 }
 
-ForecastChartData WindForecastScreenState::content(const WindData &data, const QTimeZone &localZone)
+ForecastChartData WindForecastState::content(const WindData &data, const QTimeZone &localZone)
 {
     QList<WindForecastRecord> rows = data.forecast;
     std::stable_sort(rows.begin(), rows.end(), [](const WindForecastRecord &a, const WindForecastRecord &b) {

@@ -21,32 +21,30 @@ class TestWindForecastModel;
 
 namespace wattmere {
 
+class Services;
+
 class BmrsService;
 
 // The wind screen's state: today's wind generation forecast (WINDFOR) against
 // the actual wind output of today's half-hourly generation (FUELHH "WIND"
 // rows). It owns its BMRS client and starts its first load when created.
 //
-// QML: `WindForecastScreenState { id: state }`, then bind `state.status` and
+// QML: `WindForecastState { id: state }`, then bind `state.status` and
 // `state.chart`, and call `state.refresh()`.
-class WindForecastScreenState : public QObject
+class WindForecastState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("A screen's state is made by the application")
     Q_PROPERTY(wattmere::LoadStatus *status READ status CONSTANT)
     Q_PROPERTY(wattmere::ForecastChart *chart READ chart CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
 
 public:
     // Uses the built-in BMRS origin.
-    explicit WindForecastScreenState(QObject *parent = nullptr);
-    // Reads BMRS from `bmrsOrigin` ("http://127.0.0.1:PORT"), for tests.
-    explicit WindForecastScreenState(const QString &bmrsOrigin, QObject *parent = nullptr);
-    ~WindForecastScreenState() override;
-    // The origin that states made with the first constructor read from
-    // instead of the built-in one, so that a whole scene can be pointed at a
-    // local server (tests); empty restores the built-in origin.
-    static void setDefaultOriginForTesting(const QString &origin);
+    // Reaches its services through `services`; starts its first load.
+    explicit WindForecastState(const Services &services, QObject *parent = nullptr);
+    ~WindForecastState() override;
 
     LoadStatus *status() const { return m_status; }
     ForecastChart *chart() const { return m_chart; }
@@ -75,7 +73,7 @@ private:
     QCoro::Task<> loadData();
     static QCoro::Task<WindData> fetch(BmrsService *service, QDateTime now);
 
-    std::unique_ptr<BmrsService> m_service;
+    std::shared_ptr<BmrsService> m_service;
     LoadStatus *m_status;
     ForecastChart *m_chart;
 };

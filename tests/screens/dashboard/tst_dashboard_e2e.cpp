@@ -2,7 +2,8 @@
 // present moment, each load failing as the screen shows it, the fallbacks,
 // and refresh/retry.
 #include "screens/common/format.h"
-#include "screens/dashboard/dashboard_screen.h"
+#include "services/services.h"
+#include "screens/dashboard/dashboard_state.h"
 #include "services/bmrs_service.h"
 #include "simulator_process.h"
 #include "support/coro_wait.h"
@@ -64,7 +65,7 @@ private Q_SLOTS:
 
     void contentOfThePresentMoment()
     {
-        DashboardState state(m_sim->origin());
+        DashboardState state(Services::allAt(m_sim->origin()));
         QVERIFY(state.status()->loading());
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
@@ -129,7 +130,7 @@ private Q_SLOTS:
     {
         // FUELINST never answers: the other three are asked all the same.
         QVERIFY(m_sim->setFault(kFuelInst, SimulatorFault{0, 0, QStringLiteral("hang"), 0}));
-        DashboardState state(m_sim->origin());
+        DashboardState state(Services::allAt(m_sim->origin()));
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kPrices), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kIndex), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kFreq), 1, 20000);
@@ -165,7 +166,7 @@ private Q_SLOTS:
             QVERIFY(m_sim->setFaultMode(kFuelInst, QStringLiteral("empty")));
         QVERIFY(m_sim->setFault(route, SimulatorFault{status, 0, mode, 0}));
 
-        DashboardState state(m_sim->origin());
+        DashboardState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
         QVERIFY(state.status()->failed());
         const QString day = format::settlementDate(QDateTime::currentDateTimeUtc());
@@ -194,7 +195,7 @@ private Q_SLOTS:
         // fails too. The market index's failure came first.
         QVERIFY(m_sim->setFault(kFuelInst, SimulatorFault{0, 0, QStringLiteral("hang"), 0}));
         QVERIFY(m_sim->setFault(kIndex, 500));
-        DashboardState state(m_sim->origin());
+        DashboardState state(Services::allAt(m_sim->origin()));
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kIndex), 1, 20000);
         QTest::qWait(300); // let its reply arrive
         QVERIFY(state.status()->loading()); // still waiting for FUELINST
@@ -220,7 +221,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, mode);
         QVERIFY(m_sim->setFault(route, SimulatorFault{status, 0, mode, 0}));
-        DashboardState state(m_sim->origin());
+        DashboardState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
         QVERIFY(!state.fuels().isEmpty());
@@ -248,7 +249,7 @@ private Q_SLOTS:
     void halfHourlyFallback()
     {
         QVERIFY(m_sim->setFaultMode(kFuelInst, QStringLiteral("empty")));
-        DashboardState state(m_sim->origin());
+        DashboardState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
         QCOMPARE(m_sim->requestCount(kFuelHh), 1);
@@ -284,7 +285,7 @@ private Q_SLOTS:
         // The first load's prices hang; a refresh replaces it and succeeds;
         // the first load's late failure changes nothing.
         QVERIFY(m_sim->setFault(kPrices, SimulatorFault{0, 0, QStringLiteral("hang"), 1}));
-        DashboardState state(m_sim->origin());
+        DashboardState state(Services::allAt(m_sim->origin()));
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kPrices), 1, 20000);
         state.refresh();
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
@@ -300,13 +301,13 @@ private Q_SLOTS:
     {
         QVERIFY(m_sim->setLatency(300));
         {
-            DashboardState state(m_sim->origin());
+            DashboardState state(Services::allAt(m_sim->origin()));
             QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kFuelInst), 1, 20000);
         }
         // The requests of the gone state end without touching it.
         QTest::qWait(800);
         QVERIFY(m_sim->setLatency(0));
-        DashboardState again(m_sim->origin());
+        DashboardState again(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(again), 20000);
         QVERIFY(again.status()->ready());
     }

@@ -1,7 +1,7 @@
 // Table tests of every value the Dashboard computes from its records: the
 // caption, the fuel totals, ring, chips and rows, the value and price cards,
 // the system status card and the NIV gauge's geometry, labels and zoom.
-#include "screens/dashboard/dashboard_screen.h"
+#include "screens/dashboard/dashboard_state.h"
 #include "screens/dashboard/niv_gauge.h"
 #include "widgets/fuel_colour.h"
 
@@ -47,7 +47,7 @@ QDateTime utc(const QString &iso)
     return t;
 }
 
-using Rows = QList<QList<CardSpec>>;
+using Rows = QList<QList<ValueCard>>;
 
 QList<gauge::Element> ofKind(const QList<gauge::Element> &elements, gauge::Element::Kind kind)
 {
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QFETCH(double, total);
         QFETCH(double, fraction);
         QFETCH(QString, text);
-        const FuelRowSpec row = fuelRow(type, generation, total);
+        const FuelRow row = fuelRow(type, generation, total);
         QCOMPARE(row.fuelType, type);
         QCOMPARE(row.colour, FuelColour::forTypeRgb(type));
         QCOMPARE(row.fraction, fraction);
@@ -228,11 +228,11 @@ private Q_SLOTS:
     void valueCards()
     {
         QCOMPARE(totalGenerationCard(28456),
-                 (CardSpec{"Total Generation", "28.5 GW", "bolt", kGreen}));
+                 (ValueCard{"Total Generation", "28.5 GW", "bolt", kGreen}));
         QCOMPARE(totalGenerationCard(0).value, QStringLiteral("0.0 GW"));
-        QCOMPARE(frequencyCard(std::nullopt, 7), (CardSpec{"Settlement Period", "SP 7", "schedule", 0xFF53B1F2}));
-        QCOMPARE(frequencyCard(49.95, 7), (CardSpec{"System Frequency", "49.950 Hz", "waves", kGreen}));
-        QCOMPARE(frequencyCard(50.6123, 7), (CardSpec{"System Frequency", "50.612 Hz", "waves", kRed}));
+        QCOMPARE(frequencyCard(std::nullopt, 7), (ValueCard{"Settlement Period", "SP 7", "schedule", 0xFF53B1F2}));
+        QCOMPARE(frequencyCard(49.95, 7), (ValueCard{"System Frequency", "49.950 Hz", "waves", kGreen}));
+        QCOMPARE(frequencyCard(50.6123, 7), (ValueCard{"System Frequency", "50.612 Hz", "waves", kRed}));
     }
 
     void latestAndShownPeriod()
@@ -263,10 +263,10 @@ private Q_SLOTS:
         QTest::addColumn<SystemPricesRecord>("latest");
         QTest::addColumn<std::optional<double>>("index");
         QTest::addColumn<Rows>("rows");
-        const CardSpec mip{"Market Index Price", "£64.50/MWh", "show_chart", kAmber};
-        const auto niv = [](const char *v) { return CardSpec{"Net Imbalance Volume", v, "balance", kBlue}; };
+        const ValueCard mip{"Market Index Price", "£64.50/MWh", "show_chart", kAmber};
+        const auto niv = [](const char *v) { return ValueCard{"Net Imbalance Volume", v, "balance", kBlue}; };
         const auto single = [](const char *n, const char *v, QRgb c) {
-            return CardSpec{QStringLiteral("Imbalance Price (SP %1)").arg(n), v, "currency_pound", c};
+            return ValueCard{QStringLiteral("Imbalance Price (SP %1)").arg(n), v, "currency_pound", c};
         };
         QTest::newRow("difference of exactly 2 is one price")
             << price(20, 73.00, 75.00, 0) << std::optional<double>(64.5)
@@ -376,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(easing.background, QColor(0x60, 0xA5, 0xFA, 30));
 
         const auto records = nivs({{9, -250}, {12, -600}, {10, -260}, {11, -300}, {8, 100}, {7, 0}, {6, 0}});
-        const StatusCardSpec card = statusCard(records[1], records);
+        const StatusCard card = statusCard(records[1], records);
         QCOMPARE(card.statusText, QStringLiteral("Short (expensive)"));
         QCOMPARE(card.borderColour, QColor(0xF4, 0x3F, 0x5E, 70));
         QCOMPARE(card.trend.value_or(QString()), QStringLiteral("Tightening"));

@@ -3,7 +3,8 @@
 // instead of opening more, and the state stays loading.
 
 #include "screens/common/load_status.h"
-#include "screens/dashboard/dashboard_screen.h"
+#include "services/services.h"
+#include "screens/dashboard/dashboard_state.h"
 #include "test_http_server.h"
 
 #include <QTest>
@@ -22,7 +23,7 @@ private Q_SLOTS:
     {
         TestHttpServer bmrs;
         bmrs.setHandler([](const RecordedRequest &) { return ScriptedReply::never(); });
-        auto state = std::make_unique<DashboardState>(bmrs.origin());
+        auto state = std::make_unique<DashboardState>(Services::allAt(bmrs.origin()));
         for (int i = 0; i < 40; ++i) {
             state->refresh();
             QCoreApplication::processEvents();

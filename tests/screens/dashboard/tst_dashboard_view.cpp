@@ -1,7 +1,8 @@
 // The Dashboard's view, offscreen, with its state pointed at the simulator:
 // refresh and retry, and zooming the NIV gauge (touch pinch, touchpad pinch,
 // Ctrl + wheel), which starts again at ±1000 after every reload.
-#include "screens/dashboard/dashboard_screen.h"
+#include "screens/dashboard/dashboard_state.h"
+#include "services/services.h"
 #include "screens/dashboard/niv_gauge.h"
 #include "simulator_process.h"
 
@@ -49,17 +50,21 @@ class TestDashboardView : public QObject
 
 private:
     std::unique_ptr<SimulatorProcess> m_sim;
+    std::unique_ptr<DashboardState> m_state;
     std::unique_ptr<QQuickView> m_view;
     QPointingDevice *m_touch = nullptr;
 
     QQuickItem *root() const { return m_view->rootObject(); }
-    DashboardState *state() const { return root()->property("dashboard").value<DashboardState *>(); }
+    DashboardState *state() const { return m_state.get(); }
     NivGauge *gauge() const { return root()->findChild<NivGauge *>(QStringLiteral("nivGauge")); }
 
     bool openScreen()
     {
+        m_view.reset();
+        m_state = std::make_unique<DashboardState>(Services::allAt(m_sim->origin()));
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view->setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(m_state.get())}});
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(480, 1400);
         m_view->setColor(QColor(0x12, 0x13, 0x18)); // the application window's background
@@ -92,14 +97,16 @@ private Q_SLOTS:
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_sim = std::make_unique<SimulatorProcess>();
         QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-        DashboardState::setDefaultOriginForTesting(m_sim->origin());
         m_touch = QTest::createTouchDevice();
     }
     void init() { QVERIFY(m_sim->reset()); }
-    void cleanup() { m_view.reset(); }
+    void cleanup()
+    {
+        m_view.reset();
+        m_state.reset();
+    }
     void cleanupTestCase()
     {
-        DashboardState::setDefaultOriginForTesting({});
         m_sim.reset();
     }
 

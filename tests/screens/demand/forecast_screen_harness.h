@@ -22,7 +22,7 @@ inline std::unique_ptr<QQuickView> showScreen(const QString &qmlUrl, QObject *st
 {
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view->setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(state)}});
+    view->setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(state)}});
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setColor(QColor(0xff121318)); // the application's dark background
     view->resize(1000, 760);

@@ -2,7 +2,7 @@
 // de-duplication of forecast publications, the rolling window's slots and
 // local-time labels, the actual cut-off, the chart's axes and tooltips, the
 // legend and the cards.
-#include "screens/demand/demand_screen.h"
+#include "screens/demand/demand_state.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -61,7 +61,7 @@ class TestDemandModel : public QObject
 {
     Q_OBJECT
 
-    using State = DemandScreenState;
+    using State = DemandState;
 
 private Q_SLOTS:
     void round30_data()

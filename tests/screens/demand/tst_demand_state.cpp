@@ -5,8 +5,9 @@
 #include "simulator_process.h"
 #include "coro_wait.h"
 #include "screens/common/clock.h"
+#include "services/services.h"
 #include "screens/common/format.h"
-#include "screens/demand/demand_screen.h"
+#include "screens/demand/demand_state.h"
 #include "services/bmrs_service.h"
 
 #include <QTest>
@@ -54,7 +55,7 @@ private Q_SLOTS:
     // published so far, contiguous from SP 1.
     void todayNow()
     {
-        DemandScreenState state(m_sim->origin());
+        DemandState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
         const ForecastChartData &data = state.chart()->data();
@@ -85,7 +86,7 @@ private Q_SLOTS:
     // it, actuals only up to the present half hour.
     void twoDaysNow()
     {
-        DemandScreenState state(m_sim->origin());
+        DemandState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
         const QDateTime before = clock::nowUtc();
         state.selectLookahead(1);
@@ -119,7 +120,7 @@ private Q_SLOTS:
     {
         const QDateTime now(QDateTime::currentDateTimeUtc().date().addDays(-1), QTime(10, 47), QTimeZone::utc());
         clock::setNowForTesting([now] { return now; });
-        DemandScreenState state(m_sim->origin());
+        DemandState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
         QVERIFY(state.status()->ready());
         QCOMPARE(state.chart()->data().actual.size(), 48); // today mode: the whole day
@@ -167,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(int, times);
         QFETCH(QString, message);
-        DemandScreenState state(m_sim->origin());
+        DemandState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
 
         QVERIFY(m_sim->setFault(route, SimulatorFault{status, 0, mode, times}));
@@ -189,7 +190,7 @@ private Q_SLOTS:
     // came first, once all have finished.
     void firstFailureWins()
     {
-        DemandScreenState state(m_sim->origin());
+        DemandState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
         QVERIFY(m_sim->setFault(kNdf, SimulatorFault{500, 1500, {}, 0}));
         QVERIFY(m_sim->setFault(kFuelHh, 404));
@@ -202,7 +203,7 @@ private Q_SLOTS:
     // A load replaced by a newer one never shows its result.
     void newestLoadWins()
     {
-        DemandScreenState state(m_sim->origin());
+        DemandState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
         QVERIFY(m_sim->setFault(kNdf, SimulatorFault{0, 0, QStringLiteral("hang"), 1}));
         state.refresh(); // today: its forecast request hangs
@@ -221,7 +222,7 @@ private Q_SLOTS:
     // The segmented control: each choice loads its window.
     void segmentedControl()
     {
-        DemandScreenState state(m_sim->origin());
+        DemandState state(Services::allAt(m_sim->origin()));
         auto view = showScreen(kScreenUrl, &state);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
@@ -263,7 +264,7 @@ private Q_SLOTS:
     // Refresh reloads the same window; while it runs the loading view shows.
     void refreshButton()
     {
-        DemandScreenState state(m_sim->origin());
+        DemandState state(Services::allAt(m_sim->origin()));
         auto view = showScreen(kScreenUrl, &state);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
@@ -285,7 +286,7 @@ private Q_SLOTS:
     void retryButton()
     {
         QVERIFY(m_sim->setFault(kFuelHh, 500));
-        DemandScreenState state(m_sim->origin());
+        DemandState state(Services::allAt(m_sim->origin()));
         auto view = showScreen(kScreenUrl, &state);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->failed(), kGuardMs);
@@ -316,7 +317,7 @@ private Q_SLOTS:
     void noForecast()
     {
         QVERIFY(m_sim->setFaultMode(kNdf, "empty"));
-        DemandScreenState state(m_sim->origin());
+        DemandState state(Services::allAt(m_sim->origin()));
         auto view = showScreen(kScreenUrl, &state);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
@@ -332,4 +333,4 @@ private:
 };
 
 QTEST_MAIN(TestDemandScreen)
-#include "tst_demand_screen.moc"
+#include "tst_demand_state.moc"

@@ -2,7 +2,7 @@
 // fuel tables, the bars, labels and tooltips of the three charts, their zoom
 // and geometry, the 7-day cutoff and the guide's texts.
 #include "screens/common/clock.h"
-#include "screens/generation/generation_screen.h"
+#include "screens/generation/generation_state.h"
 
 #include <QTest>
 #include <QTimeZone>

@@ -4,8 +4,9 @@
 // driven offscreen.
 #include "simulator_process.h"
 #include "screens/common/clock.h"
+#include "services/services.h"
 #include "screens/common/format.h"
-#include "screens/generation/generation_screen.h"
+#include "screens/generation/generation_state.h"
 
 #include <wattmere/qml_plugins.h>
 
@@ -103,7 +104,7 @@ private Q_SLOTS:
     void contentNow()
     {
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        GenerationState state(m_sim->origin());
+        GenerationState state(Services::allAt(m_sim->origin()));
         QVERIFY(state.loading());
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
         QVERIFY2(state.selectedDayStatus()->ready(), qPrintable(state.selectedDayStatus()->errorMessage()));
@@ -162,7 +163,7 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(QString, message);
 
-        GenerationState state(m_sim->origin());
+        GenerationState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
         const QList<LoadStatus *> statuses{state.selectedDayStatus(), state.statsStatus(), state.multiDayStatus()};
         const std::function<void()> retries[] = {[&] { state.retrySelectedDay(); }, [&] { state.retryStats(); },
@@ -199,7 +200,7 @@ private Q_SLOTS:
     void allFailAtStart()
     {
         QVERIFY(m_sim->setFault(QStringLiteral("/bmrs"), 503));
-        GenerationState state(m_sim->origin());
+        GenerationState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
         for (LoadStatus *s : {state.selectedDayStatus(), state.statsStatus(), state.multiDayStatus()}) {
             QVERIFY(s->failed());
@@ -220,7 +221,7 @@ private Q_SLOTS:
     // for a new day and stays for a refresh; next stops at today.
     void dayChanges()
     {
-        GenerationState state(m_sim->origin());
+        GenerationState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
         const QDateTime start = state.selectedDate();
         const qint64 hh = m_sim->requestCount(kFuelHh);
@@ -258,7 +259,7 @@ private Q_SLOTS:
     // Simplify re-aggregates every table and chart without a request.
     void simplifyWithoutRequest()
     {
-        GenerationState state(m_sim->origin());
+        GenerationState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
         const qint64 requests = m_sim->requestCount();
         const auto barsBefore = state.halfHourly()->bars();
@@ -290,7 +291,7 @@ private Q_SLOTS:
     void viewSections()
     {
         QVERIFY(m_sim->setFault(kFuelInst, 500));
-        GenerationState state(m_sim->origin());
+        GenerationState state(Services::allAt(m_sim->origin()));
         auto view = show(&state);
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
 
@@ -323,7 +324,7 @@ private Q_SLOTS:
 
     void viewDateBarAndPicker()
     {
-        GenerationState state(m_sim->origin());
+        GenerationState state(Services::allAt(m_sim->origin()));
         auto view = show(&state);
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QQuickItem *bar = findNamed(*view, "dateSelector");
@@ -358,7 +359,7 @@ private Q_SLOTS:
 
     void viewSimplifyAndZoom()
     {
-        GenerationState state(m_sim->origin());
+        GenerationState state(Services::allAt(m_sim->origin()));
         auto view = show(&state);
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         const qint64 requests = m_sim->requestCount();
@@ -423,7 +424,7 @@ private Q_SLOTS:
 
     void viewGuideSheet()
     {
-        GenerationState state(m_sim->origin());
+        GenerationState state(Services::allAt(m_sim->origin()));
         auto view = show(&state);
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QObject *sheet = view->rootObject()->property("helpSheet").value<QObject *>();
@@ -507,7 +508,7 @@ private:
     {
         auto view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(state)}});
+        view->setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(state)}});
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(1000, 800);
         view->setSource(QUrl(kScreenUrl));
@@ -550,4 +551,4 @@ private:
 };
 
 QTEST_MAIN(TestGenerationScreen)
-#include "tst_generation_screen.moc"
+#include "tst_generation_state.moc"

@@ -5,7 +5,9 @@
 // have finished (or after a short pause with --no-wait, for the loading state).
 #include <wattmere/qml_plugins.h>
 
-#include "screens/kestrane/kestrane_screen.h"
+#include "screens/kestrane/kestrane_state.h"
+#include "services/services.h"
+#include "services/services.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -42,10 +44,10 @@ int main(int argc, char *argv[])
     const QString outDir = args.at(1);
     QDir().mkpath(outDir);
 
-    wattmere::KestraneState state(args.at(0), args.at(0));
+    wattmere::KestraneState state(wattmere::Services::allAt(args.at(0)));
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(&state)}});
+    view.setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(&state)}});
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setColor(QColor(0xff0d1117));
     view.resize(args.size() == 4 ? args.at(2).toInt() : 1100, args.size() == 4 ? args.at(3).toInt() : 820);

@@ -7,8 +7,9 @@
 #include "../../data/virtual_clock_dispatcher.h"
 
 #include "screens/common/clock.h"
+#include "services/services.h"
 #include "screens/common/load_status.h"
-#include "screens/kestrane/kestrane_screen.h"
+#include "screens/kestrane/kestrane_state.h"
 #include "simulator_process.h"
 #include "test_http_server.h"
 
@@ -81,7 +82,7 @@ void TestKestraneHostile::nesoDayHeldOrCutShort()
 {
     QFETCH(QString, mode);
     QVERIFY(m_sim->setFault(kNeso, SimulatorFault{0, 0, mode, 1}));
-    KestraneState state(m_sim->origin(), m_sim->origin());
+    KestraneState state(Services::allAt(m_sim->origin()));
     QTRY_VERIFY_WITH_TIMEOUT(state.sipStatus()->ready() && state.bmuStatus()->ready(), kGuardMs);
     if (mode == QLatin1String("hang")) {
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestCount(kNeso) >= 1, kGuardMs);
@@ -116,7 +117,7 @@ void TestKestraneHostile::refreshStormKeepsConnectionsBounded()
     TestHttpServer proxy;
     neso.setHandler([](const RecordedRequest &) { return ScriptedReply::never(); });
     proxy.setHandler([](const RecordedRequest &) { return ScriptedReply::never(); });
-    auto state = std::make_unique<KestraneState>(neso.origin(), proxy.origin());
+    auto state = std::make_unique<KestraneState>(Services(ServiceOrigins{{}, neso.origin(), proxy.origin(), {}}));
     for (int i = 0; i < 40; ++i) {
         state->refresh();
         state->selectWeeks(i % 2 ? 4 : 1);

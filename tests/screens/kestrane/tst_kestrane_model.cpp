@@ -2,7 +2,7 @@
 // chart (series, range, labels, tooltips, cards), the BSUoS chart (window,
 // daily means, index-based x, labels, tooltips, cards) and the fleet view
 // (units, totals, filter, badges and colours).
-#include "screens/kestrane/kestrane_screen.h"
+#include "screens/kestrane/kestrane_state.h"
 
 #include "charts/chart_geometry.h"
 

@@ -9,7 +9,8 @@
 #include "charts/line_chart.h"
 #include "coro_wait.h"
 #include "screens/common/clock.h"
-#include "screens/kestrane/kestrane_screen.h"
+#include "services/services.h"
+#include "screens/kestrane/kestrane_state.h"
 #include "services/kestrane_service.h"
 #include "services/neso_service.h"
 #include "simulator_process.h"
@@ -112,14 +113,14 @@ class TestKestraneScreen : public QObject
 
     std::unique_ptr<KestraneState> makeState()
     {
-        return std::make_unique<KestraneState>(m_sim->origin(), m_sim->origin());
+        return std::make_unique<KestraneState>(Services::allAt(m_sim->origin()));
     }
 
     std::unique_ptr<QQuickView> showScreen(KestraneState *state)
     {
         auto view = std::make_unique<QQuickView>();
         view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setInitialProperties({{QStringLiteral("state"), QVariant::fromValue(state)}});
+        view->setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(state)}});
         view->setResizeMode(QQuickView::SizeRootObjectToView);
         view->resize(1000, 760);
         view->setSource(QUrl(kScreenUrl));
@@ -687,7 +688,7 @@ private Q_SLOTS:
                                            .arg(day.right(2).toInt() / 2.0)
                                            .toUtf8());
         });
-        auto state = std::make_unique<KestraneState>(server.origin(), server.origin());
+        auto state = std::make_unique<KestraneState>(Services::allAt(server.origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
         QVERIFY2(state->bsuosStatus()->ready(), qPrintable(state->bsuosStatus()->errorMessage()));
         QCOMPARE(seriesNames(state->bsuos()->series()), series);
@@ -713,4 +714,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestKestraneScreen)
-#include "tst_kestrane_screen.moc"
+#include "tst_kestrane_state.moc"

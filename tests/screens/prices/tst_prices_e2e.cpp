@@ -1,7 +1,8 @@
 // The Prices screen's state against the simulator: today's and a past day's
 // content, requests, injected failures, retry, and replaced loads.
 #include "screens/common/load_status.h"
-#include "screens/prices/prices_screen.h"
+#include "services/services.h"
+#include "screens/prices/prices_state.h"
 #include "services/bmrs_service.h"
 #include "simulator_process.h"
 #include "support/coro_wait.h"
@@ -52,7 +53,7 @@ private Q_SLOTS:
     void todayOnStart()
     {
         const QDate today = QDateTime::currentDateTimeUtc().date();
-        PricesState state(m_sim->origin());
+        PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(state.status()->loading());
         QCOMPARE(state.dayKey(), iso(today));
         QVERIFY(!state.nextEnabled());
@@ -90,7 +91,7 @@ private Q_SLOTS:
     void pastDay()
     {
         const QDate yesterday = QDateTime::currentDateTimeUtc().date().addDays(-1);
-        PricesState state(m_sim->origin());
+        PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(waitSettled(state));
         QSignalSpy dayChanges(&state, &PricesState::dayChanged);
         state.previousDay();
@@ -141,7 +142,7 @@ private Q_SLOTS:
 
     void pickedDayAndDaysBefore2020()
     {
-        PricesState state(m_sim->origin());
+        PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(waitSettled(state));
         state.pickDate(QStringLiteral("2020-01-01"));
         QCOMPARE(state.dateText(), QStringLiteral("01 Jan 2020"));
@@ -183,7 +184,7 @@ private Q_SLOTS:
         message.replace(QStringLiteral("%DAY%"), iso(day));
         QVERIFY(m_sim->setFault(route, SimulatorFault{status, 0, mode, 0}));
 
-        PricesState state(m_sim->origin());
+        PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(waitSettled(state));
         state.pickDate(iso(day));
         QVERIFY(waitSettled(state));
@@ -207,7 +208,7 @@ private Q_SLOTS:
     {
         // The market index hangs; the system prices are asked for all the same.
         QVERIFY(m_sim->setFault(kIndex, SimulatorFault{0, 0, QStringLiteral("hang"), 0}));
-        PricesState state(m_sim->origin());
+        PricesState state(Services::allAt(m_sim->origin()));
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kPrices), 1, 20000);
         QCOMPARE(m_sim->requestCount(kIndex), 1);
         QVERIFY(state.status()->loading());
@@ -234,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QDate day = QDateTime::currentDateTimeUtc().date().addDays(-2);
         message.replace(QStringLiteral("%DAY%"), iso(day));
-        PricesState state(m_sim->origin());
+        PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(waitSettled(state));
         QVERIFY(m_sim->setFault(kIndex, SimulatorFault{502, indexDelayMs, QString(), 0}));
         QVERIFY(m_sim->setFault(kPrices, SimulatorFault{500, pricesDelayMs, QString(), 0}));
@@ -249,7 +250,7 @@ private Q_SLOTS:
         const QDate today = QDateTime::currentDateTimeUtc().date();
         const QString todayRoute = kPrices + QLatin1Char('/') + iso(today);
         QVERIFY(m_sim->setFault(todayRoute, SimulatorFault{0, 0, QStringLiteral("hang"), 0}));
-        PricesState state(m_sim->origin());
+        PricesState state(Services::allAt(m_sim->origin()));
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(todayRoute), 1, 20000);
         state.previousDay();
         QVERIFY(waitSettled(state));
@@ -273,7 +274,7 @@ private Q_SLOTS:
 
     void chipDoesNotReload()
     {
-        PricesState state(m_sim->origin());
+        PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(waitSettled(state));
         const qint64 requests = m_sim->requestCount();
         QSignalSpy combinedChanges(&state, &PricesState::combinedChanged);

@@ -1,4 +1,4 @@
-#include "screens/prices/prices_screen.h"
+#include "screens/prices/prices_state.h"
 
 #include <QTest>
 
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QFETCH(SystemPricesRecord, latest);
         QFETCH(QStringList, labels);
         QFETCH(QStringList, values);
-        const QList<CardSpec> c = cards(latest);
+        const QList<ValueCard> c = cards(latest);
         QCOMPARE(c.size(), 4);
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(c[i].label, labels[i]);
@@ -136,7 +136,7 @@ private Q_SLOTS:
 
     void cardLooks()
     {
-        const QList<CardSpec> c = cards(SystemPricesRecord(5, 1, 2, 3, 4));
+        const QList<ValueCard> c = cards(SystemPricesRecord(5, 1, 2, 3, 4));
         QCOMPARE(c[0].icon, QStringLiteral("arrow_upward"));
         QCOMPARE(c[0].colour, std::optional<QRgb>(0xFFF43F5E));
         QCOMPARE(c[1].icon, QStringLiteral("arrow_downward"));

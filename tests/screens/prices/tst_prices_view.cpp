@@ -2,7 +2,8 @@
 // date bar, the date picker, the "Combined Chart" chip, refresh and retry.
 #include "charts/line_chart.h"
 #include "screens/common/load_status.h"
-#include "screens/prices/prices_screen.h"
+#include "services/services.h"
+#include "screens/prices/prices_state.h"
 #include "simulator_process.h"
 
 #include <wattmere/qml_plugins.h>
@@ -76,18 +77,22 @@ class TestPricesView : public QObject
 
 private:
     std::unique_ptr<SimulatorProcess> m_sim;
+    std::unique_ptr<PricesState> m_state;
     std::unique_ptr<QQuickView> m_view;
 
     QQuickItem *root() const { return m_view->rootObject(); }
-    PricesState *state() const { return root()->property("prices").value<PricesState *>(); }
+    PricesState *state() const { return m_state.get(); }
     template<typename T = QQuickItem>
     T *find(const char *name) const { return root()->findChild<T *>(QString::fromLatin1(name)); }
     void click(QQuickItem *item) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(item)); }
 
     bool openScreen()
     {
+        m_view.reset();
+        m_state = std::make_unique<PricesState>(Services::allAt(m_sim->origin()));
         m_view = std::make_unique<QQuickView>();
         m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_view->setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(m_state.get())}});
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(600, 1000);
         m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Prices/PricesScreen.qml")));
@@ -110,13 +115,15 @@ private Q_SLOTS:
         QQuickStyle::setStyle(QStringLiteral("Material"));
         m_sim = std::make_unique<SimulatorProcess>();
         QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-        PricesState::setDefaultOriginForTesting(m_sim->origin());
     }
     void init() { QVERIFY(m_sim->reset()); }
-    void cleanup() { m_view.reset(); }
+    void cleanup()
+    {
+        m_view.reset();
+        m_state.reset();
+    }
     void cleanupTestCase()
     {
-        PricesState::setDefaultOriginForTesting({});
         m_sim.reset();
     }
 

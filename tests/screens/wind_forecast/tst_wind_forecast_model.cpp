@@ -1,7 +1,7 @@
 // Table tests of everything the wind screen computes from its records: the
 // actual "WIND" output by half hour, the forecast positions, the local-time
 // axis labels, the value axis, tooltips, legend and cards.
-#include "screens/wind_forecast/wind_forecast_screen.h"
+#include "screens/wind_forecast/wind_forecast_state.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -40,7 +40,7 @@ class TestWindForecastModel : public QObject
 {
     Q_OBJECT
 
-    using State = WindForecastScreenState;
+    using State = WindForecastState;
 
     static ForecastChartData content(const QList<WindForecastRecord> &forecast, const QList<FuelHhRecord> &fuelHh,
                                      const QTimeZone &zone = QTimeZone::utc())

@@ -4,8 +4,9 @@
 
 #include "coro_wait.h"
 #include "screens/common/clock.h"
+#include "services/services.h"
 #include "screens/common/format.h"
-#include "screens/wind_forecast/wind_forecast_screen.h"
+#include "screens/wind_forecast/wind_forecast_state.h"
 #include "services/bmrs_service.h"
 #include "simulator_process.h"
 
@@ -47,7 +48,7 @@ private Q_SLOTS:
     // actual wind up to the present.
     void contentNow()
     {
-        WindForecastScreenState state(m_sim->origin());
+        WindForecastState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
         const ForecastChartData &data = state.chart()->data();
@@ -73,7 +74,7 @@ private Q_SLOTS:
     {
         const QDateTime now(QDateTime::currentDateTimeUtc().date().addDays(-1), QTime(10, 47), QTimeZone::utc());
         clock::setNowForTesting([now] { return now; });
-        WindForecastScreenState state(m_sim->origin());
+        WindForecastState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
         const ForecastChartData &data = state.chart()->data();
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(QString, message);
         QVERIFY(m_sim->setFault(route, SimulatorFault{status, 0, mode, 0}));
-        WindForecastScreenState state(m_sim->origin());
+        WindForecastState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
         QVERIFY(state.status()->failed());
         if (message.isEmpty()) // a transport failure: the client's own text
@@ -130,7 +131,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_sim->setFault(kFuelHh, SimulatorFault{500, 1500, {}, 0}));
         QVERIFY(m_sim->setFault(kWindFor, 403));
-        WindForecastScreenState state(m_sim->origin());
+        WindForecastState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
         QCOMPARE(state.status()->errorMessage(), QStringLiteral("HTTP 403 for /datasets/WINDFOR"));
     }
@@ -138,7 +139,7 @@ private Q_SLOTS:
     // Refresh: loading view, then the content again from a new load.
     void refreshButton()
     {
-        WindForecastScreenState state(m_sim->origin());
+        WindForecastState state(Services::allAt(m_sim->origin()));
         auto view = showScreen(kScreenUrl, &state);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
@@ -161,7 +162,7 @@ private Q_SLOTS:
     void retryButton()
     {
         QVERIFY(m_sim->setFault(kWindFor, 500));
-        WindForecastScreenState state(m_sim->origin());
+        WindForecastState state(Services::allAt(m_sim->origin()));
         auto view = showScreen(kScreenUrl, &state);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->failed(), kGuardMs);
@@ -182,7 +183,7 @@ private Q_SLOTS:
     void noForecast()
     {
         QVERIFY(m_sim->setFaultMode(kWindFor, "empty"));
-        WindForecastScreenState state(m_sim->origin());
+        WindForecastState state(Services::allAt(m_sim->origin()));
         auto view = showScreen(kScreenUrl, &state);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
@@ -196,4 +197,4 @@ private:
 };
 
 QTEST_MAIN(TestWindForecastScreen)
-#include "tst_wind_forecast_screen.moc"
+#include "tst_wind_forecast_state.moc"

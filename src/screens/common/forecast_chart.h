@@ -12,6 +12,7 @@
 
 #include "charts/chart_callbacks.h"
 #include "charts/chart_types.h"
+#include "widgets/palette.h"
 
 #include <QColor>
 #include <QList>
@@ -74,7 +75,7 @@ struct ForecastStats
 namespace forecast {
 
 // The colour of a card given no colour of its own.
-inline constexpr QRgb kDefaultCardColour = 0xFF53B1F2;
+inline constexpr QRgb kDefaultCardColour = palette::kSky;
 
 // max, min, sum and count of the y values; nothing for no points.
 std::optional<ForecastStats> stats(const QList<QPointF> &points);

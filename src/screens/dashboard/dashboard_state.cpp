@@ -6,6 +6,7 @@
 #include "services/bmrs_service.h"
 #include "services/services.h"
 #include "widgets/fuel_colour.h"
+#include "widgets/palette.h"
 
 #include <QTimeZone>
 
@@ -18,11 +19,6 @@ namespace wattmere {
 namespace dashboard {
 
 namespace {
-
-constexpr QRgb kGreen = 0xFF34D399;
-constexpr QRgb kAmber = 0xFFFFAA33;
-constexpr QRgb kRed = 0xFFF43F5E;
-constexpr QRgb kBlue = 0xFF60A5FA;
 
 // The outcome of one of the requests that are awaited together, with the
 // rank at which it ended among them.
@@ -125,10 +121,10 @@ QRgb frequencyColour(double hz)
 {
     const double d = std::abs(hz - 50.0);
     if (d <= 0.2)
-        return kGreen;
+        return palette::kGreen;
     if (d > 0.5)
-        return kRed;
-    return kAmber;
+        return palette::kRed;
+    return palette::kAmber;
 }
 
 std::optional<double> marketIndexPrice(const QList<MarketIndexRecord> &records)
@@ -243,18 +239,18 @@ QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::option
     const ValueCard niv{QStringLiteral("Net Imbalance Volume"),
                        format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1),
                                       u" MWh"),
-                       QStringLiteral("balance"), kBlue};
+                       QStringLiteral("balance"), palette::kBlue};
     std::optional<ValueCard> index;
     if (marketIndexPrice)
         index = ValueCard{QStringLiteral("Market Index Price"), pounds(*marketIndexPrice),
-                         QStringLiteral("show_chart"), kAmber};
+                         QStringLiteral("show_chart"), palette::kAmber};
 
     QList<QList<ValueCard>> rows;
     if (std::abs(buy - sell) > 2.0) {
         rows.append({ValueCard{QStringLiteral("System Buy Price (SP %1)").arg(n), pounds(buy),
-                              QStringLiteral("arrow_upward"), kRed},
+                              QStringLiteral("arrow_upward"), palette::kRed},
                      ValueCard{QStringLiteral("System Sell Price (SP %1)").arg(n), pounds(sell),
-                              QStringLiteral("arrow_downward"), kGreen}});
+                              QStringLiteral("arrow_downward"), palette::kGreen}});
         QList<ValueCard> second;
         if (index)
             second.append(*index);
@@ -262,7 +258,7 @@ QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::option
         rows.append(second);
     } else {
         const double mean = (buy + sell) / 2.0;
-        const QRgb colour = mean < 50 ? kGreen : mean < 100 ? kAmber : kRed;
+        const QRgb colour = mean < 50 ? palette::kGreen : mean < 100 ? palette::kAmber : palette::kRed;
         QList<ValueCard> first{ValueCard{QStringLiteral("Imbalance Price (SP %1)").arg(n), pounds(mean),
                                        QStringLiteral("currency_pound"), colour}};
         if (index)
@@ -277,7 +273,7 @@ ValueCard totalGenerationCard(double totalMw)
 {
     return {QStringLiteral("Total Generation"),
             format::framed(u"", format::fixedOf(format::Quantity::Power, totalMw, 1, 1000.0), u" GW"),
-            QStringLiteral("bolt"), kGreen};
+            QStringLiteral("bolt"), palette::kGreen};
 }
 
 ValueCard frequencyCard(std::optional<double> hz, qint64 period)
@@ -315,7 +311,7 @@ StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPrices
     spec.symbol = style.symbol;
     spec.statusText = style.text;
     spec.statusColour = QColor::fromRgba(style.colour);
-    spec.borderColour = withAlpha(style.colour, 70);
+    spec.borderColour = palette::withAlpha(style.colour, 70);
     spec.nivLine = nivLine(latest);
     spec.trend = buildTrend(records);
     spec.niv = latest.netImbalanceVolume;

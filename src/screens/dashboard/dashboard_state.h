@@ -13,6 +13,7 @@
 #include "models/system_prices_record.h"
 #include "niv_gauge.h"
 #include "screens/common/load_status.h"
+#include "widgets/palette.h"
 
 #include "charts/chart_types.h"
 
@@ -95,7 +96,7 @@ struct ValueCard
     QString label;
     QString value;
     QString icon;            // Material icon ligature
-    QRgb colour = 0xFF53B1F2; // the card's default accent unless given
+    QRgb colour = palette::kSky; // the card's default accent unless given
 
     friend bool operator==(const ValueCard &, const ValueCard &) = default;
     QVariantMap toVariant() const;

@@ -1,6 +1,7 @@
 #include "niv_gauge.h"
 
 #include "screens/common/format.h"
+#include "widgets/palette.h"
 
 #include <QNativeGestureEvent>
 #include <QPainter>
@@ -15,13 +16,6 @@
 namespace wattmere::dashboard {
 
 namespace {
-
-constexpr QRgb kRed = 0xFFF43F5E;
-constexpr QRgb kAmber = 0xFFFFAA33;
-constexpr QRgb kBlue = 0xFF60A5FA;
-constexpr QRgb kGreen = 0xFF34D399;
-constexpr QRgb kTrack = 0xFF143A7D;
-constexpr QRgb kMuted = 0xFF6F86AD;
 
 // std::clamp with an empty interval (hi < lo) is undefined; such a gauge is
 // too narrow to show anything sensible, so the middle of the two is used.
@@ -62,17 +56,17 @@ NivStyle nivStyle(NivStatus status)
 {
     switch (status) {
     case NivStatus::Short:
-        return {QStringLiteral("\U0001F534"), QStringLiteral("Short (expensive)"), kRed};
+        return {QStringLiteral("\U0001F534"), QStringLiteral("Short (expensive)"), palette::kRed};
     case NivStatus::SlightShort:
-        return {QStringLiteral("\U0001F7E0"), QStringLiteral("Slightly Short"), kAmber};
+        return {QStringLiteral("\U0001F7E0"), QStringLiteral("Slightly Short"), palette::kAmber};
     case NivStatus::Long:
-        return {QStringLiteral("\U0001F535"), QStringLiteral("Long (oversupplied)"), kBlue};
+        return {QStringLiteral("\U0001F535"), QStringLiteral("Long (oversupplied)"), palette::kBlue};
     case NivStatus::SlightLong:
-        return {QStringLiteral("\U0001F7E0"), QStringLiteral("Slightly Long"), kAmber};
+        return {QStringLiteral("\U0001F7E0"), QStringLiteral("Slightly Long"), palette::kAmber};
     case NivStatus::Balanced:
         break;
     }
-    return {QStringLiteral("\U0001F7E2"), QStringLiteral("Balanced"), kGreen};
+    return {QStringLiteral("\U0001F7E2"), QStringLiteral("Balanced"), palette::kGreen};
 }
 
 QList<SystemPricesRecord> recentHistory(QList<SystemPricesRecord> records)
@@ -104,19 +98,12 @@ QString nivLine(const SystemPricesRecord &latest)
         .arg(latest.settlementPeriod);
 }
 
-QColor withAlpha(QRgb colour, int alpha)
-{
-    QColor c = QColor::fromRgba(colour);
-    c.setAlpha(alpha);
-    return c;
-}
-
 TrendBadgeStyle trendBadgeStyle(const QString &trend)
 {
     const bool tightening = trend == QStringLiteral("Tightening");
-    const QRgb colour = tightening ? kRed : kBlue;
+    const QRgb colour = tightening ? palette::kRed : palette::kBlue;
     return {tightening ? QStringLiteral("↗ Tightening") : QStringLiteral("↘ Easing"),
-            QColor::fromRgba(colour), withAlpha(colour, 30), withAlpha(colour, 80)};
+            QColor::fromRgba(colour), palette::withAlpha(colour, 30), palette::withAlpha(colour, 80)};
 }
 
 namespace gauge {
@@ -196,7 +183,7 @@ QList<HistoryLabel> historyLabels(double width, double range, const QList<NivMar
             for (qsizetype i = first; i <= last; ++i) {
                 periods.append(marks[i].mark.settlementPeriod);
                 if (nivColour(marks[i].mark.netImbalanceVolume) != colour)
-                    colour = kMuted;
+                    colour = palette::kSlate;
             }
             HistoryLabel label;
             label.text = periodsText(periods);
@@ -251,26 +238,26 @@ QList<Element> layout(double width, double range, double niv, const QList<NivMar
     };
 
     QList<Element> out;
-    out.append(rect({0, 18, w, 6}, QColor::fromRgba(kTrack), 3));
-    out.append(rect({x(-200), 18, x(200) - x(-200), 6}, withAlpha(kGreen, 50)));
+    out.append(rect({0, 18, w, 6}, QColor::fromRgba(palette::kNavy), 3));
+    out.append(rect({x(-200), 18, x(200) - x(-200), 6}, palette::withAlpha(palette::kGreen, 50)));
     if (x(-200) - x(-500) > 0)
-        out.append(rect({x(-500), 18, x(-200) - x(-500), 6}, withAlpha(kAmber, 40)));
+        out.append(rect({x(-500), 18, x(-200) - x(-500), 6}, palette::withAlpha(palette::kAmber, 40)));
     if (x(500) - x(200) > 0)
-        out.append(rect({x(200), 18, x(500) - x(200), 6}, withAlpha(kAmber, 40)));
-    out.append(rect({w / 2 - 0.5, 14, 1, 14}, withAlpha(kMuted, 100)));
+        out.append(rect({x(200), 18, x(500) - x(200), 6}, palette::withAlpha(palette::kAmber, 40)));
+    out.append(rect({w / 2 - 0.5, 14, 1, 14}, palette::withAlpha(palette::kSlate, 100)));
 
     for (int t : {-500, -250, 250, 500}) {
         if (std::abs(t) > range)
             continue;
         const double p = clampTo(x(t), 0.5, w - 0.5);
-        out.append(rect({p - 0.5, 16, 1, 12}, withAlpha(kMuted, 130)));
-        out.append(text({p - 12, 27, 24, 10}, QColor::fromRgba(kMuted), tickLabel(t), 7,
+        out.append(rect({p - 0.5, 16, 1, 12}, palette::withAlpha(palette::kSlate, 130)));
+        out.append(text({p - 12, 27, 24, 10}, QColor::fromRgba(palette::kSlate), tickLabel(t), 7,
                         Qt::AlignHCenter | Qt::AlignTop));
     }
 
     for (const NivMark &mark : history) {
         const double p = clampTo(frac(mark.netImbalanceVolume, range) * w, 0.5, w - 0.5);
-        out.append(rect({p - 0.5, 12, 1, 16}, withAlpha(nivColour(mark.netImbalanceVolume), 180)));
+        out.append(rect({p - 0.5, 12, 1, 16}, palette::withAlpha(nivColour(mark.netImbalanceVolume), 180)));
     }
     for (const HistoryLabel &label : historyLabels(width, range, history))
         out.append(text(label.rect, label.colour, label.text, kHistoryFontSize, Qt::AlignLeft | Qt::AlignTop));
@@ -280,11 +267,11 @@ QList<Element> layout(double width, double range, double niv, const QList<NivMar
     current.kind = Kind::Circle;
     current.rect = {m - 7, 14, 14, 14};
     current.colour = QColor::fromRgba(nivColour(niv));
-    current.shadow = withAlpha(nivColour(niv), 120);
+    current.shadow = palette::withAlpha(nivColour(niv), 120);
     current.shadowBlur = 4;
     out.append(current);
 
-    const QColor muted = QColor::fromRgba(kMuted);
+    const QColor muted = QColor::fromRgba(palette::kSlate);
     out.append(text({0, kHeight - 12, w / 2, 12}, muted, leftScaleLabel(range), 9,
                     Qt::AlignLeft | Qt::AlignBottom));
     out.append(text({w / 2 - 5, kHeight - 12, 20, 12}, muted, QStringLiteral("0"), 9,

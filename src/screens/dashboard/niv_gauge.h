@@ -52,9 +52,6 @@ struct TrendBadgeStyle
 };
 TrendBadgeStyle trendBadgeStyle(const QString &trend);
 
-// A colour with its alpha (0-255) replaced.
-QColor withAlpha(QRgb colour, int alpha);
-
 // One period marked on the gauge.
 struct NivMark
 {

@@ -132,11 +132,11 @@ QList<ValueCard> cards(const SystemPricesRecord &latest)
     const QString n = QString::number(latest.settlementPeriod);
     return {
         ValueCard{QStringLiteral("SBP (SP %1)").arg(n), format::framed(u"£", format::fixedOf(format::Quantity::Price, latest.systemBuyPrice, 2), u"/MWh"),
-                 QStringLiteral("arrow_upward"), kRed},
+                 QStringLiteral("arrow_upward"), kSbp},
         ValueCard{QStringLiteral("SSP (SP %1)").arg(n), format::framed(u"£", format::fixedOf(format::Quantity::Price, latest.systemSellPrice, 2), u"/MWh"),
-                 QStringLiteral("arrow_downward"), kGreen},
+                 QStringLiteral("arrow_downward"), kSsp},
         ValueCard{QStringLiteral("NIV"), format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1), u" MWh"),
-                 QStringLiteral("balance"), kBlue},
+                 QStringLiteral("balance"), kNivCard},
         ValueCard{QStringLiteral("Replacement Price"),
                  latest.replacementPrice
                      ? format::framed(u"£", format::fixedOf(format::Quantity::Price, *latest.replacementPrice, 2), u"/MWh")
@@ -147,8 +147,8 @@ QList<ValueCard> cards(const SystemPricesRecord &latest)
 
 QRgb providerColour(qsizetype index)
 {
-    static constexpr QRgb palette[] = {0xFFFFAA33, 0xFF60A5FA, 0xFFE879F9, 0xFF34D399};
-    return palette[((index % 4) + 4) % 4];
+    static constexpr QRgb colours[] = {palette::kAmber, palette::kBlue, 0xFFE879F9, palette::kGreen};
+    return colours[((index % 4) + 4) % 4];
 }
 
 charts::LineSeries priceLine(QList<QPointF> points, QRgb colour, bool dashed)
@@ -167,13 +167,13 @@ std::optional<ChartBlock> sipChart(const PricesView &view)
 {
     if (view.sortedPrices.isEmpty())
         return std::nullopt;
-    charts::LineSeries sbp = priceLine(pricePoints(view, &SystemPricesRecord::systemBuyPrice), kRed);
+    charts::LineSeries sbp = priceLine(pricePoints(view, &SystemPricesRecord::systemBuyPrice), kSbp);
     sbp.name = QStringLiteral("SBP");
-    charts::LineSeries ssp = priceLine(pricePoints(view, &SystemPricesRecord::systemSellPrice), kGreen);
+    charts::LineSeries ssp = priceLine(pricePoints(view, &SystemPricesRecord::systemSellPrice), kSsp);
     ssp.name = QStringLiteral("SSP");
     return ChartBlock{QStringLiteral("System Buy / Sell Price (SIP)"), 200, {sbp, ssp},
-                     {LegendEntry{QStringLiteral("Buy (SBP)"), kRed, false},
-                      LegendEntry{QStringLiteral("Sell (SSP)"), kGreen, false}}};
+                     {LegendEntry{QStringLiteral("Buy (SBP)"), kSbp, false},
+                      LegendEntry{QStringLiteral("Sell (SSP)"), kSsp, false}}};
 }
 
 std::optional<ChartBlock> midChart(const PricesView &view)
@@ -192,14 +192,14 @@ std::optional<ChartBlock> combinedChart(const PricesView &view)
         return std::nullopt;
     ChartBlock chart{QStringLiteral("SIP & MID"), 220, {}, {}};
     if (!view.sortedPrices.isEmpty()) {
-        charts::LineSeries sbp = priceLine(pricePoints(view, &SystemPricesRecord::systemBuyPrice), kRed, true);
+        charts::LineSeries sbp = priceLine(pricePoints(view, &SystemPricesRecord::systemBuyPrice), kSbp, true);
         sbp.name = QStringLiteral("SBP");
-        charts::LineSeries ssp = priceLine(pricePoints(view, &SystemPricesRecord::systemSellPrice), kGreen, true);
+        charts::LineSeries ssp = priceLine(pricePoints(view, &SystemPricesRecord::systemSellPrice), kSsp, true);
         ssp.name = QStringLiteral("SSP");
         chart.series << sbp << ssp;
     }
     chart.series << providerLines(view);
-    chart.legend << LegendEntry{QStringLiteral("SBP"), kRed, true} << LegendEntry{QStringLiteral("SSP"), kGreen, true};
+    chart.legend << LegendEntry{QStringLiteral("SBP"), kSbp, true} << LegendEntry{QStringLiteral("SSP"), kSsp, true};
     for (qsizetype i = 0; i < view.providers.size(); ++i)
         chart.legend.append(LegendEntry{QStringLiteral("MID ") + view.providers[i].provider, providerColour(i), false});
     return chart;
@@ -234,14 +234,14 @@ QList<TableRow> tableRows(const PricesView &view)
 QRgb nivColour(std::optional<double> niv)
 {
     if (!niv)
-        return kGrey;
+        return kSecondary;
     const double v = *niv;
     const double a = std::abs(v);
     if (a <= 200)
-        return kGreen;
+        return palette::kGreen;
     if (a <= 500)
-        return kAmber;
-    return v > 0 ? kBlue : kRed;
+        return palette::kAmber;
+    return v > 0 ? palette::kBlue : palette::kRed;
 }
 
 QString spToTime(QDate day, qint64 period)
@@ -381,7 +381,7 @@ QVariantList PricesState::cardList() const
                                {QStringLiteral("value"), card.value},
                                {QStringLiteral("icon"), card.icon},
                                {QStringLiteral("colour"),
-                                QColor::fromRgba(card.colour.value_or(prices::kDefaultCardColour))}});
+                                QColor::fromRgba(card.colour.value_or(prices::kDefaultCard))}});
     }
     return out;
 }
@@ -443,11 +443,11 @@ QVariantList PricesState::tableRowList() const
                                {QStringLiteral("niv"), row.niv},
                                {QStringLiteral("nivColour"), QColor::fromRgba(row.nivColour)},
                                {QStringLiteral("shaded"), row.shaded},
-                               {QStringLiteral("spColour"), QColor::fromRgba(prices::kGrey)},
-                               {QStringLiteral("timeColour"), QColor::fromRgba(prices::kDarkGrey)},
-                               {QStringLiteral("sbpColour"), QColor::fromRgba(prices::kRed)},
-                               {QStringLiteral("sspColour"), QColor::fromRgba(prices::kGreen)},
-                               {QStringLiteral("midColour"), QColor::fromRgba(prices::kAmber)}});
+                               {QStringLiteral("spColour"), QColor::fromRgba(prices::kSecondary)},
+                               {QStringLiteral("timeColour"), QColor::fromRgba(prices::kTimeColumn)},
+                               {QStringLiteral("sbpColour"), QColor::fromRgba(prices::kSbp)},
+                               {QStringLiteral("sspColour"), QColor::fromRgba(prices::kSsp)},
+                               {QStringLiteral("midColour"), QColor::fromRgba(prices::kAverageMid)}});
     }
     return out;
 }

@@ -15,6 +15,7 @@
 #include "models/market_index_record.h"
 #include "models/system_prices_record.h"
 #include "screens/common/load_status.h"
+#include "widgets/palette.h"
 
 #include <QColor>
 #include <QDate>
@@ -39,13 +40,14 @@ class BmrsService;
 
 namespace prices {
 
-inline constexpr QRgb kRed = 0xFFF43F5E;    // SBP
-inline constexpr QRgb kGreen = 0xFF34D399;  // SSP
-inline constexpr QRgb kBlue = 0xFF60A5FA;   // NIV card, long
-inline constexpr QRgb kAmber = 0xFFFFAA33;  // average MID
-inline constexpr QRgb kGrey = 0xFF9E9E9E;   // period numbers, NIV without a price row
-inline constexpr QRgb kDarkGrey = 0xFF757575; // table time column
-inline constexpr QRgb kDefaultCardColour = 0xFF53B1F2;
+// What the screen's colours stand for (the values are the palette's).
+inline constexpr QRgb kSbp = palette::kRed;
+inline constexpr QRgb kSsp = palette::kGreen;
+inline constexpr QRgb kNivCard = palette::kBlue;
+inline constexpr QRgb kAverageMid = palette::kAmber;
+inline constexpr QRgb kSecondary = palette::kGrey; // period numbers, NIV without a price row
+inline constexpr QRgb kTimeColumn = palette::kDarkGrey;
+inline constexpr QRgb kDefaultCard = palette::kSky;
 
 // The provider whose rows are dropped everywhere on this screen.
 inline constexpr char kDroppedProvider[] = "N2EXMIDP";
@@ -140,7 +142,7 @@ struct TableRow
     QString ssp;
     QString avgMid;
     QString niv;      // "+123.4" or "—"
-    QRgb nivColour = kGrey;
+    QRgb nivColour = kSecondary;
     bool shaded = false; // the 2nd, 4th, … row
 
     friend bool operator==(const TableRow &, const TableRow &) = default;

@@ -4,7 +4,8 @@
 #include "app/app.h"
 #include "services/services.h"
 #include "screens/screen_states.h"
-#include "simulator_process.h"
+#include "quick_finders.h"
+#include "simulator_test_case.h"
 #include "update_service.h"
 
 #include <wattmere/qml_plugins.h>
@@ -20,6 +21,7 @@
 #include <memory>
 
 using namespace wattmere;
+using namespace wattmere::test;
 using corvane::UpdateService;
 using corvane::UpdateStatus;
 
@@ -28,27 +30,6 @@ namespace {
 constexpr int kGuardMs = 20000;
 
 enum Screen { Dashboard, Generation, Wind, Demand, Prices, Kestrane };
-
-void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> &out)
-{
-    if (match(item))
-        out.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, match, out);
-}
-
-QList<QQuickItem *> findAll(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
-{
-    QList<QQuickItem *> out;
-    collect(root, match, out);
-    return out;
-}
-
-QQuickItem *findNamed(QQuickItem *root, const QString &name)
-{
-    const auto items = findAll(root, [&](QQuickItem *item) { return item->objectName() == name; });
-    return items.isEmpty() ? nullptr : items.first();
-}
 
 QString accessibleText(QQuickItem *item, QAccessible::Text text)
 {
@@ -69,15 +50,16 @@ QString describe(QQuickItem *item)
 
 } // namespace
 
-class TestAppKeyboard : public QObject
+class TestAppKeyboard : public SimulatorTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+        SimulatorTestCase::initTestCase();
+        if (QTest::currentTestFailed())
+            return;
 
         UpdateService *service = UpdateService::instance();
         QSignalSpy checks(service, &UpdateService::checkFinished);
@@ -123,7 +105,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(waitIdle());
-        QVERIFY(m_sim->reset());
+        SimulatorTestCase::init();
     }
 
     // Ctrl+1 … Ctrl+6 show the destinations in the bar's order, from any
@@ -494,7 +476,7 @@ private Q_SLOTS:
         select(screen);
         QObject *popupObject = screens().at(screen)->findChild<QObject *>(popup);
         QVERIFY(popupObject);
-        click(findNamed(screens().at(screen), opener));
+        QVERIFY(click(*m_window, findNamed(screens().at(screen), opener)));
         QTRY_VERIFY(popupObject->property("opened").toBool());
 
         QTest::keyClick(m_window, Qt::Key_Escape);
@@ -559,19 +541,11 @@ private:
         QVERIFY(waitIdle());
     }
 
-    void click(QQuickItem *item)
-    {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-
     // Routes each read by one screen only, and their request counts once the
     // window has finished its first loads.
     inline static const QString kStartRoutes[] = {u"/bmrs/api/v1/datasets/FREQ"_qs,
                                                    u"/bmrs/api/v1/datasets/WINDFOR"_qs, u"/bmu-status"_qs};
     QHash<QString, qint64> m_startCounts;
-    std::unique_ptr<SimulatorProcess> m_sim;
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;
 };

@@ -3,9 +3,10 @@
 // exactly, in the unit they name, the daily generation charts show the date
 // of every bar at 100 % zoom, and the price charts every period they are to
 // name, none over another.
-#include "demand/forecast_screen_harness.h"
+#include "quick_finders.h"
+#include "screen_harness.h"
+#include "simulator_test_case.h"
 
-#include "simulator_process.h"
 #include "charts/chart_item.h"
 #include "screens/demand/demand_state.h"
 #include "services/services.h"
@@ -14,6 +15,8 @@
 #include "screens/kestrane/kestrane_state.h"
 #include "screens/prices/prices_state.h"
 #include "screens/wind_forecast/wind_forecast_state.h"
+
+#include <wattmere/qml_plugins.h>
 
 #include <QDate>
 #include <QTest>
@@ -29,8 +32,7 @@ constexpr int kGuardMs = 30000;
 
 charts::AxisChartItem *chartIn(QQuickView &view, const QString &name, QQuickItem *scope = nullptr)
 {
-    return qobject_cast<charts::AxisChartItem *>(
-        findItem(scope ? scope : view.rootObject(), [&](QQuickItem *i) { return i->objectName() == name; }));
+    return qobject_cast<charts::AxisChartItem *>(findNamed(scope ? scope : view.rootObject(), name));
 }
 
 // Fails unless the labels lie inside the chart, under its plot, apart.
@@ -48,19 +50,11 @@ void verifyApart(const charts::AxisChartItem &chart, const QList<charts::AxisLab
 
 } // namespace
 
-class TestChartLabels : public QObject
+class TestChartLabels : public SimulatorTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-    }
-
-    void init() { QVERIFY(m_sim->reset()); }
-
     void forecastAxesAreExact_data()
     {
         QTest::addColumn<bool>("wind");
@@ -173,23 +167,16 @@ private Q_SLOTS:
     void pricesNameEveryRequiredPeriod()
     {
         QFETCH(QSize, size);
-        PricesState prices(Services::allAt(m_sim->origin()));
-        QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(&prices)}});
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(size);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Prices/PricesScreen.qml")));
-        view.show();
-        QVERIFY(view.rootObject());
-        PricesState *state = &prices;
-        QTRY_VERIFY_WITH_TIMEOUT(!state->status()->loading(), kGuardMs);
-        QVERIFY2(state->status()->ready(), qPrintable(state->status()->errorMessage()));
+        PricesState state(Services::allAt(m_sim->origin()));
+        auto view = showScreen(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Prices/PricesScreen.qml"), &state, size);
+        QVERIFY(view->rootObject());
+        QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
+        QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
 
         for (const QString block : {QStringLiteral("sipChart"), QStringLiteral("midChart")}) {
             charts::LineChart *chart = nullptr;
             QTRY_VERIFY(chart = qobject_cast<charts::LineChart *>(findItem(
-                            findNamed(view, block), [](QQuickItem *i) { return qobject_cast<charts::LineChart *>(i); })));
+                            findNamed(*view, block), [](QQuickItem *i) { return qobject_cast<charts::LineChart *>(i); })));
             QTRY_VERIFY(!chart->isAnimating() && chart->width() > 0);
             const charts::LineChart::Frame frame = chart->currentFrame();
             const int first = int(frame.x.min);
@@ -254,9 +241,6 @@ private Q_SLOTS:
         verifyApart(*chart, labels);
         snapshot(*view, QStringLiteral("bsuos-%1w-%2x%3").arg(weeks).arg(size.width()).arg(size.height()));
     }
-
-private:
-    std::unique_ptr<SimulatorProcess> m_sim;
 };
 
 QTEST_MAIN(TestChartLabels)

@@ -2,7 +2,8 @@
 // for past days arrives as plausible records, and each client reports injected
 // faults as its rules say.
 
-#include "simulator_process.h"
+#include "coro_wait.h"
+#include "simulator_test_case.h"
 
 #include "services/bmrs_service.h"
 #include "services/kestrane_service.h"
@@ -12,60 +13,18 @@
 #include <QUrlQuery>
 #include <QTest>
 
-#include <qcoro/qcorotask.h>
-
-#include <exception>
 #include <map>
-#include <optional>
 
 using namespace wattmere;
 using namespace std::chrono_literals;
 
 namespace {
 
-// The result of a task, or what it threw.
+// Runs a client operation to its end; the guard only stops a test that hangs.
 template <typename T>
-struct Outcome
+test::Outcome<T> run(QCoro::Task<T> task)
 {
-    std::optional<T> value;
-    std::exception_ptr error;
-
-    // The failure's text: "{type}: {message}" for a service exception.
-    QString errorText() const
-    {
-        if (!error)
-            return {};
-        try {
-            std::rethrow_exception(error);
-        } catch (const ServiceException &e) {
-            return e.toString();
-        } catch (const DataFormatError &e) {
-            return e.toString();
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        } catch (...) {
-            return QStringLiteral("unknown exception");
-        }
-    }
-};
-
-template <typename T>
-QCoro::Task<Outcome<T>> capture(QCoro::Task<T> task)
-{
-    Outcome<T> outcome;
-    try {
-        outcome.value = co_await std::move(task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-// Runs a client operation to its end in a nested event loop.
-template <typename T>
-Outcome<T> run(QCoro::Task<T> task)
-{
-    return QCoro::waitFor(capture(std::move(task)));
+    return test::awaitTask(std::move(task), 60s);
 }
 
 QDateTime utcMidnight(QDate day) { return QDateTime(day, QTime(0, 0), Qt::UTC); }
@@ -112,19 +71,11 @@ std::map<qint64, NdfRecord> newestForecasts(const QList<NdfRecord> &records)
 
 } // namespace
 
-class TestServicesEndToEnd : public QObject
+class TestServicesE2e : public test::SimulatorTestCase
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-    }
-    void init() { QVERIFY2(m_sim->reset(), qPrintable(m_sim->errorString())); }
-    void cleanupTestCase() { m_sim.reset(); }
-
     void bmrsToday();
     void bmrsPastDay_data();
     void bmrsPastDay();
@@ -140,19 +91,16 @@ private slots:
     void nesoDropsAFailingDay();
     void kestraneFaults_data();
     void kestraneFaults();
-
-private:
-    std::unique_ptr<SimulatorProcess> m_sim;
 };
 
-void TestServicesEndToEnd::bmrsToday()
+void TestServicesE2e::bmrsToday()
 {
     BmrsService bmrs(m_sim->origin());
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const QString today = before.date().toString(Qt::ISODate);
 
     const auto inst = run(bmrs.getFuelInst());
-    QVERIFY2(inst.value, qPrintable(inst.errorText()));
+    QVERIFY2(inst.value, qPrintable(inst.failureText()));
     QVERIFY(inst.value->size() >= 20);
     double instTotal = 0;
     for (const FuelInstRecord &r : *inst.value)
@@ -160,7 +108,7 @@ void TestServicesEndToEnd::bmrsToday()
     QVERIFY2(instTotal >= 20000 && instTotal <= 45000, qPrintable(QString::number(instTotal)));
 
     const auto hh = run(bmrs.getFuelHh(before));
-    QVERIFY2(hh.value, qPrintable(hh.errorText()));
+    QVERIFY2(hh.value, qPrintable(hh.failureText()));
     const QDateTime after = QDateTime::currentDateTimeUtc();
     const int published = publishedPeriods(before);
     if (publishedPeriods(after) == published) // not across a publication
@@ -169,7 +117,7 @@ void TestServicesEndToEnd::bmrsToday()
         QVERIFY(r.startTime <= after);
 
     const auto prices = run(bmrs.getSystemPrices(today));
-    QVERIFY2(prices.value, qPrintable(prices.errorText()));
+    QVERIFY2(prices.value, qPrintable(prices.failureText()));
     QVERIFY2(!prices.value->isEmpty(), "today's prices, or yesterday's in the first minutes of the day");
     for (const SystemPricesRecord &r : *prices.value) {
         QVERIFY(r.systemBuyPrice >= r.systemSellPrice);
@@ -177,7 +125,7 @@ void TestServicesEndToEnd::bmrsToday()
     }
 
     const auto index = run(bmrs.getMarketIndex(utcMidnight(before.date()), utcMidnight(before.date()).addDays(1)));
-    QVERIFY2(index.value, qPrintable(index.errorText()));
+    QVERIFY2(index.value, qPrintable(index.failureText()));
     QCOMPARE(index.value->size() >= 2 * published, true);
     QSet<QString> providers;
     for (const MarketIndexRecord &r : *index.value)
@@ -190,17 +138,17 @@ void TestServicesEndToEnd::bmrsToday()
     QVERIFY(qAbs(**frequency.value - 50.0) < 0.5);
 
     const auto ndf = run(bmrs.getNdf(today));
-    QVERIFY2(ndf.value, qPrintable(ndf.errorText()));
+    QVERIFY2(ndf.value, qPrintable(ndf.failureText()));
     QCOMPARE(newestForecasts(*ndf.value).size(), std::size_t(48));
 
     const auto wind = run(bmrs.getWindForecast(today));
-    QVERIFY2(wind.value, qPrintable(wind.errorText()));
+    QVERIFY2(wind.value, qPrintable(wind.failureText()));
     QCOMPARE(wind.value->size(), 48);
     for (const WindForecastRecord &r : *wind.value)
         QVERIFY(r.generation >= 0 && r.generation < 16000);
 }
 
-void TestServicesEndToEnd::bmrsPastDay_data()
+void TestServicesE2e::bmrsPastDay_data()
 {
     QTest::addColumn<QDate>("day");
     QTest::newRow("yesterday") << QDateTime::currentDateTimeUtc().date().addDays(-1);
@@ -208,14 +156,14 @@ void TestServicesEndToEnd::bmrsPastDay_data()
     QTest::newRow("a summer day") << QDate(2025, 6, 10);
 }
 
-void TestServicesEndToEnd::bmrsPastDay()
+void TestServicesE2e::bmrsPastDay()
 {
     QFETCH(QDate, day);
     const QString text = day.toString(Qt::ISODate);
     BmrsService bmrs(m_sim->origin());
 
     const auto hh = run(bmrs.getFuelHh(utcMidnight(day).addSecs(12 * 3600)));
-    QVERIFY2(hh.value, qPrintable(hh.errorText()));
+    QVERIFY2(hh.value, qPrintable(hh.failureText()));
     checkFuelHh(*hh.value, text, 48);
     const QUrl sent(m_sim->lastRequest(QStringLiteral("/bmrs/api/v1/datasets/FUELHH")));
     const QUrlQuery window(sent);
@@ -225,13 +173,13 @@ void TestServicesEndToEnd::bmrsPastDay()
              day.addDays(1).toString(Qt::ISODate) + QStringLiteral("T00:30:00Z"));
 
     const auto sp = run(bmrs.getFuelHhSp(utcMidnight(day), 36));
-    QVERIFY2(sp.value, qPrintable(sp.errorText()));
+    QVERIFY2(sp.value, qPrintable(sp.failureText()));
     QVERIFY(sp.value->size() >= 20);
     for (const FuelHhRecord &r : *sp.value)
         QCOMPARE(r.settlementPeriod, 36);
 
     const auto prices = run(bmrs.getSystemPrices(text));
-    QVERIFY2(prices.value, qPrintable(prices.errorText()));
+    QVERIFY2(prices.value, qPrintable(prices.failureText()));
     QCOMPARE(prices.value->size(), 48);
     QCOMPARE(m_sim->requestCount(QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices")), 1);
     double nivMin = 1e9, nivMax = -1e9;
@@ -245,11 +193,11 @@ void TestServicesEndToEnd::bmrsPastDay()
     QVERIFY(nivMin < nivMax);
 
     const auto index = run(bmrs.getMarketIndex(utcMidnight(day), utcMidnight(day).addDays(1)));
-    QVERIFY2(index.value, qPrintable(index.errorText()));
+    QVERIFY2(index.value, qPrintable(index.failureText()));
     QCOMPARE(index.value->size(), 96);
 
     const auto ndf = run(bmrs.getNdf(text));
-    QVERIFY2(ndf.value, qPrintable(ndf.errorText()));
+    QVERIFY2(ndf.value, qPrintable(ndf.failureText()));
     const auto newest = newestForecasts(*ndf.value);
     QCOMPARE(newest.size(), std::size_t(48));
     QVERIFY(ndf.value->size() > 48); // earlier issues revised by later ones
@@ -259,7 +207,7 @@ void TestServicesEndToEnd::bmrsPastDay()
     }
 
     const auto wind = run(bmrs.getWindForecast(text));
-    QVERIFY2(wind.value, qPrintable(wind.errorText()));
+    QVERIFY2(wind.value, qPrintable(wind.failureText()));
     QCOMPARE(wind.value->size(), 48);
     double windActual = 0, windForecast = 0;
     for (const FuelHhRecord &r : *hh.value)
@@ -273,12 +221,12 @@ void TestServicesEndToEnd::bmrsPastDay()
     QVERIFY(frequency.value && frequency.value->has_value());
 }
 
-void TestServicesEndToEnd::bmrsFuelHhRangeInBatches()
+void TestServicesE2e::bmrsFuelHhRangeInBatches()
 {
     BmrsService bmrs(m_sim->origin());
     const QDate last(2025, 6, 10);
     const auto range = run(bmrs.getFuelHhRange(utcMidnight(last.addDays(-9)), utcMidnight(last)));
-    QVERIFY2(range.value, qPrintable(range.errorText()));
+    QVERIFY2(range.value, qPrintable(range.failureText()));
     QCOMPARE(m_sim->requestCount(QStringLiteral("/bmrs/api/v1/datasets/FUELHH")), 10);
     QCOMPARE(range.value->size() % (10 * 48), 0);
     QString previous;
@@ -291,7 +239,7 @@ void TestServicesEndToEnd::bmrsFuelHhRangeInBatches()
     QCOMPARE(days.size(), 10);
 }
 
-void TestServicesEndToEnd::bmrsSystemPricesFallBackFromAnUnpublishedDay()
+void TestServicesE2e::bmrsSystemPricesFallBackFromAnUnpublishedDay()
 {
     // The simulator refuses a day with nothing published yet with 403, as the real service does.
     BmrsService bmrs(m_sim->origin());
@@ -299,7 +247,7 @@ void TestServicesEndToEnd::bmrsSystemPricesFallBackFromAnUnpublishedDay()
     const QDate today = before.date();
     const auto prices = run(bmrs.getSystemPrices(today.addDays(1).toString(Qt::ISODate)));
     const QDateTime after = QDateTime::currentDateTimeUtc();
-    QVERIFY2(prices.value, qPrintable(prices.errorText()));
+    QVERIFY2(prices.value, qPrintable(prices.failureText()));
     QCOMPARE(m_sim->requestCount(QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices")), 2);
     QCOMPARE(m_sim->lastRequest(QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices")),
              QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices/") + today.toString(Qt::ISODate));
@@ -307,7 +255,7 @@ void TestServicesEndToEnd::bmrsSystemPricesFallBackFromAnUnpublishedDay()
             || prices.value->size() == qMax(0, publishedPeriods(after)));
 }
 
-void TestServicesEndToEnd::nesoTariffsForAWeek()
+void TestServicesE2e::nesoTariffsForAWeek()
 {
     // The portal as it answers today: one request per day by its current names.
     const auto live = SimulatorProcess::live();
@@ -315,7 +263,7 @@ void TestServicesEndToEnd::nesoTariffsForAWeek()
     NesoService neso(live->origin());
     const QDate last(2025, 6, 10);
     const auto tariffs = run(neso.getBsuos(utcMidnight(last.addDays(-7)), utcMidnight(last)));
-    QVERIFY2(tariffs.value, qPrintable(tariffs.errorText()));
+    QVERIFY2(tariffs.value, qPrintable(tariffs.failureText()));
     QCOMPARE(live->requestCount(QStringLiteral("/api/3/action/datastore_search")), 8);
     const QList<BsuosRecord> &records = tariffs.value->records;
     QCOMPARE(records.size(), 8 * 48);
@@ -332,11 +280,11 @@ void TestServicesEndToEnd::nesoTariffsForAWeek()
     QVERIFY(today.value->records.size() <= currentPeriod(QDateTime::currentDateTimeUtc()));
 }
 
-void TestServicesEndToEnd::kestraneSipModelAndFleet()
+void TestServicesE2e::kestraneSipModelAndFleet()
 {
     KestraneService kestrane(m_sim->origin());
     const auto day = run(kestrane.getSipModel(QStringLiteral("10-Jun-2025")));
-    QVERIFY2(day.value, qPrintable(day.errorText()));
+    QVERIFY2(day.value, qPrintable(day.failureText()));
     QCOMPARE(m_sim->lastRequest(QStringLiteral("/sip-model")), QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025"));
     QCOMPARE(day.value->size(), 48);
     for (int i = 0; i < 48; ++i) {
@@ -351,7 +299,7 @@ void TestServicesEndToEnd::kestraneSipModelAndFleet()
     const QDate today = QDateTime::currentDateTimeUtc().date();
     const auto run14 = run(kestrane.getSipModel(today.addDays(-13).toString(QStringLiteral("dd-MMM-yyyy")),
                                                 today.toString(QStringLiteral("dd-MMM-yyyy"))));
-    QVERIFY2(run14.value, qPrintable(run14.errorText()));
+    QVERIFY2(run14.value, qPrintable(run14.failureText()));
     QCOMPARE(run14.value->size(), 14 * 48);
     int todayActuals = 0;
     for (const SipModelRecord &r : *run14.value)
@@ -362,7 +310,7 @@ void TestServicesEndToEnd::kestraneSipModelAndFleet()
         QVERIFY(!run14.value->last().sipActual); // period 48 of today lies ahead
 
     const auto fleet = run(kestrane.getBmuStatus());
-    QVERIFY2(fleet.value, qPrintable(fleet.errorText()));
+    QVERIFY2(fleet.value, qPrintable(fleet.failureText()));
     QVERIFY(fleet.value->size() >= 140);
     QVERIFY(fleet.value->first().isAggregate());
     QSet<QString> statuses, fuels;
@@ -384,7 +332,7 @@ void TestServicesEndToEnd::kestraneSipModelAndFleet()
         QVERIFY2(fuels.contains(QLatin1String(fuel)), fuel);
 }
 
-void TestServicesEndToEnd::bmrsFaults_data()
+void TestServicesE2e::bmrsFaults_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<int>("status");
@@ -401,7 +349,7 @@ void TestServicesEndToEnd::bmrsFaults_data()
     QTest::newRow("bare array") << inst << 0 << QStringLiteral("bare") << QString();
 }
 
-void TestServicesEndToEnd::bmrsFaults()
+void TestServicesE2e::bmrsFaults()
 {
     QFETCH(QString, route);
     QFETCH(int, status);
@@ -416,16 +364,16 @@ void TestServicesEndToEnd::bmrsFaults()
     bmrs.setTimeouts(1500ms, 1500ms);
     const auto result = run(bmrs.getFuelInst());
     if (expected.isEmpty()) {
-        QVERIFY2(result.value, qPrintable(result.errorText()));
+        QVERIFY2(result.value, qPrintable(result.failureText()));
         QCOMPARE(result.value->isEmpty(), mode == QStringLiteral("empty"));
     } else {
         QVERIFY(!result.value);
-        QVERIFY2(result.errorText().startsWith(expected), qPrintable(result.errorText()));
+        QVERIFY2(result.failureText().startsWith(expected), qPrintable(result.failureText()));
     }
     QCOMPARE(m_sim->requestCount(route), 1);
 }
 
-void TestServicesEndToEnd::bmrsFrequencyNeverFails_data()
+void TestServicesE2e::bmrsFrequencyNeverFails_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("mode");
@@ -436,7 +384,7 @@ void TestServicesEndToEnd::bmrsFrequencyNeverFails_data()
     QTest::newRow("no answer") << 0 << QStringLiteral("hang");
 }
 
-void TestServicesEndToEnd::bmrsFrequencyNeverFails()
+void TestServicesE2e::bmrsFrequencyNeverFails()
 {
     QFETCH(int, status);
     QFETCH(QString, mode);
@@ -447,11 +395,11 @@ void TestServicesEndToEnd::bmrsFrequencyNeverFails()
     BmrsService bmrs(m_sim->origin());
     bmrs.setTimeouts(1500ms, 1500ms);
     const auto result = run(bmrs.getLatestFrequency());
-    QVERIFY2(result.value, qPrintable(result.errorText()));
+    QVERIFY2(result.value, qPrintable(result.failureText()));
     QVERIFY(!result.value->has_value());
 }
 
-void TestServicesEndToEnd::nesoDropsAFailingDay_data()
+void TestServicesE2e::nesoDropsAFailingDay_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("mode");
@@ -460,7 +408,7 @@ void TestServicesEndToEnd::nesoDropsAFailingDay_data()
     QTest::newRow("tariff of the wrong type") << 0 << QStringLiteral("wrongtype");
 }
 
-void TestServicesEndToEnd::nesoDropsAFailingDay()
+void TestServicesE2e::nesoDropsAFailingDay()
 {
     QFETCH(int, status);
     QFETCH(QString, mode);
@@ -475,7 +423,7 @@ void TestServicesEndToEnd::nesoDropsAFailingDay()
     NesoService neso(live->origin());
     const QDate last(2025, 6, 10);
     const auto tariffs = run(neso.getBsuos(utcMidnight(last.addDays(-2)), utcMidnight(last)));
-    QVERIFY2(tariffs.value, qPrintable(tariffs.errorText()));
+    QVERIFY2(tariffs.value, qPrintable(tariffs.failureText()));
     QCOMPARE(live->requestCount(QStringLiteral("/api/3/action/datastore_search")), 3);
     QCOMPARE(tariffs.value->records.size(), 2 * 48);
     QCOMPARE(tariffs.value->daysFailed, 1);
@@ -486,7 +434,7 @@ void TestServicesEndToEnd::nesoDropsAFailingDay()
     }
 }
 
-void TestServicesEndToEnd::kestraneFaults_data()
+void TestServicesE2e::kestraneFaults_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<int>("status");
@@ -503,7 +451,7 @@ void TestServicesEndToEnd::kestraneFaults_data()
     QTest::newRow("no rows") << QStringLiteral("/sip-model") << 0 << QStringLiteral("empty") << QString();
 }
 
-void TestServicesEndToEnd::kestraneFaults()
+void TestServicesE2e::kestraneFaults()
 {
     QFETCH(QString, route);
     QFETCH(int, status);
@@ -519,11 +467,11 @@ void TestServicesEndToEnd::kestraneFaults()
     bool empty = false;
     if (route == QStringLiteral("/bmu-status")) {
         const auto r = run(kestrane.getBmuStatus());
-        error = r.errorText();
+        error = r.failureText();
         empty = r.value && r.value->isEmpty();
     } else {
         const auto r = run(kestrane.getSipModel(QStringLiteral("10-Jun-2025")));
-        error = r.errorText();
+        error = r.failureText();
         empty = r.value && r.value->isEmpty();
     }
     if (expected.isEmpty()) {
@@ -536,5 +484,5 @@ void TestServicesEndToEnd::kestraneFaults()
     }
 }
 
-QTEST_GUILESS_MAIN(TestServicesEndToEnd)
+QTEST_GUILESS_MAIN(TestServicesE2e)
 #include "tst_services_e2e.moc"

@@ -2,7 +2,7 @@
 // clients read, faults that do what the admin API says, and clear refusals of
 // bad flags and admin requests.
 
-#include "simulator_process.h"
+#include "simulator_test_case.h"
 
 #include <sodium.h>
 
@@ -146,7 +146,8 @@ QString datastoreSearch(const QString &filters)
 
 } // namespace
 
-class TestSimulator : public QObject
+// m_sim answers in the spec profile, m_live in the live one.
+class TestSimulator : public wattmere::test::SimulatorTestCase
 {
     Q_OBJECT
 
@@ -154,8 +155,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(sodium_init() >= 0);
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+        SimulatorTestCase::initTestCase();
         QCOMPARE(m_sim->profile(), wattmere::SimulatorProfile::Spec);
         m_live = SimulatorProcess::live();
         QVERIFY2(m_live->isRunning(), qPrintable(m_live->errorString()));
@@ -163,12 +163,12 @@ private slots:
     }
     void init()
     {
-        QVERIFY2(m_sim->reset(), qPrintable(m_sim->errorString()));
+        SimulatorTestCase::init();
         QVERIFY2(m_live->reset(), qPrintable(m_live->errorString()));
     }
     void cleanupTestCase()
     {
-        m_sim.reset();
+        SimulatorTestCase::cleanupTestCase();
         m_live.reset();
     }
 
@@ -215,8 +215,7 @@ private:
     HttpResult get(const QString &pathAndQuery) { return httpGet(m_nam, m_sim->url(pathAndQuery)); }
     HttpResult getLive(const QString &pathAndQuery) { return httpGet(m_nam, m_live->url(pathAndQuery)); }
 
-    std::unique_ptr<SimulatorProcess> m_sim;  // spec profile
-    std::unique_ptr<SimulatorProcess> m_live; // live profile
+    std::unique_ptr<SimulatorProcess> m_live;
     QNetworkAccessManager m_nam;
 };
 

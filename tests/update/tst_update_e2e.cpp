@@ -1,6 +1,6 @@
 #include "update_test_support.h"
 
-#include "simulator_process.h"
+#include "simulator_test_case.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +22,7 @@ const QString kNotVerified = QStringLiteral("Update failed: The downloaded insta
 
 // The whole road against the service simulator: manifest, comparison,
 // download, signature check and launch.
-class TestUpdateE2e : public QObject
+class TestUpdateE2e : public wattmere::test::SimulatorTestCase
 {
     Q_OBJECT
 
@@ -55,17 +55,14 @@ class TestUpdateE2e : public QObject
     };
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY2(m_sim.isRunning(), qPrintable(m_sim.errorString())); }
-    void init() { QVERIFY(m_sim.reset()); }
-
     void newerBuildDownloadsVerifiesAndLaunches()
     {
-        QVERIFY(m_sim.setManifest(42, 40));
-        Rig rig(m_sim);
+        QVERIFY(m_sim->setManifest(42, 40));
+        Rig rig(*m_sim);
         QVERIFY(run(rig.service->initialise()));
         QCOMPARE(rig.service->status(), UpdateStatus::windowsUpdate);
         QCOMPARE(rig.service->forced(), false);
-        QCOMPARE(m_sim.requestCount(wattmere::SimulatorProcess::manifestPath()), 1);
+        QCOMPARE(m_sim->requestCount(wattmere::SimulatorProcess::manifestPath()), 1);
 
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(!rig.service->error().has_value());
@@ -84,8 +81,8 @@ private Q_SLOTS:
 
     void forcedManifest()
     {
-        QVERIFY(m_sim.setManifest(42, 42));
-        Rig rig(m_sim);
+        QVERIFY(m_sim->setManifest(42, 42));
+        Rig rig(*m_sim);
         QVERIFY(run(rig.service->initialise()));
         QCOMPARE(rig.service->status(), UpdateStatus::windowsUpdate);
         QCOMPARE(rig.service->forced(), true);
@@ -101,9 +98,9 @@ private Q_SLOTS:
     void tamperedInstallerIsNeverLaunched()
     {
         QFETCH(QString, mode);
-        QVERIFY(m_sim.setManifest(42, 40));
-        QVERIFY(m_sim.setFaultMode(QStringLiteral("/downloads"), mode));
-        Rig rig(m_sim);
+        QVERIFY(m_sim->setManifest(42, 40));
+        QVERIFY(m_sim->setFaultMode(QStringLiteral("/downloads"), mode));
+        Rig rig(*m_sim);
         QVERIFY(run(rig.service->initialise()));
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(rig.launches.opens.isEmpty());
@@ -114,9 +111,9 @@ private Q_SLOTS:
 
     void emptyInstallerIsRefused()
     {
-        QVERIFY(m_sim.setManifest(42, 40));
-        QVERIFY(m_sim.setFaultMode(QStringLiteral("/downloads"), QStringLiteral("empty")));
-        Rig rig(m_sim);
+        QVERIFY(m_sim->setManifest(42, 40));
+        QVERIFY(m_sim->setFaultMode(QStringLiteral("/downloads"), QStringLiteral("empty")));
+        Rig rig(*m_sim);
         QVERIFY(run(rig.service->initialise()));
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(rig.launches.opens.isEmpty());
@@ -130,14 +127,14 @@ private Q_SLOTS:
     // really downloaded and verified against the test key, then handed over.
     void linuxPackageDownloadsVerifiesAndHandsOver()
     {
-        QVERIFY(m_sim.setManifest(42, 40));
-        Rig rig(m_sim, "41", std::chrono::hours(4), UpdatePlatform::Linux);
+        QVERIFY(m_sim->setManifest(42, 40));
+        Rig rig(*m_sim, "41", std::chrono::hours(4), UpdatePlatform::Linux);
         QVERIFY(run(rig.service->initialise()));
         QCOMPARE(rig.service->status(), UpdateStatus::linuxUpdate);
         QCOMPARE(rig.service->forced(), false);
         QVERIFY(!rig.service->manualDownload());
         const QString url = rig.service->remote()->linuxPackageUrl;
-        QVERIFY2(url.startsWith(m_sim.origin()) && url.contains(QStringLiteral("wattmere_42_amd64.deb")), qPrintable(url));
+        QVERIFY2(url.startsWith(m_sim->origin()) && url.contains(QStringLiteral("wattmere_42_amd64.deb")), qPrintable(url));
 
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY2(!rig.service->error().has_value(), qPrintable(rig.service->error().value_or("")));
@@ -146,17 +143,17 @@ private Q_SLOTS:
         QVERIFY(rig.launches.opens.at(0).bytes.startsWith("!<arch>\ndebian-binary"));
         QCOMPARE(qint64(rig.launches.opens.at(0).bytes.size()), rig.service->remote()->linuxPackageSize);
         QCOMPARE(rig.launches.exitCodes, QList<int>{0});
-        QCOMPARE(m_sim.requestCount(QStringLiteral("/downloads")), 0); // never the Windows installer
+        QCOMPARE(m_sim->requestCount(QStringLiteral("/downloads")), 0); // never the Windows installer
     }
 
     void linuxTamperedPackageIsNeverHandedOver()
     {
-        QVERIFY(m_sim.setManifest(42, 42));
-        Rig rig(m_sim, "41", std::chrono::hours(4), UpdatePlatform::Linux);
+        QVERIFY(m_sim->setManifest(42, 42));
+        Rig rig(*m_sim, "41", std::chrono::hours(4), UpdatePlatform::Linux);
         QVERIFY(run(rig.service->initialise()));
         QCOMPARE(rig.service->forced(), true);
         const QUrl url(rig.service->remote()->linuxPackageUrl);
-        QVERIFY(m_sim.setFaultMode(url.path(QUrl::FullyEncoded), QStringLiteral("wrongtype")));
+        QVERIFY(m_sim->setFaultMode(url.path(QUrl::FullyEncoded), QStringLiteral("wrongtype")));
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(rig.launches.opens.isEmpty());
         QVERIFY(rig.launches.exitCodes.isEmpty());
@@ -166,9 +163,9 @@ private Q_SLOTS:
 
     void brokenDownloadFails()
     {
-        QVERIFY(m_sim.setManifest(42, 40));
-        QVERIFY(m_sim.setFaultMode(QStringLiteral("/downloads"), QStringLiteral("truncate")));
-        Rig rig(m_sim);
+        QVERIFY(m_sim->setManifest(42, 40));
+        QVERIFY(m_sim->setFaultMode(QStringLiteral("/downloads"), QStringLiteral("truncate")));
+        Rig rig(*m_sim);
         QVERIFY(run(rig.service->initialise()));
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(rig.launches.opens.isEmpty());
@@ -180,28 +177,28 @@ private Q_SLOTS:
 
     void noInstallerAddress()
     {
-        QVERIFY(m_sim.setManifest(42, 40, false));
-        Rig rig(m_sim);
+        QVERIFY(m_sim->setManifest(42, 40, false));
+        Rig rig(*m_sim);
         QVERIFY(run(rig.service->initialise()));
         QVERIFY(run(rig.service->performUpdate()));
         QCOMPARE(rig.service->error().value_or(QString()), UpdateService::noInstallerUrlMessage());
-        QCOMPARE(m_sim.requestCount(QStringLiteral("/downloads")), 0);
+        QCOMPARE(m_sim->requestCount(QStringLiteral("/downloads")), 0);
     }
 
     // Wrong-typed manifests and storage errors on later ticks keep the outcome
     // of the last good check.
     void failedChecksKeepOutcome()
     {
-        QVERIFY(m_sim.setManifest(42, 42));
-        Rig rig(m_sim, "41", std::chrono::milliseconds(100));
+        QVERIFY(m_sim->setManifest(42, 42));
+        Rig rig(*m_sim, "41", std::chrono::milliseconds(100));
         QSignalSpy checks(rig.service.get(), &UpdateService::checkFinished);
         QVERIFY(run(rig.service->initialise()));
         QCOMPARE(rig.service->forced(), true);
 
-        QVERIFY(m_sim.setManifest(41, 0)); // would mean "up to date" if it were readable
-        QVERIFY(m_sim.setFaultMode(wattmere::SimulatorProcess::manifestPath(), QStringLiteral("wrongtype")));
+        QVERIFY(m_sim->setManifest(41, 0)); // would mean "up to date" if it were readable
+        QVERIFY(m_sim->setFaultMode(wattmere::SimulatorProcess::manifestPath(), QStringLiteral("wrongtype")));
         QTRY_VERIFY_WITH_TIMEOUT(checks.size() >= 2, 10000);
-        QVERIFY(m_sim.setFault(wattmere::SimulatorProcess::manifestPath(), 503));
+        QVERIFY(m_sim->setFault(wattmere::SimulatorProcess::manifestPath(), 503));
         const auto before = checks.size();
         QTRY_VERIFY_WITH_TIMEOUT(checks.size() >= before + 1, 10000);
         for (qsizetype i = 1; i < checks.size(); ++i)
@@ -209,13 +206,10 @@ private Q_SLOTS:
         QCOMPARE(rig.service->status(), UpdateStatus::windowsUpdate);
         QCOMPARE(rig.service->forced(), true);
 
-        QVERIFY(m_sim.clearFault(wattmere::SimulatorProcess::manifestPath()));
+        QVERIFY(m_sim->clearFault(wattmere::SimulatorProcess::manifestPath()));
         QTRY_COMPARE_WITH_TIMEOUT(rig.service->status(), UpdateStatus::upToDate, 10000);
         QCOMPARE(rig.service->forced(), false);
     }
-
-private:
-    wattmere::SimulatorProcess m_sim;
 };
 
 QTEST_GUILESS_MAIN(TestUpdateE2e)

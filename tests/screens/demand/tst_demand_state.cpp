@@ -1,14 +1,16 @@
 // The demand screen against the service simulator: its content now, each
 // load failing and recovering, and the screen's controls driven offscreen.
-#include "forecast_screen_harness.h"
-
-#include "simulator_process.h"
 #include "coro_wait.h"
+#include "quick_finders.h"
+#include "screen_harness.h"
+#include "simulator_test_case.h"
 #include "screens/common/clock.h"
 #include "services/services.h"
 #include "screens/common/format.h"
 #include "screens/demand/demand_state.h"
 #include "services/bmrs_service.h"
+
+#include <wattmere/qml_plugins.h>
 
 #include <QTest>
 #include <QTimeZone>
@@ -32,20 +34,14 @@ QDateTime round30(const QDateTime &t)
 
 } // namespace
 
-class TestDemandScreen : public QObject
+class TestDemandState : public SimulatorTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-    }
-
     void init()
     {
-        QVERIFY(m_sim->reset());
+        SimulatorTestCase::init();
         clock::setNowForTesting({});
     }
 
@@ -234,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(today->property("selected").toBool());
         QVERIFY(!twoDays->property("selected").toBool());
 
-        click(*view, twoDays);
+        QVERIFY(click(*view, twoDays));
         QCOMPARE(state.lookahead(), 1);
         QVERIFY(view->rootObject()->property("loading").toBool());
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
@@ -248,13 +244,13 @@ private Q_SLOTS:
         QVERIFY(shown(chart));
         QCOMPARE(chart->property("series").toList().size(), 2);
         QVERIFY(shown(findNamed(*view, "forecastLegend")));
-        const QStringList cards = cardTexts(*view);
+        const QStringList cards = cardTexts(findNamed(*view, "forecastCards"));
         QCOMPARE(cards.size(), 3);
         QVERIFY(cards[0].startsWith("Peak Forecast: ") && cards[0].endsWith(" GW"));
         QVERIFY(cards[1].startsWith("Current Demand: "));
         QVERIFY(cards[2].startsWith("Avg Forecast: "));
 
-        click(*view, today);
+        QVERIFY(click(*view, today));
         QCOMPARE(state.lookahead(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
         QCOMPARE(state.chart()->data().labels.size(), 48);
@@ -270,7 +266,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
 
         QVERIFY(m_sim->setFault(kNdf, SimulatorFault{0, 1000, {}, 1}));
-        click(*view, findNamed(*view, "refreshButton"));
+        QVERIFY(click(*view, findNamed(*view, "refreshButton")));
         QVERIFY(view->rootObject()->property("loading").toBool());
         QVERIFY(shown(findItem(view->rootObject(), [](QQuickItem *i) { return i->inherits("QQuickBusyIndicator"); })));
         QVERIFY(!shown(findNamed(*view, "forecastChart")));
@@ -299,18 +295,18 @@ private Q_SLOTS:
         QVERIFY(!shown(findNamed(*view, "forecastChart")));
         snapshot(*view, "demand-error");
 
-        click(*view, findNamed(*view, "segment_Current +2 Days"));
+        QVERIFY(click(*view, findNamed(*view, "segment_Current +2 Days")));
         QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
         QVERIFY(state.status()->failed());
         QCOMPARE(state.lookahead(), 1);
 
         QVERIFY(m_sim->clearFault(kFuelHh));
-        click(*view, findButton(errorView, "Retry"));
+        QVERIFY(click(*view, findButton(errorView, "Retry")));
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
         QVERIFY(!shown(errorView));
         QVERIFY(shown(findNamed(*view, "forecastChart")));
         QCOMPARE(state.chart()->data().labels.size(), 145);
-        QCOMPARE(cardTexts(*view).size(), 3);
+        QCOMPARE(cardTexts(findNamed(*view, "forecastCards")).size(), 3);
     }
 
     // No forecast rows: the grey text, whatever the actual data.
@@ -327,10 +323,7 @@ private Q_SLOTS:
         QCOMPARE(empty->property("text").toString(), QStringLiteral("No forecast data available"));
         QVERIFY(!shown(findNamed(*view, "forecastChart")));
     }
-
-private:
-    std::unique_ptr<SimulatorProcess> m_sim;
 };
 
-QTEST_MAIN(TestDemandScreen)
+QTEST_MAIN(TestDemandState)
 #include "tst_demand_state.moc"

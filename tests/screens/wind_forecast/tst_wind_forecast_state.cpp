@@ -1,14 +1,16 @@
 // The wind screen against the service simulator: its content now, each load
 // failing and recovering, and the screen's controls driven offscreen.
-#include "forecast_screen_harness.h"
-
 #include "coro_wait.h"
+#include "quick_finders.h"
+#include "screen_harness.h"
+#include "simulator_test_case.h"
 #include "screens/common/clock.h"
 #include "services/services.h"
 #include "screens/common/format.h"
 #include "screens/wind_forecast/wind_forecast_state.h"
 #include "services/bmrs_service.h"
-#include "simulator_process.h"
+
+#include <wattmere/qml_plugins.h>
 
 #include <QTest>
 #include <QTimeZone>
@@ -25,20 +27,14 @@ constexpr int kGuardMs = 20000;
 
 } // namespace
 
-class TestWindForecastScreen : public QObject
+class TestWindForecastState : public SimulatorTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-    }
-
     void init()
     {
-        QVERIFY(m_sim->reset());
+        SimulatorTestCase::init();
         clock::setNowForTesting({});
     }
 
@@ -145,12 +141,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QVERIFY(shown(findNamed(*view, "forecastChart")));
         QCOMPARE(findNamed(*view, "forecastChart")->property("verticalGridLines").toBool(), true);
-        QCOMPARE(cardTexts(*view).size(), 3);
+        QCOMPARE(cardTexts(findNamed(*view, "forecastCards")).size(), 3);
         QCOMPARE(shown(findNamed(*view, "forecastLegend")), state.chart()->hasActual());
         snapshot(*view, "wind-content");
 
         QVERIFY(m_sim->setFault(kWindFor, SimulatorFault{0, 1000, {}, 1}));
-        click(*view, findNamed(*view, "refreshButton"));
+        QVERIFY(click(*view, findNamed(*view, "refreshButton")));
         QVERIFY(view->rootObject()->property("loading").toBool());
         QVERIFY(!shown(findNamed(*view, "forecastChart")));
         snapshot(*view, "wind-loading");
@@ -174,7 +170,7 @@ private Q_SLOTS:
         snapshot(*view, "wind-error");
 
         QVERIFY(m_sim->clearFault(kWindFor));
-        click(*view, findButton(errorView, "Retry"));
+        QVERIFY(click(*view, findButton(errorView, "Retry")));
         QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready(), kGuardMs);
         QVERIFY(!shown(errorView));
         QVERIFY(shown(findNamed(*view, "forecastChart")));
@@ -191,10 +187,7 @@ private Q_SLOTS:
         QVERIFY(shown(empty));
         QCOMPARE(empty->property("text").toString(), QStringLiteral("No wind forecast data available"));
     }
-
-private:
-    std::unique_ptr<SimulatorProcess> m_sim;
 };
 
-QTEST_MAIN(TestWindForecastScreen)
+QTEST_MAIN(TestWindForecastState)
 #include "tst_wind_forecast_state.moc"

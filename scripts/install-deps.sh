@@ -8,6 +8,8 @@ packages=(
     g++ cmake ninja-build ccache pkg-config make
     # fuzzing (fuzz/run.sh): clang with its libFuzzer runtime
     clang libclang-rt-14-dev
+    # C++ formatting (scripts/format.sh); qmllint comes with qt6-declarative-dev-tools
+    clang-format
     # Qt 6 with Quick, Controls (Material) and Network
     qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts

@@ -1,0 +1,124 @@
+// What the Kestrane screen's views share: dates, "£" texts, the price axis
+// range, line series, QML maps of cards and legends, and KestraneLineChart.
+
+#include "kestrane_common.h"
+
+#include "screens/common/format.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace wattmere {
+
+namespace kestrane {
+
+namespace {
+
+const QString kDash = QStringLiteral("—");
+
+QVariantList legendList(const QList<LegendEntry> &legend)
+{
+    QVariantList out;
+    for (const LegendEntry &entry : legend) {
+        out.append(QVariantMap{{QStringLiteral("label"), entry.label},
+                               {QStringLiteral("colour"), entry.colour},
+                               {QStringLiteral("dashed"), entry.dashed}});
+    }
+    return out;
+}
+
+} // namespace
+
+QString apiDate(const QDateTime &day)
+{
+    return format::date(day.toUTC(), QStringLiteral("dd-MMM-yyyy"));
+}
+
+QString displayDate(const QDateTime &day)
+{
+    return format::date(day.toUTC(), QStringLiteral("dd MMM yyyy"));
+}
+
+QString poundLabel(double y)
+{
+    return format::framed(u"£", format::fixedOf(format::Quantity::Price, y, 0));
+}
+
+QString poundValue(std::optional<double> value)
+{
+    return value ? format::framed(u"£", format::fixedOf(format::Quantity::Price, *value, 2)) : kDash;
+}
+
+QString poundPerMwh(std::optional<double> value)
+{
+    return value ? format::framed(u"£", format::fixedOf(format::Quantity::Price, *value, 2), u"/MWh") : kDash;
+}
+
+YRange priceRange(const QList<charts::LineSeries> &series, double topFactor, double emptyTop)
+{
+    bool any = false;
+    double smallest = 0;
+    double largest = 0;
+    for (const charts::LineSeries &s : series) {
+        for (const QPointF &p : s.points) {
+            if (!std::isfinite(p.y()))
+                continue;
+            smallest = any ? std::min(smallest, p.y()) : p.y();
+            largest = any ? std::max(largest, p.y()) : p.y();
+            any = true;
+        }
+    }
+    if (!any) {
+        smallest = 0;
+        largest = emptyTop;
+    }
+    const double low = smallest >= 0 ? 0.9 * smallest : 1.1 * smallest;
+    const double high = largest >= 0 ? topFactor * largest : (2.0 - topFactor) * largest;
+    return {std::floor(low), std::ceil(high)};
+}
+
+charts::LineSeries priceLine(const QString &name, QRgb colour, qreal width, bool dashed)
+{
+    charts::LineSeries s;
+    s.name = name;
+    s.colour = QColor::fromRgba(colour);
+    s.width = width;
+    s.dashed = dashed;
+    s.dashPattern = {6.0, 3.0};
+    s.curved = false;
+    return s;
+}
+
+QVariantList cardList(const QList<ValueCard> &cards)
+{
+    QVariantList out;
+    for (const ValueCard &card : cards) {
+        out.append(QVariantMap{{QStringLiteral("label"), card.label},
+                               {QStringLiteral("value"), card.value},
+                               {QStringLiteral("icon"), card.icon},
+                               {QStringLiteral("colour"), card.colour}});
+    }
+    return out;
+}
+
+} // namespace kestrane
+
+KestraneLineChart::KestraneLineChart(QObject *parent)
+    : QObject(parent)
+    , m_leftLabeler(&kestrane::poundLabel)
+{
+}
+
+QVariantList KestraneLineChart::legend() const
+{
+    return kestrane::legendList(chartContent().legend);
+}
+
+QVariantList KestraneLineChart::cards() const
+{
+    return kestrane::cardList(chartContent().cards);
+}
+
+} // namespace wattmere

@@ -1,0 +1,168 @@
+// The Kestrane screen's fleet view: badges, dots, the status filter, totals
+// and cards of the BMU status rows, KestraneBmuRows and KestraneFleet.
+
+#include "kestrane_fleet.h"
+
+#include "screens/common/format.h"
+#include "widgets/fuel_colour.h"
+#include "widgets/palette.h"
+
+namespace wattmere {
+
+namespace kestrane {
+
+QRgb statusColour(const QString &status)
+{
+    if (status == QLatin1String("Generating"))
+        return palette::kGreen;
+    if (status == QLatin1String("Margin"))
+        return palette::kLightAmber;
+    if (status == QLatin1String("Demand"))
+        return palette::kBlue;
+    return palette::kLightRed;
+}
+
+QString badgeText(const QString &status)
+{
+    QString text = status;
+    text.remove(QStringLiteral(" Expected"));
+    return text;
+}
+
+QRgb dotColour(const QString &fuelType)
+{
+    if (fuelType == QLatin1String("-"))
+        return palette::kCoolGrey;
+    return FuelColour::forTypeRgb(fuelType);
+}
+
+bool shownUnder(const QString &filter, const QString &status)
+{
+    if (filter == QLatin1String("All"))
+        return true;
+    if (filter == QLatin1String("Offline"))
+        return status.startsWith(QLatin1String("Offline"));
+    return status == filter;
+}
+
+QString fpnText(double fpn)
+{
+    return QStringLiteral("FPN: ") + format::fixedOf(format::Quantity::Power, fpn, 0);
+}
+
+FleetContent fleetContent(const QList<BmuStatusRecord> &rows, const QString &filter)
+{
+    FleetContent content;
+    if (!rows.isEmpty())
+        content.period = rows.first().settlementPeriod;
+    for (const BmuStatusRecord &row : rows) {
+        if (row.isAggregate())
+            continue;
+        if (row.status == QLatin1String("Generating"))
+            content.generatingFpn += row.fpn;
+        content.available += row.mel;
+        content.forecast += row.forecastOutput;
+        if (shownUnder(filter, row.status))
+            content.shown.append(row);
+    }
+    content.heading = QStringLiteral("Settlement Period %1  \u2022  %2 units").arg(content.period).arg(content.shown.size());
+    const auto gw = [](double mw) {
+        return format::framed(u"", format::fixedOf(format::Quantity::Power, mw, 1, 1000.0), u" GW");
+    };
+    content.cards = {
+        {QStringLiteral("Generating FPN"), gw(content.generatingFpn), QStringLiteral("bolt"),
+         QColor::fromRgba(palette::kGreen)},
+        {QStringLiteral("Available (MEL)"), gw(content.available), QStringLiteral("battery_full"),
+         QColor::fromRgba(palette::kBlue)},
+        {QStringLiteral("Forecast"), gw(content.forecast), QStringLiteral("bar_chart"),
+         QColor::fromRgba(palette::kLightAmber)},
+    };
+    return content;
+}
+
+} // namespace kestrane
+
+// --- KestraneBmuRows ----------------------------------------------------------
+
+KestraneBmuRows::KestraneBmuRows(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+void KestraneBmuRows::setRows(QList<BmuStatusRecord> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int KestraneBmuRows::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant KestraneBmuRows::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return {};
+    const BmuStatusRecord &row = m_rows.at(index.row());
+    const QRgb status = kestrane::statusColour(row.status);
+    switch (role) {
+    case NameRole:
+    case Qt::DisplayRole:
+        return row.bmuName;
+    case DotColourRole:
+        return QColor::fromRgba(kestrane::dotColour(row.fuelType));
+    case BadgeTextRole:
+        return kestrane::badgeText(row.status);
+    case StatusColourRole:
+        return QColor::fromRgba(status);
+    case BadgeFillRole:
+        return palette::withAlpha(status, 0x28);
+    case BadgeBorderRole:
+        return palette::withAlpha(status, 0x64);
+    case FpnTextRole:
+        return kestrane::fpnText(row.fpn);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> KestraneBmuRows::roleNames() const
+{
+    return {{NameRole, "bmuName"},           {DotColourRole, "dotColour"},
+            {BadgeTextRole, "badgeText"},     {StatusColourRole, "statusColour"},
+            {BadgeFillRole, "badgeFill"},     {BadgeBorderRole, "badgeBorder"},
+            {FpnTextRole, "fpnText"}};
+}
+
+// --- KestraneFleet ------------------------------------------------------------
+
+KestraneFleet::KestraneFleet(QObject *parent)
+    : QObject(parent)
+    , m_rows(new KestraneBmuRows(this))
+{
+}
+
+void KestraneFleet::setRecords(QList<BmuStatusRecord> records)
+{
+    m_records = std::move(records);
+    rebuild();
+}
+
+void KestraneFleet::setFilter(const QString &filter)
+{
+    if (!kestrane::kFleetFilters.contains(filter) || filter == m_filter)
+        return;
+    m_filter = filter;
+    rebuild();
+}
+
+void KestraneFleet::rebuild()
+{
+    m_content = m_records.isEmpty() ? kestrane::FleetContent{} : kestrane::fleetContent(m_records, m_filter);
+    m_rows->setRows(m_content.shown);
+    Q_EMIT changed();
+}
+
+} // namespace wattmere

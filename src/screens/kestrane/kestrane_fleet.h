@@ -1,0 +1,121 @@
+#pragma once
+
+// The Kestrane screen's fleet view: the BMU status list with totals and a
+// status filter — the pure computations (namespace `kestrane`), the rows
+// model KestraneBmuRows and KestraneFleet, which QML binds.
+
+#include "kestrane_common.h"
+
+#include "models/bmu_status_record.h"
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+namespace wattmere {
+
+namespace kestrane {
+
+inline const QStringList kFleetFilters{QStringLiteral("All"), QStringLiteral("Generating"),
+                                       QStringLiteral("Margin"), QStringLiteral("Offline")};
+
+// Badge colour of a status, by exact comparison of the whole text: green
+// "Generating", amber "Margin", blue "Demand", red anything else.
+QRgb statusColour(const QString &status);
+// The badge text: the status with every " Expected" removed.
+QString badgeText(const QString &status);
+// The dot of a row: grey for the fuel type "-", else the fuel's colour.
+QRgb dotColour(const QString &fuelType);
+// Whether a unit of `status` is listed under `filter`: every unit under
+// "All", a status beginning "Offline" under "Offline", otherwise equality.
+bool shownUnder(const QString &filter, const QString &status);
+// "FPN: {fpn}" with no decimals.
+QString fpnText(double fpn);
+
+struct FleetContent
+{
+    double generatingFpn = 0; // MW, units whose status is exactly "Generating"
+    double available = 0;     // MW, MEL of every unit
+    double forecast = 0;      // MW, forecast output of every unit
+    qint64 period = 0;        // settlement period of the first input row
+    QList<BmuStatusRecord> shown; // units under the filter, order kept
+    QString heading;          // "Settlement Period {p}  •  {n} units"
+    QList<ValueCard> cards;   // "Generating FPN", "Available (MEL)", "Forecast"
+};
+// `rows` must not be empty (the view shows "No fleet data available" then).
+// Aggregate rows are left out of the units; totals are over every unit
+// whatever the filter.
+FleetContent fleetContent(const QList<BmuStatusRecord> &rows, const QString &filter);
+
+} // namespace kestrane
+
+// The shown BMU rows of the fleet view, for a ListView (built lazily).
+class KestraneBmuRows : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    enum Role {
+        NameRole = Qt::UserRole + 1, // bmuName
+        DotColourRole,
+        BadgeTextRole,
+        StatusColourRole,
+        BadgeFillRole,   // status colour at alpha 0x28
+        BadgeBorderRole, // status colour at alpha 0x64
+        FpnTextRole,
+    };
+
+    explicit KestraneBmuRows(QObject *parent = nullptr);
+
+    void setRows(QList<BmuStatusRecord> rows);
+    const QList<BmuStatusRecord> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<BmuStatusRecord> m_rows;
+};
+
+// The fleet view: heading, cards, the filter chips and the shown rows.
+class KestraneFleet : public QObject
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool empty READ empty NOTIFY changed)
+    Q_PROPERTY(QString heading READ heading NOTIFY changed)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(QString filter READ filter NOTIFY changed)
+    Q_PROPERTY(QStringList filters READ filters CONSTANT)
+    Q_PROPERTY(wattmere::KestraneBmuRows *rows READ rowsModel CONSTANT)
+
+public:
+    explicit KestraneFleet(QObject *parent = nullptr);
+
+    // A fresh load's rows; the filter stays.
+    void setRecords(QList<BmuStatusRecord> records);
+    // Any of the four chip labels; other texts are ignored.
+    void setFilter(const QString &filter);
+
+    bool empty() const { return m_records.isEmpty(); }
+    QString heading() const { return m_content.heading; }
+    QVariantList cards() const { return kestrane::cardList(m_content.cards); }
+    QString filter() const { return m_filter; }
+    QStringList filters() const { return kestrane::kFleetFilters; }
+    KestraneBmuRows *rowsModel() const { return m_rows; }
+    const kestrane::FleetContent &content() const { return m_content; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void rebuild();
+
+    QList<BmuStatusRecord> m_records;
+    QString m_filter = QStringLiteral("All");
+    kestrane::FleetContent m_content;
+    KestraneBmuRows *m_rows;
+};
+
+} // namespace wattmere

@@ -306,7 +306,7 @@ QList<charts::RingSection> ringSections(const QList<FuelTotal> &totals)
 
 StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPricesRecord> &records)
 {
-    const NivStyle style = nivStyle(classifyNiv(latest.netImbalanceVolume));
+    const NivBandStyle style = nivBandStyle(nivBand(latest.netImbalanceVolume));
     StatusCard spec;
     spec.symbol = style.symbol;
     spec.statusText = style.text;

@@ -39,36 +39,6 @@ constexpr double kWheelStep = 1.25;
 
 } // namespace
 
-NivStatus classifyNiv(double v)
-{
-    if (v < -500)
-        return NivStatus::Short;
-    if (v < -200)
-        return NivStatus::SlightShort;
-    if (v > 500)
-        return NivStatus::Long;
-    if (v > 200)
-        return NivStatus::SlightLong;
-    return NivStatus::Balanced;
-}
-
-NivStyle nivStyle(NivStatus status)
-{
-    switch (status) {
-    case NivStatus::Short:
-        return {QStringLiteral("\U0001F534"), QStringLiteral("Short (expensive)"), palette::kRed};
-    case NivStatus::SlightShort:
-        return {QStringLiteral("\U0001F7E0"), QStringLiteral("Slightly Short"), palette::kAmber};
-    case NivStatus::Long:
-        return {QStringLiteral("\U0001F535"), QStringLiteral("Long (oversupplied)"), palette::kBlue};
-    case NivStatus::SlightLong:
-        return {QStringLiteral("\U0001F7E0"), QStringLiteral("Slightly Long"), palette::kAmber};
-    case NivStatus::Balanced:
-        break;
-    }
-    return {QStringLiteral("\U0001F7E2"), QStringLiteral("Balanced"), palette::kGreen};
-}
-
 QList<SystemPricesRecord> recentHistory(QList<SystemPricesRecord> records)
 {
     QList<SystemPricesRecord> sorted = sortedByPeriod(std::move(records));
@@ -84,9 +54,9 @@ std::optional<QString> buildTrend(QList<SystemPricesRecord> records)
     const QList<SystemPricesRecord> sorted = sortedByPeriod(std::move(records));
     const QList<SystemPricesRecord> last = sorted.mid(sorted.size() - 4);
     const auto all = [&](auto pred) { return std::all_of(last.begin(), last.end(), pred); };
-    if (all([](const SystemPricesRecord &r) { return r.netImbalanceVolume < -200; }))
+    if (all([](const SystemPricesRecord &r) { return isShort(nivBand(r.netImbalanceVolume)); }))
         return QStringLiteral("Tightening");
-    if (all([](const SystemPricesRecord &r) { return r.netImbalanceVolume > 200; }))
+    if (all([](const SystemPricesRecord &r) { return isLong(nivBand(r.netImbalanceVolume)); }))
         return QStringLiteral("Easing");
     return std::nullopt;
 }
@@ -179,10 +149,10 @@ QList<HistoryLabel> historyLabels(double width, double range, const QList<NivMar
         for (qsizetype g = 0; g < groups.size(); ++g) {
             const auto [first, last] = groups[g];
             QList<qint64> periods;
-            QRgb colour = nivColour(marks[first].mark.netImbalanceVolume);
+            QRgb colour = nivBandColour(marks[first].mark.netImbalanceVolume);
             for (qsizetype i = first; i <= last; ++i) {
                 periods.append(marks[i].mark.settlementPeriod);
-                if (nivColour(marks[i].mark.netImbalanceVolume) != colour)
+                if (nivBandColour(marks[i].mark.netImbalanceVolume) != colour)
                     colour = palette::kSlate;
             }
             HistoryLabel label;
@@ -239,11 +209,16 @@ QList<Element> layout(double width, double range, double niv, const QList<NivMar
 
     QList<Element> out;
     out.append(rect({0, 18, w, 6}, QColor::fromRgba(palette::kNavy), 3));
-    out.append(rect({x(-200), 18, x(200) - x(-200), 6}, palette::withAlpha(palette::kGreen, 50)));
-    if (x(-200) - x(-500) > 0)
-        out.append(rect({x(-500), 18, x(-200) - x(-500), 6}, palette::withAlpha(palette::kAmber, 40)));
-    if (x(500) - x(200) > 0)
-        out.append(rect({x(200), 18, x(500) - x(200), 6}, palette::withAlpha(palette::kAmber, 40)));
+    // The balanced band and the slight imbalances either side of it.
+    const double balanced = kNivBalancedLimit;
+    const double slight = kNivSlightLimit;
+    const QColor balancedColour = palette::withAlpha(nivBandStyle(NivBand::Balanced).colour, 50);
+    const QColor slightColour = palette::withAlpha(nivBandStyle(NivBand::SlightShort).colour, 40);
+    out.append(rect({x(-balanced), 18, x(balanced) - x(-balanced), 6}, balancedColour));
+    if (x(-balanced) - x(-slight) > 0)
+        out.append(rect({x(-slight), 18, x(-balanced) - x(-slight), 6}, slightColour));
+    if (x(slight) - x(balanced) > 0)
+        out.append(rect({x(balanced), 18, x(slight) - x(balanced), 6}, slightColour));
     out.append(rect({w / 2 - 0.5, 14, 1, 14}, palette::withAlpha(palette::kSlate, 100)));
 
     for (int t : {-500, -250, 250, 500}) {
@@ -257,7 +232,7 @@ QList<Element> layout(double width, double range, double niv, const QList<NivMar
 
     for (const NivMark &mark : history) {
         const double p = clampTo(frac(mark.netImbalanceVolume, range) * w, 0.5, w - 0.5);
-        out.append(rect({p - 0.5, 12, 1, 16}, palette::withAlpha(nivColour(mark.netImbalanceVolume), 180)));
+        out.append(rect({p - 0.5, 12, 1, 16}, palette::withAlpha(nivBandColour(mark.netImbalanceVolume), 180)));
     }
     for (const HistoryLabel &label : historyLabels(width, range, history))
         out.append(text(label.rect, label.colour, label.text, kHistoryFontSize, Qt::AlignLeft | Qt::AlignTop));
@@ -266,8 +241,8 @@ QList<Element> layout(double width, double range, double niv, const QList<NivMar
     Element current;
     current.kind = Kind::Circle;
     current.rect = {m - 7, 14, 14, 14};
-    current.colour = QColor::fromRgba(nivColour(niv));
-    current.shadow = palette::withAlpha(nivColour(niv), 120);
+    current.colour = QColor::fromRgba(nivBandColour(niv));
+    current.shadow = palette::withAlpha(nivBandColour(niv), 120);
     current.shadowBlur = 4;
     out.append(current);
 

@@ -1,10 +1,10 @@
 #pragma once
 
-// The system status card's pieces: the classification of the net imbalance
-// volume (NIV), the trend over the last four periods, and the horizontal NIV
+// The system status card's pieces: the trend over the last four periods, and the horizontal NIV
 // gauge (a painted item whose geometry and labels are pure functions below).
 
 #include "models/system_prices_record.h"
+#include "screens/common/niv_bands.h"
 
 #include <QColor>
 #include <QList>
@@ -19,25 +19,11 @@ class QNativeGestureEvent;
 
 namespace wattmere::dashboard {
 
-enum class NivStatus { Balanced, SlightShort, SlightLong, Short, Long };
-
-// v < -500 short, v < -200 slightly short, v > 500 long, v > 200 slightly
-// long, anything else (NaN included) balanced.
-NivStatus classifyNiv(double niv);
-
-struct NivStyle
-{
-    QString symbol; // a coloured-circle emoji
-    QString text;
-    QRgb colour;
-};
-NivStyle nivStyle(NivStatus status);
-inline QRgb nivColour(double niv) { return nivStyle(classifyNiv(niv)).colour; }
-
 // The records sorted by settlement period, at most the last (highest) six.
 QList<SystemPricesRecord> recentHistory(QList<SystemPricesRecord> records);
-// "Tightening" when the four highest periods are all below -200 MWh,
-// "Easing" when all are above +200, otherwise none (also with < 4 records).
+// "Tightening" when the four highest periods are all on the short side
+// (below -200 MWh), "Easing" when all are on the long side (above +200),
+// otherwise none (also with < 4 records).
 std::optional<QString> buildTrend(QList<SystemPricesRecord> records);
 
 // "NIV: +12 MWh  •  SP 20" (no decimals; "+" when not negative).

@@ -4,6 +4,7 @@
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
+#include "screens/common/niv_bands.h"
 #include "services/bmrs_service.h"
 #include "services/services.h"
 
@@ -233,15 +234,7 @@ QList<TableRow> tableRows(const PricesView &view)
 
 QRgb nivColour(std::optional<double> niv)
 {
-    if (!niv)
-        return kSecondary;
-    const double v = *niv;
-    const double a = std::abs(v);
-    if (a <= 200)
-        return palette::kGreen;
-    if (a <= 500)
-        return palette::kAmber;
-    return v > 0 ? palette::kBlue : palette::kRed;
+    return niv ? nivBandColour(*niv) : kSecondary;
 }
 
 QString spToTime(QDate day, qint64 period)

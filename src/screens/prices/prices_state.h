@@ -149,8 +149,8 @@ struct TableRow
 };
 QList<TableRow> tableRows(const PricesView &view);
 
-// The NIV colour: grey without a price row; green up to 200 MWh either way,
-// amber up to 500, beyond that blue when long (positive) and red when short.
+// The NIV colour: grey without a price row, else the colour of its band
+// (see niv_bands.h).
 QRgb nivColour(std::optional<double> niv);
 // The start of a period of a settlement day in UTC, "HH:mm": period 1 starts
 // at midnight in London (23:00 UTC in summer time, 00:00 in winter), so on

@@ -322,7 +322,7 @@ private Q_SLOTS:
         QFETCH(QString, symbol);
         QFETCH(QString, text);
         QFETCH(QRgb, colour);
-        const NivStyle style = nivStyle(classifyNiv(niv));
+        const NivBandStyle style = nivBandStyle(nivBand(niv));
         QCOMPARE(style.symbol, symbol);
         QCOMPARE(style.text, text);
         QCOMPARE(style.colour, colour);

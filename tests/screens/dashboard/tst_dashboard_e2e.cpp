@@ -5,8 +5,8 @@
 #include "services/services.h"
 #include "screens/dashboard/dashboard_state.h"
 #include "services/bmrs_service.h"
-#include "simulator_process.h"
-#include "support/coro_wait.h"
+#include "coro_wait.h"
+#include "simulator_test_case.h"
 
 #include <QSignalSpy>
 #include <QUrlQuery>
@@ -47,22 +47,11 @@ QStringList cardLabels(const QVariantList &rows)
 
 } // namespace
 
-class TestDashboardE2e : public QObject
+class TestDashboardE2e : public test::SimulatorTestCase
 {
     Q_OBJECT
 
-private:
-    std::unique_ptr<SimulatorProcess> m_sim;
-
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-    }
-    void init() { QVERIFY(m_sim->reset()); }
-    void cleanupTestCase() { m_sim.reset(); }
-
     void contentOfThePresentMoment()
     {
         DashboardState state(Services::allAt(m_sim->origin()));

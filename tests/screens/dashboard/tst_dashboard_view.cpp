@@ -4,7 +4,9 @@
 #include "screens/dashboard/dashboard_state.h"
 #include "services/services.h"
 #include "screens/dashboard/niv_gauge.h"
-#include "simulator_process.h"
+#include "quick_finders.h"
+#include "screen_harness.h"
+#include "simulator_test_case.h"
 
 #include <wattmere/qml_plugins.h>
 
@@ -19,37 +21,20 @@
 #include <QWheelEvent>
 
 using namespace wattmere;
+using namespace wattmere::test;
 using wattmere::dashboard::NivGauge;
 
 namespace {
 
 const QString kFuelInst = QStringLiteral("/bmrs/api/v1/datasets/FUELINST");
 
-QQuickItem *findByText(QQuickItem *root, const QString &className, const QString &text)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (child->isVisible() && child->inherits(qPrintable(className))
-            && child->property("text").toString() == text)
-            return child;
-        if (QQuickItem *found = findByText(child, className, text))
-            return found;
-    }
-    return nullptr;
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 } // namespace
 
-class TestDashboardView : public QObject
+class TestDashboardView : public SimulatorTestCase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<SimulatorProcess> m_sim;
     std::unique_ptr<DashboardState> m_state;
     std::unique_ptr<QQuickView> m_view;
     QPointingDevice *m_touch = nullptr;
@@ -62,28 +47,9 @@ private:
     {
         m_view.reset();
         m_state = std::make_unique<DashboardState>(Services::allAt(m_sim->origin()));
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_view->setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(m_state.get())}});
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(480, 1400);
-        m_view->setColor(QColor(0x12, 0x13, 0x18)); // the application window's background
-        m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Dashboard/DashboardScreen.qml")));
-        if (!m_view->rootObject()) {
-            qWarning() << m_view->errors();
-            return false;
-        }
-        m_view->show();
-        return QTest::qWaitForWindowExposed(m_view.get());
-    }
-
-    // With WATTMERE_SHOTS_DIR set, the states seen are also written as PNGs
-    // for a look by eye.
-    void shoot(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("WATTMERE_SHOTS_DIR");
-        if (!dir.isEmpty())
-            m_view->grabWindow().save(dir + QStringLiteral("/dashboard-") + name + QStringLiteral(".png"));
+        m_view = showScreen(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Dashboard/DashboardScreen.qml"), m_state.get(),
+                            QSize(480, 1400));
+        return m_view->rootObject() && m_view->isExposed();
     }
 
     bool waitLoaded()
@@ -95,19 +61,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+        SimulatorTestCase::initTestCase();
         m_touch = QTest::createTouchDevice();
     }
-    void init() { QVERIFY(m_sim->reset()); }
     void cleanup()
     {
         m_view.reset();
         m_state.reset();
-    }
-    void cleanupTestCase()
-    {
-        m_sim.reset();
     }
 
     void contentAndRefresh()
@@ -139,16 +99,16 @@ private Q_SLOTS:
         QCOMPARE(ring->property("sections").value<QList<charts::RingSection>>(), state()->sections());
         QCOMPARE(state()->sections().size(), state()->fuels().size());
         QTRY_VERIFY(!ring->property("animating").toBool());
-        shoot(QStringLiteral("content"));
+        snapshot(*m_view, QStringLiteral("dashboard-content"));
 
         // Refresh: the progress view at once, then new content; one more request each.
         auto *refresh = root()->findChild<QQuickItem *>(QStringLiteral("refreshButton"));
         QVERIFY(refresh);
         const qint64 before = m_sim->requestCount(kFuelInst);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(refresh));
+        QVERIFY(click(*m_view, refresh));
         QVERIFY(root()->property("loading").toBool());
         QVERIFY(!gauge()); // the content is gone while loading
-        shoot(QStringLiteral("loading"));
+        snapshot(*m_view, QStringLiteral("dashboard-loading"));
         QVERIFY(waitLoaded());
         QVERIFY(state()->status()->ready());
         QCOMPARE(m_sim->requestCount(kFuelInst), before + 1);
@@ -164,15 +124,15 @@ private Q_SLOTS:
         QVERIFY(error && error->isVisible());
         QCOMPARE(error->property("message").toString(), QStringLiteral("HTTP 500 for /datasets/FUELINST"));
         QVERIFY(!gauge());
-        shoot(QStringLiteral("error"));
+        snapshot(*m_view, QStringLiteral("dashboard-error"));
 
-        QQuickItem *retry = findByText(error, QStringLiteral("QQuickAbstractButton"), QStringLiteral("Retry"));
+        QQuickItem *retry = findButton(error, QStringLiteral("Retry"));
         QVERIFY(retry);
         // A pill with round ends, not the style's square corners.
         auto *pill = error->findChild<QQuickItem *>(QStringLiteral("retryBackground"));
         QVERIFY(pill);
         QCOMPARE(pill->property("radius").toReal(), pill->height() / 2);
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(retry));
+        QVERIFY(click(*m_view, retry));
         QVERIFY(root()->property("loading").toBool());
         QVERIFY(waitLoaded());
         QVERIFY2(state()->status()->ready(), qPrintable(state()->status()->errorMessage()));
@@ -194,7 +154,7 @@ private Q_SLOTS:
         QTest::touchEvent(m_view.get(), m_touch).move(0, c - QPoint(80, 0)).move(1, c + QPoint(80, 0));
         QTest::touchEvent(m_view.get(), m_touch).release(0, c - QPoint(80, 0)).release(1, c + QPoint(80, 0));
         QTRY_COMPARE(gauge()->range(), 250.0);
-        shoot(QStringLiteral("zoomed"));
+        snapshot(*m_view, QStringLiteral("dashboard-zoomed"));
         // A new pinch starts from there; factor 4 again stops at ±100.
         QTest::touchEvent(m_view.get(), m_touch).press(0, c - QPoint(10, 0)).press(1, c + QPoint(10, 0));
         QTest::touchEvent(m_view.get(), m_touch).move(0, c - QPoint(40, 0)).move(1, c + QPoint(40, 0));
@@ -236,7 +196,7 @@ private Q_SLOTS:
 
         // Every reload shows the gauge again at ±1000.
         auto *refresh = root()->findChild<QQuickItem *>(QStringLiteral("refreshButton"));
-        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(refresh));
+        QVERIFY(click(*m_view, refresh));
         QVERIFY(waitLoaded());
         QVERIFY(gauge());
         QCOMPARE(gauge()->range(), 1000.0);

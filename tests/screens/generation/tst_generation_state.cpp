@@ -2,7 +2,9 @@
 // a failure of each shown in its own section and recovered by its own retry,
 // and the screen's controls (date bar, picker, Simplify, zoom, guide sheet)
 // driven offscreen.
-#include "simulator_process.h"
+#include "quick_finders.h"
+#include "screen_harness.h"
+#include "simulator_test_case.h"
 #include "screens/common/clock.h"
 #include "services/services.h"
 #include "screens/common/format.h"
@@ -21,6 +23,7 @@
 #include <memory>
 
 using namespace wattmere;
+using namespace wattmere::test;
 
 namespace {
 
@@ -28,48 +31,6 @@ const QString kFuelHh = QStringLiteral("/bmrs/api/v1/datasets/FUELHH");
 const QString kFuelInst = QStringLiteral("/bmrs/api/v1/datasets/FUELINST");
 const QString kScreenUrl = QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Generation/GenerationScreen.qml");
 constexpr int kGuardMs = 30000;
-
-QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
-{
-    if (!item)
-        return nullptr;
-    if (match(item))
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, match))
-            return found;
-    }
-    return nullptr;
-}
-
-// Searches the whole window, popups included.
-QQuickItem *findNamed(QQuickView &view, const QString &name, QQuickItem *scope = nullptr)
-{
-    return findItem(scope ? scope : view.contentItem(), [&](QQuickItem *i) { return i->objectName() == name; });
-}
-
-QQuickItem *findText(QQuickItem *scope, const QString &text)
-{
-    return findItem(scope, [&](QQuickItem *i) { return i->isVisible() && i->property("text").toString() == text; });
-}
-
-bool shown(QQuickItem *item)
-{
-    for (QQuickItem *i = item; i; i = i->parentItem()) {
-        if (!i->isVisible())
-            return false;
-    }
-    return item != nullptr;
-}
-
-void click(QQuickView &view, QQuickItem *item)
-{
-    QVERIFY(item);
-    QVERIFY2(shown(item) && item->isEnabled(), qPrintable(item->objectName()));
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
 
 QStringList rowNames(const FuelTableModel *table)
 {
@@ -81,20 +42,14 @@ QStringList rowNames(const FuelTableModel *table)
 
 } // namespace
 
-class TestGenerationScreen : public QObject
+class TestGenerationState : public SimulatorTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-    }
-
     void init()
     {
-        QVERIFY(m_sim->reset());
+        SimulatorTestCase::init();
         clock::setNowForTesting({});
     }
 
@@ -292,11 +247,11 @@ private Q_SLOTS:
     {
         QVERIFY(m_sim->setFault(kFuelInst, 500));
         GenerationState state(Services::allAt(m_sim->origin()));
-        auto view = show(&state);
+        auto view = showScreen(kScreenUrl, &state, QSize(1000, 800));
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
 
         QQuickItem *stats = findNamed(*view, "statsSection");
-        QQuickItem *error = findNamed(*view, "errorView", stats);
+        QQuickItem *error = findNamed(stats, "errorView");
         QVERIFY(shown(error));
         QVERIFY(findText(error, QStringLiteral("HTTP 500 for /datasets/FUELINST")));
         QCOMPARE(stats->height(), 220.0);
@@ -304,15 +259,15 @@ private Q_SLOTS:
         QVERIFY(shown(findNamed(*view, "halfHourlyChart")));
         QVERIFY(shown(findNamed(*view, "sevenDayChart")));
         QVERIFY(shown(findNamed(*view, "fourWeekTable")));
-        QVERIFY(!shown(findNamed(*view, "errorView", findNamed(*view, "selectedDaySection"))));
+        QVERIFY(!shown(findNamed(findNamed(*view, "selectedDaySection"), "errorView")));
         snapshot(*view, QStringLiteral("generation-error"));
 
         QVERIFY(m_sim->clearFault(kFuelInst));
-        click(*view, findItem(error, [](QQuickItem *i) {
+        QVERIFY(click(*view, findItem(error, [](QQuickItem *i) {
                   return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Retry";
-              }));
+              })));
         QVERIFY(view->rootObject()->property("loading").toBool());
-        QVERIFY(shown(findNamed(*view, "loadingView", stats)));
+        QVERIFY(shown(findNamed(stats, "loadingView")));
         QCOMPARE(stats->height(), 120.0);
         snapshot(*view, QStringLiteral("generation-loading"));
         QTRY_VERIFY_WITH_TIMEOUT(state.statsStatus()->ready(), kGuardMs);
@@ -325,13 +280,13 @@ private Q_SLOTS:
     void viewDateBarAndPicker()
     {
         GenerationState state(Services::allAt(m_sim->origin()));
-        auto view = show(&state);
+        auto view = showScreen(kScreenUrl, &state, QSize(1000, 800));
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QQuickItem *bar = findNamed(*view, "dateSelector");
         const QString first = state.dateText();
         QVERIFY(findText(bar, first));
 
-        click(*view, findItem(bar, [](QQuickItem *i) { return i->inherits("QQuickToolButton") && i->x() < 10; }));
+        QVERIFY(click(*view, findItem(bar, [](QQuickItem *i) { return i->inherits("QQuickToolButton") && i->x() < 10; })));
         QVERIFY(state.selectedDayStatus()->loading());
         QCOMPARE(state.selectedDate().date(), QDateTime::currentDateTimeUtc().date().addDays(-2));
         QVERIFY(findText(bar, state.dateText()));
@@ -340,7 +295,7 @@ private Q_SLOTS:
         // The date opens the picker; a confirmed date becomes the day.
         QObject *picker = view->rootObject()->property("datePicker").value<QObject *>();
         QVERIFY(picker);
-        click(*view, findText(bar, state.dateText()));
+        QVERIFY(click(*view, findText(bar, state.dateText())));
         QTRY_VERIFY(picker->property("opened").toBool());
         QCOMPARE(picker->property("lastDate").toString(), format::settlementDate(QDateTime::currentDateTimeUtc()));
         QCOMPARE(picker->property("firstDate").toString(), QStringLiteral("2020-01-01"));
@@ -348,7 +303,7 @@ private Q_SLOTS:
         bool selected = false;
         QVERIFY(QMetaObject::invokeMethod(model, "select", Q_RETURN_ARG(bool, selected), Q_ARG(QString, "2024-03-05")));
         QVERIFY(selected);
-        click(*view, findNamed(*view, "pickerOk"));
+        QVERIFY(click(*view, findNamed(*view, "pickerOk")));
         QTRY_VERIFY(!picker->property("visible").toBool());
         QCOMPARE(state.selectedDayKey(), QStringLiteral("2024-03-05"));
         QCOMPARE(state.dateText(), QStringLiteral("05 Mar 2024"));
@@ -360,17 +315,17 @@ private Q_SLOTS:
     void viewSimplifyAndZoom()
     {
         GenerationState state(Services::allAt(m_sim->origin()));
-        auto view = show(&state);
+        auto view = showScreen(kScreenUrl, &state, QSize(1000, 800));
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         const qint64 requests = m_sim->requestCount();
 
         QQuickItem *chip = findNamed(*view, "simplifyChip");
         QVERIFY(!chip->property("checked").toBool());
-        click(*view, chip);
+        QVERIFY(click(*view, chip));
         QVERIFY(state.simplify());
         QVERIFY(chip->property("checked").toBool());
         QVERIFY(findText(findNamed(*view, "fourWeekTable"), QStringLiteral("Interconnectors")));
-        click(*view, chip);
+        QVERIFY(click(*view, chip));
         QVERIFY(!state.simplify());
         QCOMPARE(m_sim->requestCount(), requests);
         snapshot(*view, QStringLiteral("generation-content"));
@@ -379,17 +334,17 @@ private Q_SLOTS:
         QQuickItem *zoomRow = findNamed(*view, "halfHourlyZoom");
         QQuickItem *chart = findNamed(*view, "halfHourlyChart");
         QQuickItem *strip = findNamed(*view, "halfHourlyStrip");
-        QVERIFY(!findNamed(*view, "zoomOutButton", zoomRow)->isEnabled());
+        QVERIFY(!findNamed(zoomRow, "zoomOutButton")->isEnabled());
         QCOMPARE(chart->width(), view->width() - 16.0);
-        click(*view, findNamed(*view, "zoomInButton", zoomRow));
-        click(*view, findNamed(*view, "zoomInButton", zoomRow));
-        QCOMPARE(findNamed(*view, "zoomText", zoomRow)->property("text").toString(), QStringLiteral("200%"));
+        QVERIFY(click(*view, findNamed(zoomRow, "zoomInButton")));
+        QVERIFY(click(*view, findNamed(zoomRow, "zoomInButton")));
+        QCOMPARE(findNamed(zoomRow, "zoomText")->property("text").toString(), QStringLiteral("200%"));
         QCOMPARE(chart->width(), 2 * (view->width() - 56.0) + 40);
         QCOMPARE(strip->property("contentWidth").toReal(), chart->width() + 16);
         QCOMPARE(chart->property("barWidth").toReal(), 0.72 * (view->width() - 56.0) / 24);
         QCOMPARE(chart->property("bottomAxis").value<QObject *>()->property("interval").toReal(), 4.0);
-        click(*view, findNamed(*view, "zoomInButton", zoomRow));
-        click(*view, findNamed(*view, "zoomInButton", zoomRow));
+        QVERIFY(click(*view, findNamed(zoomRow, "zoomInButton")));
+        QVERIFY(click(*view, findNamed(zoomRow, "zoomInButton")));
         QCOMPARE(chart->property("bottomAxis").value<QObject *>()->property("interval").toReal(), 2.0);
 
         // Over the zoomed strip Shift + wheel scrolls the strip, not the page;
@@ -404,34 +359,34 @@ private Q_SLOTS:
 
         // Daily zoom: its own control, kept over a refresh.
         page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
-        QQuickItem *weekRow = findNamed(*view, "dailyZoom", findNamed(*view, "fourWeekChart"));
-        click(*view, findNamed(*view, "zoomOutButton", weekRow));
-        QCOMPARE(findNamed(*view, "zoomText", weekRow)->property("text").toString(), QStringLiteral("75%"));
-        QQuickItem *weekChart = findNamed(*view, "dailyChart", findNamed(*view, "fourWeekChart"));
+        QQuickItem *weekRow = findNamed(findNamed(*view, "fourWeekChart"), "dailyZoom");
+        QVERIFY(click(*view, findNamed(weekRow, "zoomOutButton")));
+        QCOMPARE(findNamed(weekRow, "zoomText")->property("text").toString(), QStringLiteral("75%"));
+        QQuickItem *weekChart = findNamed(findNamed(*view, "fourWeekChart"), "dailyChart");
         QCOMPARE(weekChart->property("barWidth").toReal(), 13.5);
-        click(*view, findNamed(*view, "refreshButton"));
+        QVERIFY(click(*view, findNamed(*view, "refreshButton")));
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QCOMPARE(state.fourWeekChart()->zoomText(), QStringLiteral("75%"));
         QCOMPARE(state.halfHourly()->zoomText(), QStringLiteral("300%"));
 
         // A new day: back to 100 %.
         page->setProperty("contentY", 0);
-        click(*view, findItem(findNamed(*view, "dateSelector"), [](QQuickItem *i) {
+        QVERIFY(click(*view, findItem(findNamed(*view, "dateSelector"), [](QQuickItem *i) {
                   return i->inherits("QQuickToolButton") && i->x() < 10;
-              }));
-        QCOMPARE(findNamed(*view, "zoomText", zoomRow)->property("text").toString(), QStringLiteral("100%"));
+              })));
+        QCOMPARE(findNamed(zoomRow, "zoomText")->property("text").toString(), QStringLiteral("100%"));
     }
 
     void viewGuideSheet()
     {
         GenerationState state(Services::allAt(m_sim->origin()));
-        auto view = show(&state);
+        auto view = showScreen(kScreenUrl, &state, QSize(1000, 800));
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QObject *sheet = view->rootObject()->property("helpSheet").value<QObject *>();
         QVERIFY(sheet);
         const qint64 requests = m_sim->requestCount();
 
-        click(*view, findNamed(*view, "helpButton"));
+        QVERIFY(click(*view, findNamed(*view, "helpButton")));
         QTRY_VERIFY(sheet->property("opened").toBool());
         QCOMPARE(sheet->property("height").toReal(), 0.75 * view->height());
         QVERIFY(findText(view->contentItem(), QStringLiteral("Power Source Guide")));
@@ -456,12 +411,12 @@ private Q_SLOTS:
         QCOMPARE(sheet->property("modal").toBool(), false);
         QVERIFY(shown(findNamed(*view, "guideDim")));
 
-        QQuickItem *ocgt = findNamed(*view, "entry_OCGT", list);
+        QQuickItem *ocgt = findNamed(list, "entry_OCGT");
         QVERIFY(ocgt);
         QCOMPARE(ocgt->property("title").toString(), QStringLiteral("OCGT (Gas)"));
-        QVERIFY(!shown(findNamed(*view, "tileBody", ocgt)));
-        click(*view, findNamed(*view, "tileHeader", ocgt));
-        QVERIFY(shown(findNamed(*view, "tileBody", ocgt)));
+        QVERIFY(!shown(findNamed(ocgt, "tileBody")));
+        QVERIFY(click(*view, findNamed(ocgt, "tileHeader")));
+        QVERIFY(shown(findNamed(ocgt, "tileBody")));
         QVERIFY(findText(ocgt, QString::fromUtf8("Efficiency ~35\u201340%")));
         snapshot(*view, QStringLiteral("generation-guide"));
 
@@ -480,21 +435,21 @@ private Q_SLOTS:
         // Escape closes; the next opening starts collapsed at 0.75.
         QTest::keyClick(view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!sheet->property("visible").toBool());
-        click(*view, findNamed(*view, "helpButton"));
+        QVERIFY(click(*view, findNamed(*view, "helpButton")));
         QTRY_VERIFY(sheet->property("opened").toBool());
         QCOMPARE(sheet->property("size").toReal(), 0.75);
-        QQuickItem *again = findNamed(*view, "entry_OCGT", findNamed(*view, "guideList"));
+        QQuickItem *again = findNamed(findNamed(*view, "guideList"), "entry_OCGT");
         QVERIFY(again);
-        QVERIFY(!shown(findNamed(*view, "tileBody", again)));
+        QVERIFY(!shown(findNamed(again, "tileBody")));
 
         // The list ends with the about footer.
         QQuickItem *guide = findNamed(*view, "guideList");
         QMetaObject::invokeMethod(guide, "positionViewAtEnd");
-        QTRY_VERIFY(findNamed(*view, "aboutFooter", guide) != nullptr);
-        QQuickItem *footer = findNamed(*view, "aboutFooter", guide);
+        QTRY_VERIFY(findNamed(guide, "aboutFooter") != nullptr);
+        QQuickItem *footer = findNamed(guide, "aboutFooter");
         QCOMPARE(footer->property("appName").toString(), QStringLiteral("Wattmere"));
         QCOMPARE(footer->property("companyName").toString(), QStringLiteral("Corvane App Development"));
-        QVERIFY(findNamed(*view, "interconnector_INTGRNL", guide));
+        QVERIFY(findNamed(guide, "interconnector_INTGRNL"));
         QCOMPARE(m_sim->requestCount(), requests);
 
         // A drag far below the smallest size closes the sheet.
@@ -502,53 +457,7 @@ private Q_SLOTS:
         drag(*view, h, QPoint(h.x(), view->height() - 2));
         QTRY_VERIFY(!sheet->property("visible").toBool());
     }
-
-private:
-    std::unique_ptr<QQuickView> show(GenerationState *state)
-    {
-        auto view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(state)}});
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1000, 800);
-        view->setSource(QUrl(kScreenUrl));
-        if (view->status() != QQuickView::Ready)
-            qWarning() << view->errors();
-        view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
-            qWarning("window not exposed");
-        return view;
-    }
-
-    // Saves the window as PNG into $GENERATION_SHOTS (for looking at the
-    // screen while developing); does nothing without it.
-    static void snapshot(QQuickView &view, const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("GENERATION_SHOTS");
-        if (!dir.isEmpty())
-            view.grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-
-    // Turns of the wheel (negative: towards the user) at a point of the view.
-    static void wheel(QQuickView &view, QPoint at, int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWheelEvent event(QPointF(at), view.mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                          modifiers, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&view, &event);
-    }
-
-    static void drag(QQuickView &view, QPoint from, QPoint to)
-    {
-        QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
-        const int steps = 20;
-        for (int i = 1; i <= steps; ++i) {
-            QTest::mouseMove(&view, from + (to - from) * i / steps, 5);
-        }
-        QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to, 5);
-    }
-
-    std::unique_ptr<SimulatorProcess> m_sim;
 };
 
-QTEST_MAIN(TestGenerationScreen)
+QTEST_MAIN(TestGenerationState)
 #include "tst_generation_state.moc"

@@ -4,13 +4,13 @@
 // connections to either service. Timers run on a virtual clock, so a held
 // request's 20-second limit is reached without waiting for it.
 
-#include "../../data/virtual_clock_dispatcher.h"
+#include "virtual_clock_dispatcher.h"
 
 #include "screens/common/clock.h"
 #include "services/services.h"
 #include "screens/common/load_status.h"
 #include "screens/kestrane/kestrane_state.h"
-#include "simulator_process.h"
+#include "simulator_test_case.h"
 #include "test_http_server.h"
 
 #include <QGuiApplication>
@@ -30,7 +30,6 @@ const QString kBmu = QStringLiteral("/bmu-status");
 const QString kNeso = QStringLiteral("/api/3/action/datastore_search");
 constexpr int kGuardMs = 30000;
 
-
 QStringList seriesNames(const QList<charts::LineSeries> &series)
 {
     QStringList names;
@@ -41,23 +40,22 @@ QStringList seriesNames(const QList<charts::LineSeries> &series)
 
 } // namespace
 
-class TestKestraneHostile : public QObject
+class TestKestraneHostile : public SimulatorTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<SimulatorProcess> m_sim;
+public:
+    // The live profile knows the day field the client asks by first, so each
+    // BSUoS day is one request.
+    TestKestraneHostile()
+        : SimulatorTestCase(SimulatorProfile::Live)
+    {
+    }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        // The live profile knows the day field the client asks by first, so
-        // each BSUoS day is one request.
-        m_sim = SimulatorProcess::live();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-    }
     void init()
     {
-        QVERIFY(m_sim->reset());
+        SimulatorTestCase::init();
         // Two weeks ending on 14 June 2025: 1 to 14 June.
         const QDateTime now(QDate(2025, 6, 14), QTime(12, 0), QTimeZone::utc());
         clock::setNowForTesting([now] { return now; });

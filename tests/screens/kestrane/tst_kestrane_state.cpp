@@ -13,7 +13,9 @@
 #include "screens/kestrane/kestrane_state.h"
 #include "services/kestrane_service.h"
 #include "services/neso_service.h"
-#include "simulator_process.h"
+#include "quick_finders.h"
+#include "screen_harness.h"
+#include "simulator_test_case.h"
 #include "test_http_server.h"
 
 #include <QQmlEngine>
@@ -61,47 +63,12 @@ QStringList seriesNames(const QList<charts::LineSeries> &series)
     return out;
 }
 
-QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match)
-{
-    if (!item)
-        return nullptr;
-    if (match(item))
-        return item;
-    const auto children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, match))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem *findNamed(QQuickItem *scope, const QString &name)
-{
-    return findItem(scope, [&](QQuickItem *i) { return i->objectName() == name; });
-}
-
-// Visible on screen: the item and every ancestor visible.
-bool shown(QQuickItem *item)
-{
-    return item && item->isVisible();
-}
-
-bool click(QQuickView &view, QQuickItem *item)
-{
-    if (!item || !item->isVisible() || !item->isEnabled())
-        return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    return true;
-}
-
 } // namespace
 
-class TestKestraneScreen : public QObject
+class TestKestraneState : public SimulatorTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<SimulatorProcess> m_sim;
     // NESO requests per BSUoS day: 2 when the simulator's resource knows the
     // day field only by its older name (asked again after a 409), else 1.
     qint64 m_nesoPerDay = 1;
@@ -116,23 +83,12 @@ class TestKestraneScreen : public QObject
         return std::make_unique<KestraneState>(Services::allAt(m_sim->origin()));
     }
 
-    std::unique_ptr<QQuickView> showScreen(KestraneState *state)
-    {
-        auto view = std::make_unique<QQuickView>();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view->setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(state)}});
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1000, 760);
-        view->setSource(QUrl(kScreenUrl));
-        view->show();
-        return view;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+        SimulatorTestCase::initTestCase();
+        if (QTest::currentTestFailed())
+            return;
         NesoService neso(m_sim->origin());
         const QDateTime day(QDate(2025, 6, 10), QTime(0, 0), QTimeZone::utc());
         const auto probe = awaitTask(neso.getBsuos(day, day));
@@ -143,7 +99,7 @@ private Q_SLOTS:
 
     void init()
     {
-        QVERIFY(m_sim->reset());
+        SimulatorTestCase::init();
         clock::setNowForTesting({});
     }
 
@@ -441,7 +397,7 @@ private Q_SLOTS:
     void viewSelectorDoesNotReload()
     {
         auto state = makeState();
-        auto view = showScreen(state.get());
+        auto view = showScreen(kScreenUrl, state.get());
         QVERIFY(view->rootObject());
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QQuickItem *root = view->rootObject();
@@ -469,7 +425,7 @@ private Q_SLOTS:
     void sipViewAndDateLine()
     {
         auto state = makeState();
-        auto view = showScreen(state.get());
+        auto view = showScreen(kScreenUrl, state.get());
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QQuickItem *root = view->rootObject();
 
@@ -518,7 +474,7 @@ private Q_SLOTS:
     void weekControl()
     {
         auto state = makeState();
-        auto view = showScreen(state.get());
+        auto view = showScreen(kScreenUrl, state.get());
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QQuickItem *root = view->rootObject();
         QVERIFY(click(*view, findNamed(root, "segment_BSUoS")));
@@ -558,7 +514,7 @@ private Q_SLOTS:
     void fleetChips()
     {
         auto state = makeState();
-        auto view = showScreen(state.get());
+        auto view = showScreen(kScreenUrl, state.get());
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QQuickItem *root = view->rootObject();
         QVERIFY(click(*view, findNamed(root, "segment_Fleet")));
@@ -603,7 +559,7 @@ private Q_SLOTS:
     void refreshAndRetryButtons()
     {
         auto state = makeState();
-        auto view = showScreen(state.get());
+        auto view = showScreen(kScreenUrl, state.get());
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QQuickItem *root = view->rootObject();
         QVERIFY(click(*view, findNamed(root, "segment_Fleet")));
@@ -695,7 +651,7 @@ private Q_SLOTS:
         QCOMPARE(state->bsuos()->content().series.first().points.size(), 14 - failingDays.size());
         QCOMPARE(state->bsuos()->notes(), notes);
 
-        auto view = showScreen(state.get());
+        auto view = showScreen(kScreenUrl, state.get());
         QQuickItem *root = view->rootObject();
         QVERIFY(root);
         QVERIFY(click(*view, findNamed(root, "segment_BSUoS")));
@@ -713,5 +669,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestKestraneScreen)
+QTEST_MAIN(TestKestraneState)
 #include "tst_kestrane_state.moc"

@@ -4,8 +4,8 @@
 #include "services/services.h"
 #include "screens/prices/prices_state.h"
 #include "services/bmrs_service.h"
-#include "simulator_process.h"
-#include "support/coro_wait.h"
+#include "coro_wait.h"
+#include "simulator_test_case.h"
 
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -30,12 +30,9 @@ bool settled(const PricesState &state)
 
 } // namespace
 
-class TestPricesE2e : public QObject
+class TestPricesE2e : public test::SimulatorTestCase
 {
     Q_OBJECT
-
-private:
-    std::unique_ptr<SimulatorProcess> m_sim;
 
     bool waitSettled(const PricesState &state)
     {
@@ -43,13 +40,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
-    }
-    void init() { QVERIFY(m_sim->reset()); }
-
     void todayOnStart()
     {
         const QDate today = QDateTime::currentDateTimeUtc().date();

@@ -4,7 +4,9 @@
 #include "screens/common/load_status.h"
 #include "services/services.h"
 #include "screens/prices/prices_state.h"
-#include "simulator_process.h"
+#include "quick_finders.h"
+#include "screen_harness.h"
+#include "simulator_test_case.h"
 
 #include <wattmere/qml_plugins.h>
 
@@ -16,6 +18,7 @@
 #include <QTest>
 
 using namespace wattmere;
+using namespace wattmere::test;
 
 namespace {
 
@@ -24,18 +27,6 @@ const QString kPrices = QStringLiteral("/bmrs/api/v1/balancing/settlement/system
 QString iso(QDate day)
 {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QQuickItem *findByText(QQuickItem *root, const QString &className, const QString &text)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (child->isVisible() && QString::fromLatin1(child->metaObject()->className()).contains(className)
-            && child->property("text").toString() == text)
-            return child;
-        if (QQuickItem *found = findByText(child, className, text))
-            return found;
-    }
-    return nullptr;
 }
 
 // The buttons of the date bar, left to right.
@@ -52,31 +43,13 @@ QList<QQuickItem *> dateBarButtons(QQuickItem *bar)
     return out;
 }
 
-// An item by object name, through the visual tree (popup contents included).
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    for (QQuickItem *child : root->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
 } // namespace
 
-class TestPricesView : public QObject
+class TestPricesView : public SimulatorTestCase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<SimulatorProcess> m_sim;
     std::unique_ptr<PricesState> m_state;
     std::unique_ptr<QQuickView> m_view;
 
@@ -84,24 +57,14 @@ private:
     PricesState *state() const { return m_state.get(); }
     template<typename T = QQuickItem>
     T *find(const char *name) const { return root()->findChild<T *>(QString::fromLatin1(name)); }
-    void click(QQuickItem *item) { QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(item)); }
 
     bool openScreen()
     {
         m_view.reset();
         m_state = std::make_unique<PricesState>(Services::allAt(m_sim->origin()));
-        m_view = std::make_unique<QQuickView>();
-        m_view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_view->setInitialProperties({{QStringLiteral("screenState"), QVariant::fromValue(m_state.get())}});
-        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
-        m_view->resize(600, 1000);
-        m_view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Prices/PricesScreen.qml")));
-        if (!m_view->rootObject()) {
-            qWarning() << m_view->errors();
-            return false;
-        }
-        m_view->show();
-        return QTest::qWaitForWindowExposed(m_view.get());
+        m_view = showScreen(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Prices/PricesScreen.qml"), m_state.get(),
+                            QSize(600, 1000));
+        return m_view->rootObject() && m_view->isExposed();
     }
 
     bool waitLoaded()
@@ -113,18 +76,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
-        m_sim = std::make_unique<SimulatorProcess>();
-        QVERIFY2(m_sim->isRunning(), qPrintable(m_sim->errorString()));
+        SimulatorTestCase::initTestCase();
     }
-    void init() { QVERIFY(m_sim->reset()); }
     void cleanup()
     {
         m_view.reset();
         m_state.reset();
-    }
-    void cleanupTestCase()
-    {
-        m_sim.reset();
     }
 
     void dateBarMovesTheDay()
@@ -145,7 +102,7 @@ private Q_SLOTS:
         QVERIFY(label->isEnabled());
         QVERIFY(!next->isEnabled());
 
-        click(previous);
+        QVERIFY(click(*m_view, previous));
         QCOMPARE(state()->dayKey(), iso(today.addDays(-1)));
         QVERIFY(root()->property("loading").toBool());
         QVERIFY(!find("priceTable")); // nothing of the day before is kept
@@ -156,13 +113,13 @@ private Q_SLOTS:
         QVERIFY(rows);
         QCOMPARE(rows->property("count").toInt(), 48);
 
-        click(next);
+        QVERIFY(click(*m_view, next));
         QCOMPARE(state()->dayKey(), iso(today));
         QVERIFY(!next->isEnabled());
         QVERIFY(waitLoaded());
         // The disabled button does nothing.
         const qint64 requests = m_sim->requestCount(kPrices);
-        click(next);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, centreOf(next));
         QVERIFY(!root()->property("loading").toBool());
         QCOMPARE(m_sim->requestCount(kPrices), requests);
     }
@@ -177,40 +134,40 @@ private Q_SLOTS:
         QQuickItem *label = dateBarButtons(find("dateSelector"))[1];
 
         // Cancel changes nothing.
-        click(label);
+        QVERIFY(click(*m_view, label));
         QTRY_VERIFY(picker->property("opened").toBool());
         QCOMPARE(picker->property("selectedDate").toString(), iso(today));
         QCOMPARE(picker->property("firstDate").toString(), QStringLiteral("2020-01-01"));
         QCOMPARE(picker->property("lastDate").toString(), iso(today));
         auto *overlayRoot = m_view->contentItem();
-        QQuickItem *cancel = findByText(overlayRoot, QStringLiteral("Button"), QStringLiteral("Cancel"));
+        QQuickItem *cancel = findButton(overlayRoot, QStringLiteral("Cancel"));
         QVERIFY(cancel);
-        click(cancel);
+        QVERIFY(click(*m_view, cancel));
         QTRY_VERIFY(!picker->property("visible").toBool());
         QCOMPARE(state()->dayKey(), iso(today));
         QVERIFY(!root()->property("loading").toBool());
 
         // Tomorrow cannot be chosen; a day of the month before can.
-        click(label);
+        QVERIFY(click(*m_view, label));
         QTRY_VERIFY(picker->property("opened").toBool());
         auto *model = picker->property("model").value<QObject *>();
         QVERIFY(model);
         QVERIFY(!model->property("nextMonthEnabled").toBool());
         if (today.day() < today.daysInMonth()) {
-            auto *tomorrow = findItem(overlayRoot, QStringLiteral("pickerDay-") + iso(today.addDays(1)));
+            auto *tomorrow = findNamed(overlayRoot, QStringLiteral("pickerDay-") + iso(today.addDays(1)));
             QVERIFY(tomorrow);
             QVERIFY(!tomorrow->isEnabled());
         }
-        click(findItem(overlayRoot, QStringLiteral("pickerPreviousMonth")));
+        QVERIFY(click(*m_view, findNamed(overlayRoot, QStringLiteral("pickerPreviousMonth"))));
         const QDate chosen = QDate(today.year(), today.month(), 1).addMonths(-1).addDays(9);
         QCOMPARE(model->property("month").toInt(), chosen.month());
         m_view->grabWindow(); // lays out the new month's grid
-        QQuickItem *day = findItem(overlayRoot, QStringLiteral("pickerDay-") + iso(chosen));
+        QQuickItem *day = findNamed(overlayRoot, QStringLiteral("pickerDay-") + iso(chosen));
         QVERIFY(day);
-        click(day);
+        QVERIFY(click(*m_view, day));
         QCOMPARE(picker->property("selectedDate").toString(), iso(chosen));
         QCOMPARE(state()->dayKey(), iso(today)); // not before OK
-        click(findByText(overlayRoot, QStringLiteral("Button"), QStringLiteral("OK")));
+        QVERIFY(click(*m_view, findButton(overlayRoot, QStringLiteral("OK"))));
         QTRY_VERIFY(!picker->property("visible").toBool());
         QCOMPARE(state()->dayKey(), iso(chosen));
         QCOMPARE(dateBarButtons(find("dateSelector"))[1]->property("text").toString(),
@@ -219,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(m_sim->lastRequest(kPrices), kPrices + QLatin1Char('/') + iso(chosen));
 
         // The picker opens on the selected day.
-        click(dateBarButtons(find("dateSelector"))[1]);
+        QVERIFY(click(*m_view, dateBarButtons(find("dateSelector"))[1]));
         QTRY_VERIFY(picker->property("opened").toBool());
         QCOMPARE(picker->property("selectedDate").toString(), iso(chosen));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
@@ -248,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(sipChart->bottomAxis()->includeEnds());
 
         const qint64 requests = m_sim->requestCount();
-        click(chip);
+        QVERIFY(click(*m_view, chip));
         QVERIFY(state()->combined());
         QVERIFY(chip->property("checked").toBool());
         QVERIFY(!sip->isVisible() && !mid->isVisible() && combined->isVisible());
@@ -258,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(!root()->property("loading").toBool());
         QCOMPARE(m_sim->requestCount(), requests);
 
-        click(chip);
+        QVERIFY(click(*m_view, chip));
         QVERIFY(!state()->combined());
         QVERIFY(sip->isVisible() && !combined->isVisible());
         QCOMPARE(m_sim->requestCount(), requests);
@@ -275,7 +232,7 @@ private Q_SLOTS:
         // Refresh: the loading view at once, then content; one request more.
         QVERIFY(m_sim->setFault(kPrices, SimulatorFault{500, 0, {}, 1}));
         const qint64 before = m_sim->requestCount(kPrices);
-        click(refresh);
+        QVERIFY(click(*m_view, refresh));
         QVERIFY(root()->property("loading").toBool());
         QVERIFY(waitLoaded());
         QCOMPARE(m_sim->requestCount(kPrices), before + 1);
@@ -288,9 +245,9 @@ private Q_SLOTS:
         QVERIFY(find("dateSelector")->isEnabled());
         QVERIFY(find("combinedChip")->isEnabled());
 
-        QQuickItem *retry = findByText(error, QStringLiteral("Button"), QStringLiteral("Retry"));
+        QQuickItem *retry = findButton(error, QStringLiteral("Retry"));
         QVERIFY(retry);
-        click(retry);
+        QVERIFY(click(*m_view, retry));
         QVERIFY(root()->property("loading").toBool());
         QVERIFY(waitLoaded());
         QVERIFY2(state()->status()->ready(), qPrintable(state()->status()->errorMessage()));

@@ -1,16 +1,23 @@
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
-import Wattmere.Widgets
 
 // A segmented single-choice control: one segment per option, exactly one
 // selected. Options are {label, icon?}; the selected one shows a check mark.
+// Each segment is a radio button to assistive technology; Space, Enter and
+// Return choose the focused one.
 Rectangle {
     id: root
     property var options: []
     property int currentIndex: 0
     // objectName of each segment: prefix + label.
     property string segmentPrefix: "segment_"
+    // Look: the icon's size, the room around a segment's icon and label, and
+    // whether the outer segments are rounded at the control's ends (otherwise
+    // the segments are square and the control clips them at its box).
+    property real iconSize: 16
+    property real segmentPadding: 36
+    property bool roundedEnds: false
     signal activated(int index)
 
     implicitWidth: segmentRow.implicitWidth
@@ -19,7 +26,7 @@ Rectangle {
     color: "transparent"
     border.color: CorvaneThemes.dark.outline
     border.width: 1
-    clip: true
+    clip: !root.roundedEnds
 
     Row {
         id: segmentRow
@@ -31,10 +38,12 @@ Rectangle {
                 required property var modelData
                 required property int index
                 readonly property bool selected: root.currentIndex === index
+                readonly property color fill: selected ? CorvaneThemes.dark.secondaryContainer
+                                                       : (hovered ? "#1AFFFFFF" : "transparent")
                 objectName: root.segmentPrefix + modelData.label
                 text: modelData.label
                 height: root.height
-                implicitWidth: content.implicitWidth + 36
+                implicitWidth: content.implicitWidth + root.segmentPadding
                 checkable: false
                 checked: selected
                 Accessible.role: Accessible.RadioButton
@@ -47,11 +56,28 @@ Rectangle {
                 Keys.onReturnPressed: segment.clicked()
                 Keys.onEnterPressed: segment.clicked()
 
-                // Inside the segment: the control clips at its rounded outline.
-                FocusRing { control: segment; outset: -3; radius: 6 }
-                background: Rectangle {
-                    color: segment.selected ? CorvaneThemes.dark.secondaryContainer
-                                            : (segment.hovered ? "#1AFFFFFF" : "transparent")
+                FocusRing {
+                    control: segment
+                    outset: -3
+                    radius: root.roundedEnds ? height / 2 - 3 : 6
+                }
+                background: Item {
+                    // Rounded ends: a pill inside the outline, squared off
+                    // on the side that meets the next segment.
+                    Rectangle {
+                        visible: root.roundedEnds
+                        anchors.fill: parent
+                        anchors.margins: 1
+                        radius: height / 2
+                        color: segment.fill
+                    }
+                    Rectangle {
+                        x: root.roundedEnds && segment.index === 0 ? parent.width / 2 : 0
+                        y: root.roundedEnds ? 1 : 0
+                        width: root.roundedEnds ? parent.width / 2 : parent.width
+                        height: root.roundedEnds ? parent.height - 2 : parent.height
+                        color: segment.fill
+                    }
                     Rectangle {
                         visible: segment.index > 0
                         width: 1; height: parent.height
@@ -69,7 +95,7 @@ Rectangle {
                             anchors.verticalCenter: parent.verticalCenter
                             visible: segment.selected || (segment.modelData.icon !== undefined)
                             name: segment.selected ? "check" : (segment.modelData.icon || "")
-                            size: 16
+                            size: root.iconSize
                             color: segment.selected ? CorvaneThemes.dark.onSecondaryContainer
                                                     : CorvaneThemes.dark.onSurface
                         }

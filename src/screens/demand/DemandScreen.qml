@@ -45,97 +45,17 @@ Item {
             }
 
             // The look-ahead: one segment selected at a time.
-            Rectangle {
-                id: segments
+            SegmentedButtons {
                 objectName: "lookaheadSegments"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 12
                 Layout.bottomMargin: 4
-                implicitWidth: segmentRow.implicitWidth
-                implicitHeight: 40
-                radius: height / 2
-                color: "transparent"
-                border.color: CorvaneThemes.dark.outline
-                border.width: 1
-
-                Row {
-                    id: segmentRow
-                    anchors.fill: parent
-                    Repeater {
-                        model: root.screenState.lookaheadOptions
-                        AbstractButton {
-                            id: segment
-                            required property var modelData
-                            required property int index
-                            readonly property bool selected: root.screenState.lookahead === index
-                            objectName: "segment_" + modelData.label
-                            height: segments.height
-                            implicitWidth: content.implicitWidth + 40
-                            checkable: false
-                            checked: selected
-                            Accessible.role: Accessible.RadioButton
-                            Accessible.name: modelData.label
-                            Accessible.checkable: true
-                            Accessible.checked: selected
-                            Accessible.onPressAction: segment.clicked()
-                            Accessible.onToggleAction: segment.clicked()
-                            // Space is handled by the button; Enter and Return activate it too.
-                            Keys.onReturnPressed: segment.clicked()
-                            Keys.onEnterPressed: segment.clicked()
-
-                            FocusRing { control: segment; outset: -3; radius: height / 2 - 3 }
-                            // Rounded at the control's two ends only.
-                            background: Item {
-                                readonly property color fill: segment.selected
-                                    ? CorvaneThemes.dark.secondaryContainer
-                                    : (segment.hovered ? "#1AFFFFFF" : "transparent")
-                                Rectangle {
-                                    anchors.fill: parent
-                                    anchors.margins: 1
-                                    radius: height / 2
-                                    color: parent.fill
-                                }
-                                Rectangle {
-                                    x: segment.index === 0 ? parent.width / 2 : 0
-                                    y: 1
-                                    width: parent.width / 2
-                                    height: parent.height - 2
-                                    color: parent.fill
-                                }
-                                Rectangle {
-                                    visible: segment.index > 0
-                                    width: 1; height: parent.height
-                                    color: CorvaneThemes.dark.outline
-                                }
-                            }
-                            contentItem: Item {
-                                implicitWidth: content.implicitWidth
-                                implicitHeight: content.implicitHeight
-                                Row {
-                                    id: content
-                                    anchors.centerIn: parent
-                                    spacing: 8
-                                    Icon {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        name: segment.selected ? "check" : segment.modelData.icon
-                                        size: 14
-                                        color: segment.selected ? CorvaneThemes.dark.onSecondaryContainer
-                                                                : CorvaneThemes.dark.onSurface
-                                    }
-                                    Text {
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        text: segment.modelData.label
-                                        font.pixelSize: CorvaneThemes.dark.labelLarge
-                                        font.weight: Font.Medium
-                                        color: segment.selected ? CorvaneThemes.dark.onSecondaryContainer
-                                                                : CorvaneThemes.dark.onSurface
-                                    }
-                                }
-                            }
-                            onClicked: root.screenState.selectLookahead(index)
-                        }
-                    }
-                }
+                iconSize: 14
+                segmentPadding: 40
+                roundedEnds: true
+                options: root.screenState.lookaheadOptions
+                currentIndex: root.screenState.lookahead
+                onActivated: index => root.screenState.selectLookahead(index)
             }
 
             LoadSwitch {

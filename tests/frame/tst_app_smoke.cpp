@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "quick_finders.h"
 #include "services/services.h"
 
 #include <wattmere/qml_plugins.h>
@@ -45,8 +46,8 @@ private Q_SLOTS:
         for (const QString &label : labels) {
             QQuickItem *button = findChild("destination_" + label);
             const bool selected = label == QStringLiteral("Dashboard");
-            QQuickItem *filled = findItem(button, QStringLiteral("navIconFilled"));
-            QQuickItem *outline = findItem(button, QStringLiteral("navIconOutline"));
+            QQuickItem *filled = wattmere::test::findNamed(button, QStringLiteral("navIconFilled"));
+            QQuickItem *outline = wattmere::test::findNamed(button, QStringLiteral("navIconOutline"));
             QVERIFY2(filled && outline, qPrintable(label));
             QCOMPARE(filled->isVisible(), selected);
             QCOMPARE(outline->isVisible(), !selected);
@@ -92,28 +93,13 @@ private Q_SLOTS:
     }
 
 private:
-    // Walks the visual tree: delegates and stacked pages are not always
-    // object children of the window.
-    static QQuickItem *findItem(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems()) {
-            if (QQuickItem *found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    QQuickItem *findChild(const QString &name) const { return findItem(m_window->contentItem(), name); }
+    QQuickItem *findChild(const QString &name) const { return wattmere::test::findNamed(*m_window, name); }
     QObject *shell() const { return m_window->property("shell").value<QObject *>(); }
     QQuickItem *stack() const { return findChild("screenStack"); }
     static QQuickItem *screenIn(QQuickItem *slot) { return slot->property("item").value<QQuickItem *>(); }
     void clickDestination(const QString &label)
     {
-        QQuickItem *button = findChild("destination_" + label);
-        QVERIFY(button);
-        const QPointF centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QVERIFY(wattmere::test::click(*m_window, findChild("destination_" + label)));
     }
 
     QQmlApplicationEngine m_engine;

@@ -1,3 +1,4 @@
+#include "quick_finders.h"
 #include "update_banner.h"
 #include "update_service.h"
 
@@ -35,15 +36,6 @@ ApplicationWindow {
 }
 )";
 
-// Walks the whole visual tree of the window, popups included.
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (item->objectName() == name)
-        out.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
 } // namespace
 
 // The update banner and the forced-update dialog, loaded offscreen and
@@ -69,17 +61,12 @@ class TestUpdateBanner : public QObject
             return window && QTest::qWaitForWindowExposed(window);
         }
 
+        // Items of the whole window, popups included.
         QList<QQuickItem *> all(const QString &name) const
         {
-            QList<QQuickItem *> items;
-            collect(window->contentItem(), name, items);
-            return items;
+            return wattmere::test::findAll(window->contentItem(), [&](QQuickItem *i) { return i->objectName() == name; });
         }
-        QQuickItem *item(const QString &name) const
-        {
-            const auto items = all(name);
-            return items.isEmpty() ? nullptr : items.first();
-        }
+        QQuickItem *item(const QString &name) const { return wattmere::test::findNamed(*window, name); }
         int visibleCount(const QString &name) const
         {
             int n = 0;
@@ -97,8 +84,7 @@ class TestUpdateBanner : public QObject
         {
             QQuickItem *i = item(name);
             QVERIFY(i);
-            const QPointF centre = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-            QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+            QTest::mouseClick(window, Qt::LeftButton, {}, wattmere::test::centreOf(i));
         }
         void settle() const
         {

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "quick_finders.h"
 #include "services/services.h"
 #include "update_service.h"
 
@@ -12,25 +13,8 @@
 
 using corvane::UpdateService;
 using corvane::UpdateStatus;
-
-namespace {
-
-void collect(QQuickItem *item, const std::function<bool(QQuickItem *)> &match, QList<QQuickItem *> &out)
-{
-    if (match(item))
-        out.append(item);
-    for (QQuickItem *child : item->childItems())
-        collect(child, match, out);
-}
-
-QList<QQuickItem *> find(QQuickItem *root, const std::function<bool(QQuickItem *)> &match)
-{
-    QList<QQuickItem *> out;
-    collect(root, match, out);
-    return out;
-}
-
-} // namespace
+using wattmere::test::findAll;
+using wattmere::test::findNamed;
 
 // The update strip in the application's own root view: above every screen's
 // header, never over it, and no height while there is nothing to offer.
@@ -80,7 +64,7 @@ private Q_SLOTS:
         for (int index = 0; index < 6; ++index) {
             shell->setProperty("selectedIndex", index);
             QTest::qWait(50);
-            const auto headers = find(m_window->contentItem(), [](QQuickItem *item) {
+            const auto headers = findAll(m_window->contentItem(), [](QQuickItem *item) {
                 return item->isVisible()
                     && QByteArray(item->metaObject()->className()).startsWith("CorvaneAppHeader");
             });
@@ -96,11 +80,7 @@ private Q_SLOTS:
     }
 
 private:
-    QQuickItem *named(const QString &name) const
-    {
-        const auto items = find(m_window->contentItem(), [&](QQuickItem *item) { return item->objectName() == name; });
-        return items.isEmpty() ? nullptr : items.first();
-    }
+    QQuickItem *named(const QString &name) const { return findNamed(*m_window, name); }
 
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;

@@ -79,6 +79,16 @@ QString framed(QStringView prefix, const QString &number, QStringView suffix)
     return text;
 }
 
+QString pounds(double price, int decimals)
+{
+    return framed(u"£", fixedOf(Quantity::Price, price, decimals));
+}
+
+QString poundsPerMwh(double price)
+{
+    return framed(u"£", fixedOf(Quantity::Price, price, 2), u"/MWh");
+}
+
 QString date(const QDateTime &value, const QString &pattern)
 {
     static const QLocale locale(QLocale::English, QLocale::UnitedStates);

@@ -45,6 +45,12 @@ QString signedFixedOf(Quantity quantity, double value, int decimals, double divi
 // number is "—".
 QString framed(QStringView prefix, const QString &number, QStringView suffix = {});
 
+// A price in pounds: "£" + the number with `decimals` decimals ("£12.50"),
+// or "—" when the price is not physical.
+QString pounds(double price, int decimals = 2);
+// A price per MWh with 2 decimals: "£12.50/MWh", or "—" when not physical.
+QString poundsPerMwh(double price);
+
 // A date-time with an en_US pattern ("dd MMM yyyy", "HH:mm", …), in the
 // zone the value carries.
 QString date(const QDateTime &value, const QString &pattern);

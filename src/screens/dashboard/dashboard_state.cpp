@@ -53,11 +53,6 @@ QCoro::Task<> finishUnobserved(QCoro::Task<T> task, std::shared_ptr<BmrsService>
     Q_UNUSED(service);
 }
 
-QString pounds(double value)
-{
-    return format::framed(u"£", format::fixedOf(format::Quantity::Price, value, 2), u"/MWh");
-}
-
 } // namespace
 
 QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> service, QDateTime now)
@@ -242,14 +237,14 @@ QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::option
                        QStringLiteral("balance"), palette::kBlue};
     std::optional<ValueCard> index;
     if (marketIndexPrice)
-        index = ValueCard{QStringLiteral("Market Index Price"), pounds(*marketIndexPrice),
+        index = ValueCard{QStringLiteral("Market Index Price"), format::poundsPerMwh(*marketIndexPrice),
                          QStringLiteral("show_chart"), palette::kAmber};
 
     QList<QList<ValueCard>> rows;
     if (std::abs(buy - sell) > 2.0) {
-        rows.append({ValueCard{QStringLiteral("System Buy Price (SP %1)").arg(n), pounds(buy),
+        rows.append({ValueCard{QStringLiteral("System Buy Price (SP %1)").arg(n), format::poundsPerMwh(buy),
                               QStringLiteral("arrow_upward"), palette::kRed},
-                     ValueCard{QStringLiteral("System Sell Price (SP %1)").arg(n), pounds(sell),
+                     ValueCard{QStringLiteral("System Sell Price (SP %1)").arg(n), format::poundsPerMwh(sell),
                               QStringLiteral("arrow_downward"), palette::kGreen}});
         QList<ValueCard> second;
         if (index)
@@ -259,7 +254,7 @@ QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::option
     } else {
         const double mean = (buy + sell) / 2.0;
         const QRgb colour = mean < 50 ? palette::kGreen : mean < 100 ? palette::kAmber : palette::kRed;
-        QList<ValueCard> first{ValueCard{QStringLiteral("Imbalance Price (SP %1)").arg(n), pounds(mean),
+        QList<ValueCard> first{ValueCard{QStringLiteral("Imbalance Price (SP %1)").arg(n), format::poundsPerMwh(mean),
                                        QStringLiteral("currency_pound"), colour}};
         if (index)
             first.append(*index);

@@ -24,11 +24,6 @@ namespace {
 
 const QString kDash = QStringLiteral("—");
 
-QString pounds(double value)
-{
-    return format::framed(u"£", format::fixedOf(format::Quantity::Price, value, 2));
-}
-
 QVariantList legendList(const std::optional<ChartBlock> &chart)
 {
     QVariantList out;
@@ -132,15 +127,15 @@ QList<ValueCard> cards(const SystemPricesRecord &latest)
 {
     const QString n = QString::number(latest.settlementPeriod);
     return {
-        ValueCard{QStringLiteral("SBP (SP %1)").arg(n), format::framed(u"£", format::fixedOf(format::Quantity::Price, latest.systemBuyPrice, 2), u"/MWh"),
+        ValueCard{QStringLiteral("SBP (SP %1)").arg(n), format::poundsPerMwh(latest.systemBuyPrice),
                  QStringLiteral("arrow_upward"), kSbp},
-        ValueCard{QStringLiteral("SSP (SP %1)").arg(n), format::framed(u"£", format::fixedOf(format::Quantity::Price, latest.systemSellPrice, 2), u"/MWh"),
+        ValueCard{QStringLiteral("SSP (SP %1)").arg(n), format::poundsPerMwh(latest.systemSellPrice),
                  QStringLiteral("arrow_downward"), kSsp},
         ValueCard{QStringLiteral("NIV"), format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1), u" MWh"),
                  QStringLiteral("balance"), kNivCard},
         ValueCard{QStringLiteral("Replacement Price"),
                  latest.replacementPrice
-                     ? format::framed(u"£", format::fixedOf(format::Quantity::Price, *latest.replacementPrice, 2), u"/MWh")
+                     ? format::poundsPerMwh(*latest.replacementPrice)
                      : kDash,
                  QStringLiteral("swap_horiz"), std::nullopt},
     };
@@ -217,8 +212,8 @@ QList<TableRow> tableRows(const PricesView &view)
         row.shaded = i % 2 == 1;
         const auto price = view.pricesByPeriod.constFind(period);
         if (price != view.pricesByPeriod.cend()) {
-            row.sbp = pounds(price->systemBuyPrice);
-            row.ssp = pounds(price->systemSellPrice);
+            row.sbp = format::pounds(price->systemBuyPrice);
+            row.ssp = format::pounds(price->systemSellPrice);
             row.niv = format::signedFixedOf(format::Quantity::Volume, price->netImbalanceVolume, 1);
             row.nivColour = nivColour(price->netImbalanceVolume);
         } else {
@@ -226,7 +221,7 @@ QList<TableRow> tableRows(const PricesView &view)
             row.nivColour = nivColour(std::nullopt);
         }
         const auto mid = view.averageMid.constFind(period);
-        row.avgMid = mid != view.averageMid.cend() ? pounds(*mid) : kDash;
+        row.avgMid = mid != view.averageMid.cend() ? format::pounds(*mid) : kDash;
         rows.append(row);
     }
     return rows;
@@ -245,7 +240,7 @@ QString spToTime(QDate day, qint64 period)
 
 QString priceAxisLabel(double value)
 {
-    return format::framed(u"£", format::fixedOf(format::Quantity::Price, value, 0));
+    return format::pounds(value, 0);
 }
 
 QString periodAxisLabel(double value)

@@ -91,28 +91,20 @@ Dialog {
                 font.pixelSize: CorvaneThemes.dark.titleSmall
                 font.weight: Font.Medium
             }
-            ToolButton {
-                FocusRing { control: parent; outset: -4; radius: height / 2 }
+            IconToolButton {
                 objectName: "pickerPreviousMonth"
                 enabled: pickerModel.previousMonthEnabled
+                iconName: "chevron_left"
+                iconColor: CorvaneThemes.dark.onSurface
                 Accessible.name: qsTr("Previous month")
-                Accessible.onPressAction: if (enabled) clicked()
-                contentItem: Icon {
-                    name: "chevron_left"
-                    color: parent.enabled ? CorvaneThemes.dark.onSurface : "#555B66"
-                }
                 onClicked: pickerModel.previousMonth()
             }
-            ToolButton {
-                FocusRing { control: parent; outset: -4; radius: height / 2 }
+            IconToolButton {
                 objectName: "pickerNextMonth"
                 enabled: pickerModel.nextMonthEnabled
+                iconName: "chevron_right"
+                iconColor: CorvaneThemes.dark.onSurface
                 Accessible.name: qsTr("Next month")
-                Accessible.onPressAction: if (enabled) clicked()
-                contentItem: Icon {
-                    name: "chevron_right"
-                    color: parent.enabled ? CorvaneThemes.dark.onSurface : "#555B66"
-                }
                 onClicked: pickerModel.nextMonth()
             }
         }

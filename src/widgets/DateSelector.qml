@@ -24,19 +24,12 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 4
 
-        ToolButton {
-            FocusRing { control: parent; outset: -4; radius: height / 2 }
+        IconToolButton {
             objectName: "previousDayButton"
-            ToolTip.visible: hovered
-            ToolTip.delay: 700
-            ToolTip.text: qsTr("Previous day (Alt+Left)")
             enabled: root.previousEnabled
+            iconName: "chevron_left"
+            toolTipText: qsTr("Previous day (Alt+Left)")
             Accessible.name: qsTr("Previous day")
-            Accessible.onPressAction: if (enabled) clicked()
-            contentItem: Icon {
-                name: "chevron_left"
-                color: parent.enabled ? "white" : "#555B66"
-            }
             onClicked: root.previous()
         }
         Button {
@@ -52,19 +45,12 @@ Rectangle {
             Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.pick()
         }
-        ToolButton {
-            FocusRing { control: parent; outset: -4; radius: height / 2 }
+        IconToolButton {
             objectName: "nextDayButton"
-            ToolTip.visible: hovered
-            ToolTip.delay: 700
-            ToolTip.text: qsTr("Next day (Alt+Right)")
             enabled: root.nextEnabled
+            iconName: "chevron_right"
+            toolTipText: qsTr("Next day (Alt+Right)")
             Accessible.name: qsTr("Next day")
-            Accessible.onPressAction: if (enabled) clicked()
-            contentItem: Icon {
-                name: "chevron_right"
-                color: parent.enabled ? "white" : "#555B66"
-            }
             onClicked: root.next()
         }
     }

@@ -7,8 +7,9 @@ import Wattmere.Screens.Generation
 
 // Generation: the selected day's half-hourly mix, the current instant and
 // day-to-date tables, the last 7 days and 4 weeks, each section with its own
-// load; a "Simplify" chip and the power source guide.
-Item {
+// load; a "Simplify" chip and the power source guide. The whole page scrolls,
+// its date bar with it.
+ScreenPage {
     id: root
     // The state this screen shows (made by the application).
     required property GenerationState screenState
@@ -16,21 +17,172 @@ Item {
     readonly property alias helpSheet: helpSheet
     readonly property alias datePicker: picker
 
-
     function showHelpSheet() { helpSheet.open() }
 
-    // The window's shortcuts act through these: refresh (F5 / Ctrl+R) and the
-    // date bar's day (Alt+Left / Alt+Right); the date bar's buttons are
-    // enabled by the same two properties.
-    readonly property bool canGoPrevious: true
-    readonly property bool canGoNext: root.screenState.nextEnabled
-    function refresh() { root.screenState.refresh() }
-    function previousDay() { if (root.canGoPrevious) root.screenState.previousDay() }
-    function nextDay() { if (root.canGoNext) root.screenState.nextDay() }
+    dateText: root.screenState.dateText
+    canGoPrevious: true
+    canGoNext: root.screenState.nextEnabled
+    onRefreshRequested: root.screenState.refresh()
+    onPreviousDayRequested: root.screenState.previousDay()
+    onNextDayRequested: root.screenState.nextDay()
+    onPickRequested: picker.open()
 
-    Loader {
-        anchors.fill: parent
-        sourceComponent: body
+    tools: IconToolButton {
+        objectName: "helpButton"
+        iconName: "help_outline"
+        toolTipText: qsTr("Power source guide")
+        Accessible.name: qsTr("Power source guide")
+        onClicked: root.showHelpSheet()
+    }
+
+    content: Flickable {
+        id: page
+        objectName: "pageScroll"
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        KeepFocusInView { flickable: page }
+
+        Column {
+            id: column
+            width: page.width
+
+            PageDateBar {
+                width: parent.width
+                screenPage: root
+            }
+
+            Item {
+                width: parent.width
+                height: chip.height + 16
+                SimplifyChip {
+                    id: chip
+                    objectName: "simplifyChip"
+                    x: 16
+                    y: 8
+                    text: "Simplify"
+                    checked: root.screenState.simplify
+                    onClicked: root.screenState.simplify = !root.screenState.simplify
+                }
+            }
+
+            // The selected day.
+            SectionSwitch {
+                objectName: "selectedDaySection"
+                width: parent.width
+                status: root.screenState.selectedDayStatus
+                loadingHeight: 200
+                errorHeight: 160
+                contentHeight: root.screenState.selectedDayEmpty ? 160 : halfHourly.implicitHeight
+                onRetry: root.screenState.retrySelectedDay()
+
+                Text {
+                    objectName: "selectedDayNoData"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                    visible: root.screenState.selectedDayEmpty
+                    width: parent.width
+                    height: 160
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: "No data"
+                    color: "#9E9E9E"
+                    font.pixelSize: CorvaneThemes.dark.bodyMedium
+                }
+                HalfHourlyChart {
+                    id: halfHourly
+                    visible: !root.screenState.selectedDayEmpty
+                    width: parent.width
+                    model: root.screenState.halfHourly
+                    dayKey: root.screenState.selectedDayKey
+                    dateText: root.screenState.dateText
+                }
+            }
+
+            Item { width: 1; height: 8 }
+
+            // The current position.
+            SectionSwitch {
+                objectName: "statsSection"
+                width: parent.width
+                status: root.screenState.statsStatus
+                loadingHeight: 120
+                errorHeight: 220
+                contentHeight: tables.implicitHeight
+                onRetry: root.screenState.retryStats()
+
+                Row {
+                    id: tables
+                    x: 8
+                    width: parent.width - 16
+                    spacing: 8
+                    FuelTable {
+                        objectName: "instantTable"
+                        width: (tables.width - 8) / 2
+                        model: root.screenState.instantTable
+                    }
+                    FuelTable {
+                        objectName: "dayTable"
+                        width: (tables.width - 8) / 2
+                        model: root.screenState.dayTable
+                    }
+                }
+            }
+
+            // The last 7 days and 4 weeks.
+            SectionSwitch {
+                objectName: "multiDaySection"
+                width: parent.width
+                status: root.screenState.multiDayStatus
+                loadingHeight: 360
+                errorHeight: 220
+                contentHeight: multiDay.implicitHeight
+                onRetry: root.screenState.retryMultiDay()
+
+                Row {
+                    id: multiDay
+                    width: parent.width
+                    Column {
+                        width: multiDay.width / 2
+                        SectionLabel { text: "Last 7 Days" }
+                        DailyBarChart {
+                            objectName: "sevenDayChart"
+                            title: "Daily generation by fuel type, last 7 days"
+                            width: parent.width
+                            model: root.screenState.sevenDayChart
+                        }
+                        FuelTable {
+                            objectName: "sevenDayTable"
+                            x: 8
+                            width: parent.width - 12
+                            model: root.screenState.sevenDayTable
+                        }
+                    }
+                    Column {
+                        width: multiDay.width / 2
+                        SectionLabel { text: "Last 4 Weeks" }
+                        DailyBarChart {
+                            objectName: "fourWeekChart"
+                            title: "Weekly generation by fuel type, last 4 weeks"
+                            width: parent.width
+                            model: root.screenState.fourWeekChart
+                        }
+                        FuelTable {
+                            objectName: "fourWeekTable"
+                            x: 4
+                            width: parent.width - 12
+                            model: root.screenState.fourWeekTable
+                        }
+                    }
+                }
+            }
+
+            Item { width: 1; height: 16 }
+        }
     }
 
     // The screen dimmed under the power source guide; a press on it only
@@ -59,198 +211,5 @@ Item {
         initialDate: root.screenState.pickerInitialDate
         currentDate: root.screenState.pickerLastDate
         onPicked: date => root.screenState.pickDate(date)
-    }
-
-    Component {
-        id: body
-        ColumnLayout {
-            spacing: 0
-
-            CorvaneAppHeader {
-                Layout.fillWidth: true
-                title: "Wattmere"
-                logo: AppInfo.logo
-                ToolButton {
-                    FocusRing { control: parent; outset: -4; radius: height / 2 }
-                    objectName: "helpButton"
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 700
-                    ToolTip.text: qsTr("Power source guide")
-                    Accessible.name: qsTr("Power source guide")
-                    Accessible.onPressAction: if (enabled) clicked()
-                    contentItem: Icon { name: "help_outline"; color: "white" }
-                    onClicked: root.showHelpSheet()
-                }
-                ToolButton {
-                    FocusRing { control: parent; outset: -4; radius: height / 2 }
-                    objectName: "refreshButton"
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 700
-                    ToolTip.text: qsTr("Refresh (F5)")
-                    Accessible.name: "Refresh"
-                    Accessible.onPressAction: if (enabled) clicked()
-                    contentItem: Icon { name: "refresh"; color: "white" }
-                    onClicked: root.refresh()
-                }
-            }
-
-            Flickable {
-                id: page
-                objectName: "pageScroll"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                contentWidth: width
-                contentHeight: column.implicitHeight
-                flickableDirection: Flickable.VerticalFlick
-                boundsBehavior: Flickable.StopAtBounds
-                clip: true
-                ScrollBar.vertical: ScrollBar {}
-
-                KeepFocusInView { flickable: page }
-
-                Column {
-                    id: column
-                    width: page.width
-
-                    DateSelector {
-                        objectName: "dateSelector"
-                        width: parent.width
-                        dateText: root.screenState.dateText
-                        previousEnabled: root.canGoPrevious
-                        nextEnabled: root.canGoNext
-                        onPrevious: root.previousDay()
-                        onNext: root.nextDay()
-                        onPick: picker.open()
-                    }
-
-                    Item {
-                        width: parent.width
-                        height: chip.height + 16
-                        SimplifyChip {
-                            id: chip
-                            objectName: "simplifyChip"
-                            x: 16
-                            y: 8
-                            text: "Simplify"
-                            checked: root.screenState.simplify
-                            onClicked: root.screenState.simplify = !root.screenState.simplify
-                        }
-                    }
-
-                    // The selected day.
-                    SectionSwitch {
-                        objectName: "selectedDaySection"
-                        width: parent.width
-                        status: root.screenState.selectedDayStatus
-                        loadingHeight: 200
-                        errorHeight: 160
-                        contentHeight: root.screenState.selectedDayEmpty ? 160 : halfHourly.implicitHeight
-                        onRetry: root.screenState.retrySelectedDay()
-
-                        Text {
-                            objectName: "selectedDayNoData"
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                            visible: root.screenState.selectedDayEmpty
-                            width: parent.width
-                            height: 160
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            text: "No data"
-                            color: "#9E9E9E"
-                            font.pixelSize: CorvaneThemes.dark.bodyMedium
-                        }
-                        HalfHourlyChart {
-                            id: halfHourly
-                            visible: !root.screenState.selectedDayEmpty
-                            width: parent.width
-                            model: root.screenState.halfHourly
-                            dayKey: root.screenState.selectedDayKey
-                            dateText: root.screenState.dateText
-                        }
-                    }
-
-                    Item { width: 1; height: 8 }
-
-                    // The current position.
-                    SectionSwitch {
-                        objectName: "statsSection"
-                        width: parent.width
-                        status: root.screenState.statsStatus
-                        loadingHeight: 120
-                        errorHeight: 220
-                        contentHeight: tables.implicitHeight
-                        onRetry: root.screenState.retryStats()
-
-                        Row {
-                            id: tables
-                            x: 8
-                            width: parent.width - 16
-                            spacing: 8
-                            FuelTable {
-                                objectName: "instantTable"
-                                width: (tables.width - 8) / 2
-                                model: root.screenState.instantTable
-                            }
-                            FuelTable {
-                                objectName: "dayTable"
-                                width: (tables.width - 8) / 2
-                                model: root.screenState.dayTable
-                            }
-                        }
-                    }
-
-                    // The last 7 days and 4 weeks.
-                    SectionSwitch {
-                        objectName: "multiDaySection"
-                        width: parent.width
-                        status: root.screenState.multiDayStatus
-                        loadingHeight: 360
-                        errorHeight: 220
-                        contentHeight: multiDay.implicitHeight
-                        onRetry: root.screenState.retryMultiDay()
-
-                        Row {
-                            id: multiDay
-                            width: parent.width
-                            Column {
-                                width: multiDay.width / 2
-                                SectionLabel { text: "Last 7 Days" }
-                                DailyBarChart {
-                                    objectName: "sevenDayChart"
-                                    title: "Daily generation by fuel type, last 7 days"
-                                    width: parent.width
-                                    model: root.screenState.sevenDayChart
-                                }
-                                FuelTable {
-                                    objectName: "sevenDayTable"
-                                    x: 8
-                                    width: parent.width - 12
-                                    model: root.screenState.sevenDayTable
-                                }
-                            }
-                            Column {
-                                width: multiDay.width / 2
-                                SectionLabel { text: "Last 4 Weeks" }
-                                DailyBarChart {
-                                    objectName: "fourWeekChart"
-                                    title: "Weekly generation by fuel type, last 4 weeks"
-                                    width: parent.width
-                                    model: root.screenState.fourWeekChart
-                                }
-                                FuelTable {
-                                    objectName: "fourWeekTable"
-                                    x: 4
-                                    width: parent.width - 12
-                                    model: root.screenState.fourWeekTable
-                                }
-                            }
-                        }
-                    }
-
-                    Item { width: 1; height: 16 }
-                }
-            }
-        }
     }
 }

@@ -14,20 +14,16 @@ Row {
 
     spacing: 0
 
-    ToolButton {
-        FocusRing { control: parent; outset: -4; radius: height / 2 }
+    IconToolButton {
         objectName: "zoomOutButton"
         enabled: root.canZoomOut
         implicitWidth: 28
         implicitHeight: 28
         padding: 0
+        iconName: "remove"
+        iconSize: 16
+        iconColor: CorvaneThemes.dark.onSurface
         Accessible.name: qsTr("Zoom out")
-        Accessible.onPressAction: if (enabled) clicked()
-        contentItem: Icon {
-            name: "remove"
-            size: 16
-            color: parent.enabled ? CorvaneThemes.dark.onSurface : "#555B66"
-        }
         onClicked: root.zoomOut()
     }
     Text {
@@ -39,20 +35,16 @@ Row {
         horizontalAlignment: Text.AlignHCenter
         width: 30
     }
-    ToolButton {
-        FocusRing { control: parent; outset: -4; radius: height / 2 }
+    IconToolButton {
         objectName: "zoomInButton"
         enabled: root.canZoomIn
         implicitWidth: 28
         implicitHeight: 28
         padding: 0
+        iconName: "add"
+        iconSize: 16
+        iconColor: CorvaneThemes.dark.onSurface
         Accessible.name: qsTr("Zoom in")
-        Accessible.onPressAction: if (enabled) clicked()
-        contentItem: Icon {
-            name: "add"
-            size: 16
-            color: parent.enabled ? CorvaneThemes.dark.onSurface : "#555B66"
-        }
         onClicked: root.zoomIn()
     }
 }

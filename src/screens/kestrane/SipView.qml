@@ -18,15 +18,11 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 4
         spacing: 8
-        ToolButton {
-            FocusRing { control: parent; outset: -4; radius: height / 2 }
+        IconToolButton {
             objectName: "previousDay"
-            ToolTip.visible: hovered
-            ToolTip.delay: 700
-            ToolTip.text: qsTr("Previous day (Alt+Left)")
+            iconName: "chevron_left"
+            toolTipText: qsTr("Previous day (Alt+Left)")
             Accessible.name: qsTr("Previous day")
-            Accessible.onPressAction: if (enabled) clicked()
-            contentItem: Icon { name: "chevron_left"; color: "white" }
             onClicked: root.screenState.previousDay()
         }
         Text {
@@ -38,15 +34,11 @@ ColumnLayout {
             font.pixelSize: CorvaneThemes.dark.titleSmall
             font.weight: Font.Medium
         }
-        ToolButton {
-            FocusRing { control: parent; outset: -4; radius: height / 2 }
+        IconToolButton {
             objectName: "nextDay"
-            ToolTip.visible: hovered
-            ToolTip.delay: 700
-            ToolTip.text: qsTr("Next day (Alt+Right)")
+            iconName: "chevron_right"
+            toolTipText: qsTr("Next day (Alt+Right)")
             Accessible.name: qsTr("Next day")
-            Accessible.onPressAction: if (enabled) clicked()
-            contentItem: Icon { name: "chevron_right"; color: "white" }
             onClicked: root.screenState.nextDay()
         }
     }

@@ -1,82 +1,21 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
-import Corvane.Design
 import Wattmere.Widgets
 import Wattmere.Screens.Demand
 import Wattmere.Screens.WindForecast
 
-// Wind: today's wind generation forecast against actual wind output.
-Item {
+// Wind: today's wind generation forecast against actual wind output. No date
+// bar.
+ScreenPage {
     id: root
     // The state this screen shows (made by the application).
     required property WindForecastState screenState
     readonly property bool loading: root.screenState.status.loading
 
-    // The window's shortcuts act through these (F5 / Ctrl+R); no date bar here.
-    function refresh() { root.screenState.refresh() }
-
-
-    Loader {
-        anchors.fill: parent
-        sourceComponent: body
+    status: root.screenState.status
+    content: ForecastBody {
+        chart: root.screenState.chart
+        emptyText: root.screenState.emptyText
+        chartName: "Wind generation forecast against actual wind output"
     }
-
-    Component {
-        id: body
-        ColumnLayout {
-            spacing: 0
-
-            CorvaneAppHeader {
-                Layout.fillWidth: true
-                title: "Wattmere"
-                logo: AppInfo.logo
-                ToolButton {
-                    FocusRing { control: parent; outset: -4; radius: height / 2 }
-                    objectName: "refreshButton"
-                    ToolTip.visible: hovered
-                    ToolTip.delay: 700
-                    ToolTip.text: qsTr("Refresh (F5)")
-                    Accessible.name: qsTr("Refresh")
-                    Accessible.onPressAction: if (enabled) clicked()
-                    contentItem: Icon { name: "refresh"; color: "white" }
-                    onClicked: root.refresh()
-                }
-            }
-
-            LoadSwitch {
-                objectName: "loadSwitch"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                status: root.screenState.status
-                onRetry: root.screenState.refresh()
-
-                Text {
-                    objectName: "emptyText"
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                    anchors.fill: parent
-                    visible: root.screenState.chart.empty
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    text: root.screenState.emptyText
-                    color: "grey"
-                    font.pixelSize: CorvaneThemes.dark.bodyMedium
-                }
-                FitScroll {
-                    objectName: "contentScroll"
-                    anchors.fill: parent
-                    visible: !root.screenState.chart.empty
-                    minimumContentHeight: forecastContent.implicitHeight + 32
-                    ForecastContent {
-                        id: forecastContent
-                        anchors.fill: parent
-                        anchors.margins: 16
-                        model: root.screenState.chart
-                        chartName: "Wind generation forecast against actual wind output"
-                    }
-                }
-            }
-        }
-    }
+    onRefreshRequested: root.screenState.refresh()
 }

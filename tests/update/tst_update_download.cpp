@@ -74,10 +74,12 @@ class TestUpdateDownload : public QObject
 {
     Q_OBJECT
 
-    // One service against one loopback storage server, with fake opener and exit.
+    // One service against one loopback storage server, with fake opener and
+    // exit, and a second server whose installer reply the test writes by hand.
     struct Rig
     {
         TestHttpServer server;
+        ManualHttpServer streamer;
         QTemporaryDir temp;
         SigningKey key = SigningKey::generate();
         Launches launches;
@@ -116,6 +118,30 @@ class TestUpdateDownload : public QObject
             if (!installer.isEmpty())
                 server.on(kInstallerPath, ScriptedReply::withType(installer, "application/octet-stream"));
             return start(publicKey, runningBuild);
+        }
+
+        // Publishes `installer`, signed for build 42 on Windows, at the storage
+        // server and starts a service.
+        bool publishSigned(const QByteArray &installer)
+        {
+            return publish(installerUrl(), installer, key.sign(installer));
+        }
+
+        // Publishes a release, signed over `installer`, whose download comes from
+        // the streamer; starts the update and, once its request is read, sends
+        // the reply's head: with Content-Length `length`, or with none (the
+        // body then ends when the connection closes). The test sends the body.
+        bool startStreamedUpdate(const QByteArray &installer, std::optional<qint64> length)
+        {
+            if (!publish(streamer.url(), {}, key.sign(installer)))
+                return false;
+            service->startUpdate();
+            if (!QTest::qWaitFor([this] { return streamer.requestRead(); }))
+                return false;
+            streamer.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                          + (length ? "Content-Length: " + QByteArray::number(*length) : QByteArray("Connection: close"))
+                          + "\r\n\r\n");
+            return true;
         }
 
         QString installerUrl() const { return server.origin() + kInstallerPath; }
@@ -163,7 +189,7 @@ private Q_SLOTS:
     {
         Rig rig;
         const QByteArray installer = randomBytes(200'000, 1);
-        QVERIFY(rig.publish(rig.installerUrl(), installer, rig.key.sign(installer)));
+        QVERIFY(rig.publishSigned(installer));
         QCOMPARE(rig.service->status(), UpdateStatus::windowsUpdate);
 
         QVERIFY(run(rig.service->performUpdate()));
@@ -424,7 +450,7 @@ private Q_SLOTS:
     {
         Rig rig;
         const QByteArray installer = randomBytes(1000, 5);
-        QVERIFY(rig.publish(rig.installerUrl(), installer, rig.key.sign(installer)));
+        QVERIFY(rig.publishSigned(installer));
         rig.server.on(kInstallerPath, ScriptedReply::withType("<html>Not Found</html>", "text/html", 404));
         QVERIFY(run(rig.service->performUpdate()));
         const QString error = rig.service->error().value_or(QString());
@@ -442,7 +468,7 @@ private Q_SLOTS:
     {
         Rig rig;
         const QByteArray installer = randomBytes(5000, 6);
-        QVERIFY(rig.publish(rig.installerUrl(), installer, rig.key.sign(installer)));
+        QVERIFY(rig.publishSigned(installer));
         rig.launches.answer = OpenResult{false, QStringLiteral("noAppToOpen"), QStringLiteral("No APP found to open this file")};
         QVERIFY(run(rig.service->performUpdate()));
         QCOMPARE(rig.launches.opens.size(), 1);
@@ -519,10 +545,10 @@ private Q_SLOTS:
         }
         QVERIFY(QFile::link(victim, rig.temp.filePath(QStringLiteral("key-k-setup.exe"))));
         const QByteArray first = randomBytes(120'000, 7);
-        QVERIFY(rig.publish(rig.installerUrl(), first, rig.key.sign(first)));
+        QVERIFY(rig.publishSigned(first));
         QVERIFY(run(rig.service->performUpdate()));
         const QByteArray second = randomBytes(3'000, 8);
-        QVERIFY(rig.publish(rig.installerUrl(), second, rig.key.sign(second)));
+        QVERIFY(rig.publishSigned(second));
         QVERIFY(run(rig.service->performUpdate()));
 
         QCOMPARE(rig.launches.opens.size(), 2);
@@ -562,7 +588,7 @@ private Q_SLOTS:
         rig.announcedSize = announced;
         rig.maxDownloadBytes = bound;
         const QByteArray installer = randomBytes(20'000, 14);
-        QVERIFY(rig.publish(rig.installerUrl(), installer, rig.key.sign(installer)));
+        QVERIFY(rig.publishSigned(installer));
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(rig.launches.opens.isEmpty());
         QVERIFY2(rig.service->error().value_or(QString()).startsWith(errorStart), qPrintable(rig.service->error().value_or("")));
@@ -574,13 +600,9 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.maxDownloadBytes = 60'000;
-        ManualHttpServer installerServer;
         const QByteArray installer = randomBytes(200'000, 15);
-        QVERIFY(rig.publish(installerServer.url(), {}, rig.key.sign(installer)));
-        rig.service->startUpdate();
-        QTRY_VERIFY(installerServer.requestRead());
-        installerServer.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
-        installerServer.send(installer);
+        QVERIFY(rig.startStreamedUpdate(installer, std::nullopt));
+        rig.streamer.send(installer);
         QTRY_VERIFY(rig.service->error().has_value());
         QVERIFY2(rig.service->error()->startsWith("Update failed: The download grew beyond the 58.6 KB allowed, so it was stopped."),
                  qPrintable(*rig.service->error()));
@@ -604,13 +626,9 @@ private Q_SLOTS:
         Rig rig;
         if (how == "stall")
             rig.stallTimeout = std::chrono::milliseconds(300);
-        ManualHttpServer installerServer;
         const QByteArray installer = randomBytes(200'000, 16);
-        QVERIFY(rig.publish(installerServer.url(), {}, rig.key.sign(installer)));
-        rig.service->startUpdate();
-        QTRY_VERIFY(installerServer.requestRead());
-        installerServer.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 200000\r\n\r\n");
-        installerServer.send(installer.left(50'000));
+        QVERIFY(rig.startStreamedUpdate(installer, installer.size()));
+        rig.streamer.send(installer.left(50'000));
         QTRY_COMPARE(rig.service->progress(), std::optional<double>(0.25));
         QCOMPARE(rig.leftovers().size(), 1);
         if (how == "cancel")
@@ -635,19 +653,14 @@ private Q_SLOTS:
     void progressIsFractionOfAnnouncedLength()
     {
         Rig rig;
-        ManualHttpServer installerServer;
         const QByteArray installer = randomBytes(200'000, 9);
-        QVERIFY(rig.publish(installerServer.url(), {}, rig.key.sign(installer)));
-
-        rig.service->startUpdate();
-        QTRY_VERIFY(installerServer.requestRead());
-        installerServer.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 200000\r\n\r\n");
-        installerServer.send(installer.left(50'000));
+        QVERIFY(rig.startStreamedUpdate(installer, installer.size()));
+        rig.streamer.send(installer.left(50'000));
         QTRY_VERIFY2(rig.service->progress() == std::optional<double>(0.25),
                      qPrintable(QStringLiteral("progress %1").arg(rig.service->progress().value_or(-1))));
         QVERIFY(QFileInfo::exists(rig.service->installerPath()));
 
-        installerServer.close();
+        rig.streamer.close();
         QTRY_VERIFY(rig.service->error().has_value());
         QVERIFY2(rig.service->error()->startsWith("Update failed: The download broke off after 48.8 KB: "),
                  qPrintable(*rig.service->error()));
@@ -660,19 +673,14 @@ private Q_SLOTS:
     void progressStaysZeroWithoutLength()
     {
         Rig rig;
-        ManualHttpServer installerServer;
         const QByteArray installer = randomBytes(200'000, 10);
-        QVERIFY(rig.publish(installerServer.url(), {}, rig.key.sign(installer)));
-
-        rig.service->startUpdate();
-        QTRY_VERIFY(installerServer.requestRead());
-        installerServer.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
-        installerServer.send(installer.left(50'000));
+        QVERIFY(rig.startStreamedUpdate(installer, std::nullopt));
+        rig.streamer.send(installer.left(50'000));
         QTRY_COMPARE(QFileInfo(rig.service->installerPath()).size(), qint64(50'000));
         QCOMPARE(rig.service->progress(), std::optional<double>(0.0));
 
-        installerServer.send(installer.mid(50'000));
-        installerServer.close();
+        rig.streamer.send(installer.mid(50'000));
+        rig.streamer.close();
         QTRY_COMPARE(rig.launches.opens.size(), 1);
         QVERIFY(rig.launches.opens.at(0).bytes == installer);
         QTRY_VERIFY(!rig.service->progress().has_value());

@@ -24,29 +24,16 @@ namespace {
 
 const QString kDash = QStringLiteral("—");
 
-QVariantList legendList(const std::optional<ChartBlock> &chart)
+// One line per provider, named after it, its legend entry `prefix` + its name.
+QList<BlockLine> providerLines(const PricesView &view, const QString &prefix)
 {
-    QVariantList out;
-    if (!chart)
-        return out;
-    for (const LegendEntry &entry : chart->legend) {
-        out.append(QVariantMap{{QStringLiteral("label"), entry.label},
-                               {QStringLiteral("colour"), QColor::fromRgba(entry.colour)},
-                               {QStringLiteral("dashed"), entry.dashed}});
-    }
-    return out;
-}
-
-QList<charts::LineSeries> providerLines(const PricesView &view)
-{
-    QList<charts::LineSeries> lines;
+    QList<BlockLine> lines;
     for (qsizetype i = 0; i < view.providers.size(); ++i) {
+        const QString &provider = view.providers[i].provider;
         QList<QPointF> points;
         for (const MarketIndexRecord &row : view.providers[i].rows)
             points.append(QPointF(double(row.settlementPeriod), row.price));
-        charts::LineSeries line = priceLine(std::move(points), providerColour(i));
-        line.name = view.providers[i].provider;
-        lines.append(line);
+        lines.append(BlockLine{provider, LegendEntry{prefix + provider, providerColour(i), false}, std::move(points)});
     }
     return lines;
 }
@@ -57,6 +44,16 @@ QList<QPointF> pricePoints(const PricesView &view, double SystemPricesRecord::*f
     for (const SystemPricesRecord &record : view.sortedPrices)
         points.append(QPointF(double(record.settlementPeriod), record.*field));
     return points;
+}
+
+// The SBP and SSP lines, their legend entries `buyLabel` and `sellLabel`.
+QList<BlockLine> systemPriceLines(const PricesView &view, const QString &buyLabel, const QString &sellLabel,
+                                  bool dashed)
+{
+    return {BlockLine{QStringLiteral("SBP"), LegendEntry{buyLabel, kSbp, dashed},
+                      pricePoints(view, &SystemPricesRecord::systemBuyPrice)},
+            BlockLine{QStringLiteral("SSP"), LegendEntry{sellLabel, kSsp, dashed},
+                      pricePoints(view, &SystemPricesRecord::systemSellPrice)}};
 }
 
 } // namespace
@@ -159,46 +156,67 @@ charts::LineSeries priceLine(QList<QPointF> points, QRgb colour, bool dashed)
     return line;
 }
 
+ChartBlock chartBlock(QString title, qreal height, const QList<BlockLine> &lines)
+{
+    ChartBlock block{std::move(title), height, {}, {}};
+    for (const BlockLine &line : lines) {
+        if (!line.points.isEmpty()) {
+            charts::LineSeries series = priceLine(line.points, line.legend.colour, line.legend.dashed);
+            series.name = line.name;
+            block.series.append(series);
+        }
+        block.legend.append(line.legend);
+    }
+    return block;
+}
+
 std::optional<ChartBlock> sipChart(const PricesView &view)
 {
     if (view.sortedPrices.isEmpty())
         return std::nullopt;
-    charts::LineSeries sbp = priceLine(pricePoints(view, &SystemPricesRecord::systemBuyPrice), kSbp);
-    sbp.name = QStringLiteral("SBP");
-    charts::LineSeries ssp = priceLine(pricePoints(view, &SystemPricesRecord::systemSellPrice), kSsp);
-    ssp.name = QStringLiteral("SSP");
-    return ChartBlock{QStringLiteral("System Buy / Sell Price (SIP)"), 200, {sbp, ssp},
-                     {LegendEntry{QStringLiteral("Buy (SBP)"), kSbp, false},
-                      LegendEntry{QStringLiteral("Sell (SSP)"), kSsp, false}}};
+    return chartBlock(QStringLiteral("System Buy / Sell Price (SIP)"), 200,
+                      systemPriceLines(view, QStringLiteral("Buy (SBP)"), QStringLiteral("Sell (SSP)"), false));
 }
 
 std::optional<ChartBlock> midChart(const PricesView &view)
 {
     if (view.providers.isEmpty())
         return std::nullopt;
-    ChartBlock chart{QStringLiteral("Market Index Price (MID)"), 200, providerLines(view), {}};
-    for (qsizetype i = 0; i < view.providers.size(); ++i)
-        chart.legend.append(LegendEntry{view.providers[i].provider, providerColour(i), false});
-    return chart;
+    return chartBlock(QStringLiteral("Market Index Price (MID)"), 200, providerLines(view, QString()));
 }
 
 std::optional<ChartBlock> combinedChart(const PricesView &view)
 {
     if (view.sortedPrices.isEmpty() && view.providers.isEmpty())
         return std::nullopt;
-    ChartBlock chart{QStringLiteral("SIP & MID"), 220, {}, {}};
-    if (!view.sortedPrices.isEmpty()) {
-        charts::LineSeries sbp = priceLine(pricePoints(view, &SystemPricesRecord::systemBuyPrice), kSbp, true);
-        sbp.name = QStringLiteral("SBP");
-        charts::LineSeries ssp = priceLine(pricePoints(view, &SystemPricesRecord::systemSellPrice), kSsp, true);
-        ssp.name = QStringLiteral("SSP");
-        chart.series << sbp << ssp;
+    // Without price rows the SBP and SSP lines have no points: only their
+    // legend entries show.
+    return chartBlock(QStringLiteral("SIP & MID"), 220,
+                      systemPriceLines(view, QStringLiteral("SBP"), QStringLiteral("SSP"), true)
+                          + providerLines(view, QStringLiteral("MID ")));
+}
+
+QString ChartPanel::title() const
+{
+    return m_block ? m_block->title : QString();
+}
+
+QList<charts::LineSeries> ChartPanel::series() const
+{
+    return m_block ? m_block->series : QList<charts::LineSeries>();
+}
+
+QVariantList ChartPanel::legend() const
+{
+    QVariantList out;
+    if (!m_block)
+        return out;
+    for (const LegendEntry &entry : m_block->legend) {
+        out.append(QVariantMap{{QStringLiteral("label"), entry.label},
+                               {QStringLiteral("colour"), QColor::fromRgba(entry.colour)},
+                               {QStringLiteral("dashed"), entry.dashed}});
     }
-    chart.series << providerLines(view);
-    chart.legend << LegendEntry{QStringLiteral("SBP"), kSbp, true} << LegendEntry{QStringLiteral("SSP"), kSsp, true};
-    for (qsizetype i = 0; i < view.providers.size(); ++i)
-        chart.legend.append(LegendEntry{QStringLiteral("MID ") + view.providers[i].provider, providerColour(i), false});
-    return chart;
+    return out;
 }
 
 QList<TableRow> tableRows(const PricesView &view)
@@ -348,9 +366,9 @@ void PricesState::setData(prices::PricesData data)
 {
     m_data = std::move(data);
     m_view = prices::derive(m_data);
-    m_sip = prices::sipChart(m_view);
-    m_mid = prices::midChart(m_view);
-    m_combinedChart = prices::combinedChart(m_view);
+    m_sip = prices::ChartPanel(prices::sipChart(m_view));
+    m_mid = prices::ChartPanel(prices::midChart(m_view));
+    m_combinedChart = prices::ChartPanel(prices::combinedChart(m_view));
     Q_EMIT contentChanged();
 }
 
@@ -372,51 +390,6 @@ QVariantList PricesState::cardList() const
                                 QColor::fromRgba(card.colour.value_or(prices::kDefaultCard))}});
     }
     return out;
-}
-
-QString PricesState::sipTitle() const
-{
-    return m_sip ? m_sip->title : QString();
-}
-
-QList<charts::LineSeries> PricesState::sipSeries() const
-{
-    return m_sip ? m_sip->series : QList<charts::LineSeries>();
-}
-
-QVariantList PricesState::sipLegend() const
-{
-    return prices::legendList(m_sip);
-}
-
-QString PricesState::midTitle() const
-{
-    return m_mid ? m_mid->title : QString();
-}
-
-QList<charts::LineSeries> PricesState::midSeries() const
-{
-    return m_mid ? m_mid->series : QList<charts::LineSeries>();
-}
-
-QVariantList PricesState::midLegend() const
-{
-    return prices::legendList(m_mid);
-}
-
-QString PricesState::combinedTitle() const
-{
-    return m_combinedChart ? m_combinedChart->title : QString();
-}
-
-QList<charts::LineSeries> PricesState::combinedSeries() const
-{
-    return m_combinedChart ? m_combinedChart->series : QList<charts::LineSeries>();
-}
-
-QVariantList PricesState::combinedLegend() const
-{
-    return prices::legendList(m_combinedChart);
 }
 
 QVariantList PricesState::tableRowList() const

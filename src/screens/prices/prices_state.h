@@ -126,12 +126,45 @@ struct ChartBlock
 QRgb providerColour(qsizetype index);
 // A straight line of width 1.5 without markers; dashed: dash 6, gap 3.
 charts::LineSeries priceLine(QList<QPointF> points, QRgb colour, bool dashed = false);
+
+// One line of a chart block with its legend entry.
+struct BlockLine
+{
+    QString name;          // the series' name
+    LegendEntry legend;    // also the line's colour and dash
+    QList<QPointF> points; // (settlement period, £/MWh)
+};
+// A chart block of `lines`, in order: each drawn as priceLine() in its
+// legend entry's colour and dash, each with its legend entry. A line without
+// points is left out of the chart; its legend entry is not.
+ChartBlock chartBlock(QString title, qreal height, const QList<BlockLine> &lines);
 // The SBP / SSP chart; none without price rows.
 std::optional<ChartBlock> sipChart(const PricesView &view);
 // The MID chart, one line per provider; none without usable index rows.
 std::optional<ChartBlock> midChart(const PricesView &view);
 // The one chart of both; none when both lists are empty.
 std::optional<ChartBlock> combinedChart(const PricesView &view);
+
+// A chart block as the screen binds it: no title, lines or legend when there
+// is no block.
+class ChartPanel
+{
+public:
+    ChartPanel() = default;
+    explicit ChartPanel(std::optional<ChartBlock> block)
+        : m_block(std::move(block))
+    {
+    }
+
+    bool shown() const { return m_block.has_value(); }
+    QString title() const;
+    QList<charts::LineSeries> series() const;
+    // {label, colour, dashed} per legend entry.
+    QVariantList legend() const;
+
+private:
+    std::optional<ChartBlock> m_block;
+};
 
 // One row of the settlement-period table.
 struct TableRow
@@ -186,17 +219,19 @@ class PricesState : public QObject
     Q_PROPERTY(bool empty READ empty NOTIFY contentChanged)
     // {label, value, icon, colour}, in rows of two: SBP, SSP, NIV, replacement.
     Q_PROPERTY(QVariantList cards READ cardList NOTIFY contentChanged)
+    // The charts (SIP, MID, combined): whether each is shown, its title, lines
+    // and legend ({label, colour, dashed}).
     Q_PROPERTY(bool hasSipChart READ hasSipChart NOTIFY contentChanged)
-    Q_PROPERTY(QString sipTitle READ sipTitle NOTIFY contentChanged)
-    Q_PROPERTY(QList<wattmere::charts::LineSeries> sipSeries READ sipSeries NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList sipLegend READ sipLegend NOTIFY contentChanged)
     Q_PROPERTY(bool hasMidChart READ hasMidChart NOTIFY contentChanged)
-    Q_PROPERTY(QString midTitle READ midTitle NOTIFY contentChanged)
-    Q_PROPERTY(QList<wattmere::charts::LineSeries> midSeries READ midSeries NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList midLegend READ midLegend NOTIFY contentChanged)
     Q_PROPERTY(bool hasCombinedChart READ hasCombinedChart NOTIFY contentChanged)
+    Q_PROPERTY(QString sipTitle READ sipTitle NOTIFY contentChanged)
+    Q_PROPERTY(QString midTitle READ midTitle NOTIFY contentChanged)
     Q_PROPERTY(QString combinedTitle READ combinedTitle NOTIFY contentChanged)
+    Q_PROPERTY(QList<wattmere::charts::LineSeries> sipSeries READ sipSeries NOTIFY contentChanged)
+    Q_PROPERTY(QList<wattmere::charts::LineSeries> midSeries READ midSeries NOTIFY contentChanged)
     Q_PROPERTY(QList<wattmere::charts::LineSeries> combinedSeries READ combinedSeries NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList sipLegend READ sipLegend NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList midLegend READ midLegend NOTIFY contentChanged)
     Q_PROPERTY(QVariantList combinedLegend READ combinedLegend NOTIFY contentChanged)
     // {period, time, sbp, ssp, avgMid, niv, nivColour, shaded, spColour,
     //  timeColour, sbpColour, sspColour, midColour}, latest period first.
@@ -224,18 +259,18 @@ public:
 
     bool empty() const;
     QVariantList cardList() const;
-    bool hasSipChart() const { return m_sip.has_value(); }
-    QString sipTitle() const;
-    QList<charts::LineSeries> sipSeries() const;
-    QVariantList sipLegend() const;
-    bool hasMidChart() const { return m_mid.has_value(); }
-    QString midTitle() const;
-    QList<charts::LineSeries> midSeries() const;
-    QVariantList midLegend() const;
-    bool hasCombinedChart() const { return m_combinedChart.has_value(); }
-    QString combinedTitle() const;
-    QList<charts::LineSeries> combinedSeries() const;
-    QVariantList combinedLegend() const;
+    bool hasSipChart() const { return m_sip.shown(); }
+    bool hasMidChart() const { return m_mid.shown(); }
+    bool hasCombinedChart() const { return m_combinedChart.shown(); }
+    QString sipTitle() const { return m_sip.title(); }
+    QString midTitle() const { return m_mid.title(); }
+    QString combinedTitle() const { return m_combinedChart.title(); }
+    QList<charts::LineSeries> sipSeries() const { return m_sip.series(); }
+    QList<charts::LineSeries> midSeries() const { return m_mid.series(); }
+    QList<charts::LineSeries> combinedSeries() const { return m_combinedChart.series(); }
+    QVariantList sipLegend() const { return m_sip.legend(); }
+    QVariantList midLegend() const { return m_mid.legend(); }
+    QVariantList combinedLegend() const { return m_combinedChart.legend(); }
     QVariantList tableRowList() const;
     charts::AxisLabeler *priceLabeler() { return &m_priceLabeler; }
     charts::AxisLabeler *periodLabeler() { return &m_periodLabeler; }
@@ -266,9 +301,9 @@ private:
     bool m_combined = false;
     prices::PricesData m_data;
     prices::PricesView m_view;
-    std::optional<prices::ChartBlock> m_sip;
-    std::optional<prices::ChartBlock> m_mid;
-    std::optional<prices::ChartBlock> m_combinedChart;
+    prices::ChartPanel m_sip;
+    prices::ChartPanel m_mid;
+    prices::ChartPanel m_combinedChart;
     charts::FunctionAxisLabeler m_priceLabeler;
     charts::FunctionAxisLabeler m_periodLabeler;
 };

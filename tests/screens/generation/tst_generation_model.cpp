@@ -3,6 +3,7 @@
 // and geometry, the 7-day cutoff and the guide's texts.
 #include "screens/common/clock.h"
 #include "screens/generation/generation_state.h"
+#include "screens/generation/power_source_guide.h"
 
 #include <QTest>
 #include <QTimeZone>

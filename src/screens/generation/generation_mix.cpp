@@ -1,0 +1,292 @@
+// The pure computations of the Generation screen (see generation_mix.h).
+#include "generation_mix.h"
+
+#include "screens/common/format.h"
+#include "widgets/fuel_colour.h"
+
+#include <QLocale>
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace wattmere::generation {
+
+namespace {
+
+// Sums per key, keys in the order first met.
+struct KeyedSums
+{
+    QStringList keys;
+    QHash<QString, double> sums;
+
+    void add(const QString &key, double value)
+    {
+        auto it = sums.find(key);
+        if (it == sums.end()) {
+            keys.append(key);
+            sums.insert(key, value);
+        } else {
+            *it += value;
+        }
+    }
+};
+
+QList<FuelEntry> entriesFrom(const KeyedSums &sums, double factor, format::Quantity quantity, bool simplify)
+{
+    double grandTotal = 0;
+    for (const QString &key : sums.keys)
+        grandTotal += sums.sums.value(key);
+    // Shares of a total no system could reach (or that overflowed) are no shares.
+    if (!format::isPhysical(factor * grandTotal, quantity))
+        grandTotal = std::numeric_limits<double>::quiet_NaN();
+    QList<FuelEntry> entries;
+    entries.reserve(sums.keys.size());
+    for (const QString &key : sums.keys) {
+        const double sum = sums.sums.value(key);
+        entries.append({key, factor * sum,
+                        std::isnan(grandTotal) ? grandTotal
+                            : grandTotal > 0   ? sum / grandTotal * 100.0
+                                               : 0.0});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const FuelEntry &a, const FuelEntry &b) { return a.amount > b.amount; });
+    if (simplify)
+        entries.removeIf([](const FuelEntry &e) { return e.amount == 0.0; });
+    return entries;
+}
+
+// Summed MW per bar (ascending bar key) and grouping key, with the keys in
+// fuel order over all the bars.
+template<typename BarKey>
+struct Stacks
+{
+    QMap<BarKey, QHash<QString, double>> byBar;
+    QStringList order;
+};
+
+template<typename BarKey, typename BarOf>
+Stacks<BarKey> stacksBy(const QList<FuelHhRecord> &records, bool simplify, BarOf barOf)
+{
+    Stacks<BarKey> stacks;
+    KeyedSums totals;
+    for (const FuelHhRecord &r : records) {
+        const QString key = FuelColour::normalise(r.fuelType, simplify);
+        stacks.byBar[barOf(r)][key] += r.generation;
+        totals.add(key, r.generation);
+    }
+    stacks.order = fuelOrder(totals.keys, totals.sums);
+    return stacks;
+}
+
+// One stacked bar from summed MW per key: total = scale(the sum), a segment
+// of scale(sum) per key of `order` whose sum is positive, in that order.
+template<typename Scale>
+charts::BarGroup stackedBar(const QHash<QString, double> &sums, const QStringList &order, Scale scale)
+{
+    charts::BarGroup bar;
+    double total = 0;
+    for (const double v : sums)
+        total += v;
+    bar.total = scale(total);
+    for (const QString &key : order) {
+        const double v = sums.value(key);
+        if (v > 0)
+            bar.segments.append({scale(v), QColor::fromRgba(FuelColour::forTypeRgb(key))});
+    }
+    return bar;
+}
+
+} // namespace
+
+QList<FuelEntry> periodEntries(const QList<FuelHhRecord> &records, bool simplify)
+{
+    KeyedSums sums;
+    for (const FuelHhRecord &r : records)
+        sums.add(FuelColour::normalise(r.fuelType, simplify), r.generation);
+    return entriesFrom(sums, 0.5, format::Quantity::Energy, simplify);
+}
+
+QList<FuelEntry> instantEntries(const QList<FuelInstRecord> &records, bool simplify)
+{
+    KeyedSums sums;
+    for (const FuelInstRecord &r : records)
+        sums.add(FuelColour::normalise(r.fuelType, simplify), r.generation);
+    return entriesFrom(sums, 1.0, format::Quantity::Power, simplify);
+}
+
+FuelRowView rowView(const FuelEntry &entry, bool isInstant)
+{
+    return {FuelColour::labelForType(entry.fuelType), QColor::fromRgba(FuelColour::forTypeRgb(entry.fuelType)),
+            isInstant ? format::fixedOf(format::Quantity::Power, entry.amount, 0)
+                      : format::fixedOf(format::Quantity::Energy, entry.amount, 1, 1000.0),
+            format::isPhysical(entry.percent, format::Quantity::Percent)
+                ? format::fixed(entry.percent, 0) + QLatin1Char('%')
+                : QString::fromUtf16(format::kNoValue)};
+}
+
+double ZoomRule::in(double zoom) const
+{
+    return std::clamp(zoom + step, min, max);
+}
+
+double ZoomRule::out(double zoom) const
+{
+    return std::clamp(zoom - step, min, max);
+}
+
+QString zoomText(double zoom)
+{
+    return QString::number(std::llround(zoom * 100.0)) + QLatin1Char('%');
+}
+
+QStringList fuelOrder(const QStringList &keysInOrder, const QHash<QString, double> &totals)
+{
+    QStringList order = keysInOrder;
+    std::stable_sort(order.begin(), order.end(),
+                     [&totals](const QString &a, const QString &b) { return totals.value(a) > totals.value(b); });
+    return order;
+}
+
+QList<charts::BarGroup> halfHourlyBars(const QList<FuelHhRecord> &records, bool simplify)
+{
+    const Stacks<qint64> stacks = stacksBy<qint64>(records, simplify,
+                                                   [](const FuelHhRecord &r) { return r.settlementPeriod; });
+    QList<charts::BarGroup> bars;
+    bars.reserve(stacks.byBar.size());
+    for (auto it = stacks.byBar.cbegin(); it != stacks.byBar.cend(); ++it) {
+        charts::BarGroup bar = stackedBar(it.value(), stacks.order, [](double megawatts) { return megawatts; });
+        bar.x = double(it.key());
+        bars.append(bar);
+    }
+    return bars;
+}
+
+HalfHourlyGeometry halfHourlyGeometry(int bars, double width, double zoom)
+{
+    HalfHourlyGeometry g;
+    g.slot = bars > 0 ? (width - 16 - 40) / bars * zoom : 10 * zoom;
+    g.barWidth = std::clamp(0.72 * g.slot, 2.0, 60.0);
+    g.barSpacing = 0.28 * g.slot;
+    g.chartWidth = std::max(bars * g.slot + 40, width - 16);
+    return g;
+}
+
+int halfHourlyLabelInterval(double zoom)
+{
+    return zoom >= 3.0 ? 2 : 4;
+}
+
+QString halfHourlyBottomLabel(double value)
+{
+    return QStringLiteral("SP") + QString::number(std::llround(value));
+}
+
+QString halfHourlyLeftLabel(double megawatts)
+{
+    return format::fixedOf(format::Quantity::Power, megawatts, 0, 1000.0);
+}
+
+QString halfHourlyTooltip(const charts::BarGroup &bar)
+{
+    return QStringLiteral("SP %1\n%2 GW")
+        .arg(std::llround(bar.resolvedX(0)))
+        .arg(format::fixedOf(format::Quantity::Power, bar.resolvedTotal(), 1, 1000.0));
+}
+
+DailyBars dailyBars(const QList<FuelHhRecord> &records, int daysPerBar, bool simplify)
+{
+    // One stack per settlement date, in ascending date text.
+    const Stacks<QString> stacks = stacksBy<QString>(records, simplify,
+                                                     [](const FuelHhRecord &r) { return r.settlementDate; });
+
+    // Runs of `daysPerBar` consecutive dates, each named by its first date.
+    const int run = std::max(1, daysPerBar);
+    QList<QPair<QString, QHash<QString, double>>> runs;
+    int inRun = 0;
+    for (auto it = stacks.byBar.cbegin(); it != stacks.byBar.cend(); ++it) {
+        if (inRun == 0)
+            runs.append({it.key(), {}});
+        for (auto k = it.value().cbegin(); k != it.value().cend(); ++k)
+            runs.back().second[k.key()] += k.value();
+        inRun = (inRun + 1) % run;
+    }
+
+    DailyBars out;
+    for (const auto &[date, sums] : runs) {
+        out.dates.append(date);
+        out.bars.append(stackedBar(sums, stacks.order, [](double megawatts) { return megawatts * 0.5 / 1000.0; }));
+    }
+    return out;
+}
+
+DailyGeometry dailyGeometry(int bars, double width, double zoom)
+{
+    DailyGeometry g;
+    g.barWidth = (bars > 10 ? 12.0 : 18.0) * zoom;
+    g.barSpacing = 4;
+    g.chartWidth = bars * (g.barWidth + 4) + 50;
+    g.boxWidth = std::max(g.chartWidth, width - 16);
+    return g;
+}
+
+QString dailyBottomLabel(const QStringList &dates, double value, const QString &format)
+{
+    const qsizetype bars = dates.size();
+    if (value != std::floor(value) || value < 0 || value >= double(bars))
+        return {};
+    const auto i = qsizetype(value);
+    if (bars >= 15 && i % 2 == 1)
+        return {};
+    const QDate date = QDate::fromString(dates.at(i), kApiFmt);
+    if (!date.isValid())
+        return {};
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, format);
+}
+
+QString dailyLeftLabel(double gigawattHours)
+{
+    return format::fixedOf(format::Quantity::Energy, gigawattHours * 1000.0, 0, 1000.0);
+}
+
+QString dailyRangeText(const QStringList &dates, int daysPerBar)
+{
+    if (dates.isEmpty())
+        return QStringLiteral("No data");
+    const auto shown = [](const QString &date) {
+        return QLocale(QLocale::English, QLocale::UnitedStates)
+            .toString(QDate::fromString(date, kApiFmt), QStringLiteral("dd MMM yyyy"));
+    };
+    const QString span = shown(dates.first()) + QStringLiteral(" to ") + shown(dates.last());
+    if (daysPerBar <= 1)
+        return span;
+    if (daysPerBar == 7)
+        return QStringLiteral("Weeks starting ") + span;
+    return QStringLiteral("Runs of %1 days starting ").arg(daysPerBar) + span;
+}
+
+QString dailyTooltip(const QStringList &dates, int index, const charts::BarGroup &bar)
+{
+    const QString date = index >= 0 && index < dates.size() ? dates.at(index) : QString();
+    return date + QLatin1Char('\n') + format::fixedOf(format::Quantity::Energy, bar.resolvedTotal() * 1000.0, 0, 1000.0)
+        + QStringLiteral(" GWh");
+}
+
+QString sevenDayCutoff(const QDateTime &nowUtc)
+{
+    return format::date(nowUtc.toUTC().addSecs(-kWeekSecs), kApiFmt);
+}
+
+QList<FuelHhRecord> lastSevenDays(const QList<FuelHhRecord> &records, const QDateTime &nowUtc)
+{
+    const QString cutoff = sevenDayCutoff(nowUtc);
+    QList<FuelHhRecord> kept;
+    for (const FuelHhRecord &r : records) {
+        if (r.settlementDate >= cutoff)
+            kept.append(r);
+    }
+    return kept;
+}
+
+} // namespace wattmere::generation

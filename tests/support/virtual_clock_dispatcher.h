@@ -8,7 +8,7 @@
 // on the test's thread keep answering. Other threads keep their own, real
 // dispatchers.
 //
-//     WATTMERE_VIRTUAL_CLOCK_MAIN(TestTimeouts, QCoreApplication)
+//     WATTMERE_VIRTUAL_CLOCK_MAIN(TestServiceTimeouts, QCoreApplication)
 //     ...
 //     virtualClock()->advance(19'999ms);               // fires what is due by then
 //

@@ -63,7 +63,7 @@ struct Operation
 
 Q_DECLARE_METATYPE(Operation)
 
-class TestTimeouts : public QObject
+class TestServiceTimeouts : public QObject
 {
     Q_OBJECT
 
@@ -72,7 +72,7 @@ private slots:
     void requestGivenUpExactlyAtItsLimit();
 };
 
-void TestTimeouts::requestGivenUpExactlyAtItsLimit_data()
+void TestServiceTimeouts::requestGivenUpExactlyAtItsLimit_data()
 {
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<int>("limitMs");
@@ -144,7 +144,7 @@ void TestTimeouts::requestGivenUpExactlyAtItsLimit_data()
     }} << 10'000 << QStringLiteral("check failed");
 }
 
-void TestTimeouts::requestGivenUpExactlyAtItsLimit()
+void TestServiceTimeouts::requestGivenUpExactlyAtItsLimit()
 {
     QFETCH(Operation, operation);
     QFETCH(int, limitMs);
@@ -172,6 +172,6 @@ void TestTimeouts::requestGivenUpExactlyAtItsLimit()
     keep.clear();
 }
 
-WATTMERE_VIRTUAL_CLOCK_MAIN(TestTimeouts, QCoreApplication)
+WATTMERE_VIRTUAL_CLOCK_MAIN(TestServiceTimeouts, QCoreApplication)
 
-#include "tst_timeouts.moc"
+#include "tst_service_timeouts.moc"

@@ -147,7 +147,7 @@ QString datastoreSearch(const QString &filters)
 } // namespace
 
 // m_sim answers in the spec profile, m_live in the live one.
-class TestSimulator : public wattmere::test::SimulatorTestCase
+class TestSimulatorStandalone : public wattmere::test::SimulatorTestCase
 {
     Q_OBJECT
 
@@ -219,7 +219,7 @@ private:
     QNetworkAccessManager m_nam;
 };
 
-void TestSimulator::pastDayIsCompleteAndConsistent_data()
+void TestSimulatorStandalone::pastDayIsCompleteAndConsistent_data()
 {
     QTest::addColumn<QString>("day");
     QTest::newRow("winter") << QStringLiteral("2025-01-15");
@@ -227,7 +227,7 @@ void TestSimulator::pastDayIsCompleteAndConsistent_data()
     QTest::newRow("summer") << QStringLiteral("2025-06-10");
 }
 
-void TestSimulator::pastDayIsCompleteAndConsistent()
+void TestSimulatorStandalone::pastDayIsCompleteAndConsistent()
 {
     QFETCH(QString, day);
     const QDate date = QDate::fromString(day, Qt::ISODate);
@@ -360,7 +360,7 @@ void TestSimulator::pastDayIsCompleteAndConsistent()
     QCOMPARE(freq.last()[QStringLiteral("measurementTime")].toString(), day + QStringLiteral("T23:59:45Z"));
 }
 
-void TestSimulator::todayStopsAtThePresent()
+void TestSimulatorStandalone::todayStopsAtThePresent()
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const QString today = before.date().toString(Qt::ISODate);
@@ -390,7 +390,7 @@ void TestSimulator::todayStopsAtThePresent()
     QVERIFY(QDateTime::fromString(inst.first()[QStringLiteral("publishTime")].toString(), Qt::ISODate) <= QDateTime::currentDateTimeUtc());
 }
 
-void TestSimulator::sameSeedGivesSameData()
+void TestSimulatorStandalone::sameSeedGivesSameData()
 {
     SimulatorProcess same;
     SimulatorProcess other({QStringLiteral("--seed"), QStringLiteral("2")});
@@ -402,7 +402,7 @@ void TestSimulator::sameSeedGivesSameData()
     QVERIFY(httpGet(m_nam, other.url(path)).body != mine);
 }
 
-void TestSimulator::kestraneDocuments()
+void TestSimulatorStandalone::kestraneDocuments()
 {
     const HttpResult sip = get(QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025"));
     QCOMPARE(sip.status, 200);
@@ -459,7 +459,7 @@ void TestSimulator::kestraneDocuments()
     QVERIFY(std::any_of(statuses.begin(), statuses.end(), [](const QString &s) { return s.startsWith(QStringLiteral("Offline")); }));
 }
 
-void TestSimulator::nesoTariffs()
+void TestSimulatorStandalone::nesoTariffs()
 {
     auto search = [this](const QString &resource, const QString &filters) {
         QUrlQuery q;
@@ -483,7 +483,7 @@ void TestSimulator::nesoTariffs()
     QCOMPARE(search(QStringLiteral("not-a-resource"), QStringLiteral("{}")).status, 404);
 }
 
-void TestSimulator::manifestAndSignedInstaller()
+void TestSimulatorStandalone::manifestAndSignedInstaller()
 {
     const QByteArray publicKey = demoPublicKey();
     QVERIFY2(!publicKey.isEmpty(), "the demo preset names the signing key");
@@ -527,7 +527,7 @@ void TestSimulator::manifestAndSignedInstaller()
 
 // Replies are compressed with gzip when the client takes it, never with Brotli
 // (far too slow at the HTTP library's setting for replies of this size).
-void TestSimulator::replyEncodings_data()
+void TestSimulatorStandalone::replyEncodings_data()
 {
     QTest::addColumn<QByteArray>("accepted");
     QTest::addColumn<QByteArray>("expected");
@@ -537,7 +537,7 @@ void TestSimulator::replyEncodings_data()
     QTest::newRow("identity") << QByteArray("identity") << QByteArray();
 }
 
-void TestSimulator::replyEncodings()
+void TestSimulatorStandalone::replyEncodings()
 {
     QFETCH(QByteArray, accepted);
     QFETCH(QByteArray, expected);
@@ -551,7 +551,7 @@ void TestSimulator::replyEncodings()
 
 // A past day of FUELHH never changes, so the simulator keeps it, compressed
 // once; a kept reply decodes to the bytes first built, and faults still apply.
-void TestSimulator::keptRepliesAsBuilt()
+void TestSimulatorStandalone::keptRepliesAsBuilt()
 {
     QVERIFY(m_sim->reset());
     const QString path = bmrs(QStringLiteral("/datasets/FUELHH"),
@@ -574,7 +574,7 @@ void TestSimulator::keptRepliesAsBuilt()
     QVERIFY(m_sim->reset());
 }
 
-void TestSimulator::faultModes_data()
+void TestSimulatorStandalone::faultModes_data()
 {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("path");
@@ -599,7 +599,7 @@ void TestSimulator::faultModes_data()
                                       << QStringLiteral("garbage") << QStringLiteral("not xml");
 }
 
-void TestSimulator::faultModes()
+void TestSimulatorStandalone::faultModes()
 {
     QFETCH(QString, route);
     QFETCH(QString, path);
@@ -645,7 +645,7 @@ void TestSimulator::faultModes()
     QCOMPARE(m_sim->requestCount(path), 2);
 }
 
-void TestSimulator::hangIsReleasedByReset()
+void TestSimulatorStandalone::hangIsReleasedByReset()
 {
     const QString route = QStringLiteral("/bmrs/api/v1/datasets/FREQ");
     QVERIFY(m_sim->setFaultMode(route, QStringLiteral("hang")));
@@ -661,7 +661,7 @@ void TestSimulator::hangIsReleasedByReset()
 
 // Held requests each keep a connection open; more of them than the server's
 // resident workers must neither starve the admin API nor stay held after a reset.
-void TestSimulator::manyHeldRequestsLeaveTheAdminApiAnswering()
+void TestSimulatorStandalone::manyHeldRequestsLeaveTheAdminApiAnswering()
 {
     constexpr int held = 64;
     const QString route = QStringLiteral("/bmrs/api/v1/datasets/FREQ");
@@ -693,7 +693,7 @@ void TestSimulator::manyHeldRequestsLeaveTheAdminApiAnswering()
     QCOMPARE(get(QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025")).status, 200);
 }
 
-void TestSimulator::adminRejectsBadRequests_data()
+void TestSimulatorStandalone::adminRejectsBadRequests_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("query"); // key, value, key, value...
@@ -716,7 +716,7 @@ void TestSimulator::adminRejectsBadRequests_data()
     QTest::newRow("good fault") << "fault" << QStringList{"route", "/sip-model", "status", "500", "times", "2"} << 200;
 }
 
-void TestSimulator::adminRejectsBadRequests()
+void TestSimulatorStandalone::adminRejectsBadRequests()
 {
     QFETCH(QString, action);
     QFETCH(QStringList, query);
@@ -733,7 +733,7 @@ void TestSimulator::adminRejectsBadRequests()
     QCOMPARE(get(QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025")).status, status == 200 ? 500 : 200);
 }
 
-void TestSimulator::badFlagsExitWithCode2_data()
+void TestSimulatorStandalone::badFlagsExitWithCode2_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("port text") << QStringList{"--port", "http"};
@@ -748,7 +748,7 @@ void TestSimulator::badFlagsExitWithCode2_data()
     QTest::newRow("profile without value") << QStringList{"--profile"};
 }
 
-void TestSimulator::badFlagsExitWithCode2()
+void TestSimulatorStandalone::badFlagsExitWithCode2()
 {
     QFETCH(QStringList, arguments);
     QProcess process;
@@ -760,7 +760,7 @@ void TestSimulator::badFlagsExitWithCode2()
     QVERIFY(process.readAllStandardError().startsWith("wattmere-simulator: "));
 }
 
-void TestSimulator::portInUseIsRefused()
+void TestSimulatorStandalone::portInUseIsRefused()
 {
     // A second simulator must not share the port with the first.
     QProcess process;
@@ -771,7 +771,7 @@ void TestSimulator::portInUseIsRefused()
 }
 
 // The harness runs profile `spec` unless asked for `live`, by argument or helper.
-void TestSimulator::harnessProfile_data()
+void TestSimulatorStandalone::harnessProfile_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("live");
@@ -783,7 +783,7 @@ void TestSimulator::harnessProfile_data()
     QTest::newRow("live() helper") << QStringLiteral("helper") << true;
 }
 
-void TestSimulator::harnessProfile()
+void TestSimulatorStandalone::harnessProfile()
 {
     QFETCH(QString, how);
     QFETCH(bool, live);
@@ -803,7 +803,7 @@ void TestSimulator::harnessProfile()
     QCOMPARE(r.status, live ? 200 : 400);
 }
 
-void TestSimulator::liveFrequency_data()
+void TestSimulatorStandalone::liveFrequency_data()
 {
     QTest::addColumn<QString>("from"); // "" leaves it out; "-600" is now minus 600 s
     QTest::addColumn<QString>("to");   // "" leaves it out; "0" is now
@@ -831,7 +831,7 @@ void TestSimulator::liveFrequency_data()
 
 // FREQ rows are dataset/measurementTime/frequency, newest first, every 15 s,
 // inside the window and never in the future.
-void TestSimulator::liveFrequency()
+void TestSimulatorStandalone::liveFrequency()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
@@ -888,7 +888,7 @@ void TestSimulator::liveFrequency()
         QVERIFY2(instant(data.first()[QStringLiteral("measurementTime")]) >= before.addSecs(-15), "the newest sample is the latest");
 }
 
-void TestSimulator::liveFuelHhWindows_data()
+void TestSimulatorStandalone::liveFuelHhWindows_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
@@ -916,7 +916,7 @@ void TestSimulator::liveFuelHhWindows_data()
 
 // FUELHH: a half hour is published 30 minutes after it starts, and its
 // settlement date and period are Europe/London ones.
-void TestSimulator::liveFuelHhWindows()
+void TestSimulatorStandalone::liveFuelHhWindows()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
@@ -943,7 +943,7 @@ void TestSimulator::liveFuelHhWindows()
         QCOMPARE(it.value(), 20);
 }
 
-void TestSimulator::liveFuelHhNeverHasTheCurrentPeriod()
+void TestSimulatorStandalone::liveFuelHhNeverHasTheCurrentPeriod()
 {
     // The window a client asks for today: 22:00 the evening before up to now.
     const QDateTime before = QDateTime::currentDateTimeUtc();
@@ -969,7 +969,7 @@ void TestSimulator::liveFuelHhNeverHasTheCurrentPeriod()
 
 // FUELINST: the latest reading without a window; every reading of a window,
 // newest first, 20 fuel types each, five minutes apart.
-void TestSimulator::liveFuelInst()
+void TestSimulatorStandalone::liveFuelInst()
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const HttpResult latest = getLive(bmrs(QStringLiteral("/datasets/FUELINST")));
@@ -1006,7 +1006,7 @@ void TestSimulator::liveFuelInst()
         QCOMPARE(types.size(), 20);
 }
 
-void TestSimulator::liveSettlementDays_data()
+void TestSimulatorStandalone::liveSettlementDays_data()
 {
     QTest::addColumn<QString>("day");
     QTest::addColumn<int>("periods");
@@ -1021,7 +1021,7 @@ void TestSimulator::liveSettlementDays_data()
 }
 
 // Every dataset with settlement periods counts them on Europe/London days.
-void TestSimulator::liveSettlementDays()
+void TestSimulatorStandalone::liveSettlementDays()
 {
     QFETCH(QString, day);
     QFETCH(int, periods);
@@ -1100,7 +1100,7 @@ void TestSimulator::liveSettlementDays()
 
 // NDF ignores the date asked for: every issue of the last day, newest first,
 // each from the period after its publish time to the end of the next London day.
-void TestSimulator::liveNdfIssues()
+void TestSimulatorStandalone::liveNdfIssues()
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/NDF"), {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}}));
@@ -1170,7 +1170,7 @@ void TestSimulator::liveNdfIssues()
 
 // WINDFOR: the two latest issues, hourly, newest first; the two disagree by a
 // few hundred MW for the same hour.
-void TestSimulator::liveWindForecastIssues()
+void TestSimulatorStandalone::liveWindForecastIssues()
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/WINDFOR"), {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}}));
@@ -1216,7 +1216,7 @@ void TestSimulator::liveWindForecastIssues()
     QVERIFY(shared >= 40);
 }
 
-void TestSimulator::nesoFieldNames_data()
+void TestSimulatorStandalone::nesoFieldNames_data()
 {
     QTest::addColumn<bool>("live");
     QTest::addColumn<QString>("filterKey");
@@ -1234,7 +1234,7 @@ void TestSimulator::nesoFieldNames_data()
 
 // The portal renamed the day and tariff fields; a filter on a name the table
 // no longer has is CKAN's validation error.
-void TestSimulator::nesoFieldNames()
+void TestSimulatorStandalone::nesoFieldNames()
 {
     QFETCH(bool, live);
     QFETCH(QString, filterKey);
@@ -1266,7 +1266,7 @@ void TestSimulator::nesoFieldNames()
     QVERIFY(fields.contains(dayKey) && fields.contains(tariffKey));
 }
 
-void TestSimulator::kestraneEncoding_data()
+void TestSimulatorStandalone::kestraneEncoding_data()
 {
     QTest::addColumn<bool>("live");
     QTest::addColumn<QString>("path");
@@ -1282,7 +1282,7 @@ void TestSimulator::kestraneEncoding_data()
 
 // The live proxy names no charset; its documents declare UTF-8 and a unit's
 // name has letters outside ASCII, which a Latin-1 reader would garble.
-void TestSimulator::kestraneEncoding()
+void TestSimulatorStandalone::kestraneEncoding()
 {
     QFETCH(bool, live);
     QFETCH(QString, path);
@@ -1310,7 +1310,7 @@ void TestSimulator::kestraneEncoding()
 
 // Profile `spec` keeps its shapes and answers the requests the application
 // now sends: windows for FREQ and FUELINST (oldest first) and FUELHH's longer window.
-void TestSimulator::specAnswersTheNewRequests()
+void TestSimulatorStandalone::specAnswersTheNewRequests()
 {
     const HttpResult freq = get(bmrs(QStringLiteral("/datasets/FREQ"),
                                      {{QStringLiteral("measurementDateTimeFrom"), QStringLiteral("2025-06-10T12:00:00Z")},
@@ -1365,5 +1365,5 @@ void TestSimulator::specAnswersTheNewRequests()
         QCOMPARE(v[QStringLiteral("settlementDate")].toString(), QStringLiteral("2025-06-10"));
 }
 
-QTEST_GUILESS_MAIN(TestSimulator)
-#include "tst_simulator.moc"
+QTEST_GUILESS_MAIN(TestSimulatorStandalone)
+#include "tst_simulator_standalone.moc"

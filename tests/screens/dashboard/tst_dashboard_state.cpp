@@ -47,7 +47,7 @@ QStringList cardLabels(const QVariantList &rows)
 
 } // namespace
 
-class TestDashboardE2e : public test::SimulatorTestCase
+class TestDashboardState : public test::SimulatorTestCase
 {
     Q_OBJECT
 
@@ -302,5 +302,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDashboardE2e)
-#include "tst_dashboard_e2e.moc"
+QTEST_GUILESS_MAIN(TestDashboardState)
+#include "tst_dashboard_state.moc"

@@ -82,7 +82,7 @@ QList<QRectF> rectsIn(const QList<gauge::Element> &elements, QRgb colour, int al
 
 Q_DECLARE_METATYPE(std::optional<double>)
 
-class TestDashboardLogic : public QObject
+class TestDashboardModel : public QObject
 {
     Q_OBJECT
 
@@ -600,5 +600,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDashboardLogic)
-#include "tst_dashboard_logic.moc"
+QTEST_GUILESS_MAIN(TestDashboardModel)
+#include "tst_dashboard_model.moc"

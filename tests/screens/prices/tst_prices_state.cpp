@@ -30,7 +30,7 @@ bool settled(const PricesState &state)
 
 } // namespace
 
-class TestPricesE2e : public test::SimulatorTestCase
+class TestPricesState : public test::SimulatorTestCase
 {
     Q_OBJECT
 
@@ -280,5 +280,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPricesE2e)
-#include "tst_prices_e2e.moc"
+QTEST_GUILESS_MAIN(TestPricesState)
+#include "tst_prices_state.moc"

@@ -11,7 +11,7 @@ using namespace wattmere;
 
 using Segments = QList<QPair<qreal, qreal>>;
 
-class TestWidgets : public QObject
+class TestWidgetHelpers : public QObject
 {
     Q_OBJECT
 
@@ -108,5 +108,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestWidgets)
-#include "tst_widgets.moc"
+QTEST_GUILESS_MAIN(TestWidgetHelpers)
+#include "tst_widget_helpers.moc"

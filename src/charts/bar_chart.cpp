@@ -52,10 +52,9 @@ void StackedBarChart::setBars(const QList<BarGroup>& bars)
 {
     if (bars == m_bars)
         return;
-    Frame from = currentFrame();
+    m_transition.start(currentFrame());
     const bool countChanged = bars.size() != m_bars.size();
     m_bars = bars;
-    m_from = std::move(from);
     emit barsChanged();
     if (countChanged)
         updateImplicitWidth();
@@ -97,7 +96,7 @@ void StackedBarChart::updateImplicitWidth()
     }
 }
 
-void StackedBarChart::transitionFinished() { m_from.reset(); }
+void StackedBarChart::transitionFinished() { m_transition.finish(); }
 
 StackedBarChart::Frame StackedBarChart::targetFrame() const
 {
@@ -116,22 +115,19 @@ StackedBarChart::Frame StackedBarChart::targetFrame() const
     return frame;
 }
 
+StackedBarChart::Frame StackedBarChart::Frame::between(const Frame& from, const Frame& to, double t)
+{
+    Frame frame = to;
+    if (!from.values.isEmpty())
+        frame.y = geometry::lerp(from.y, to.y, t);
+    frame.values = geometry::lerpEach(from.values, to.values, t, geometry::lerpValues);
+    frame.totals = geometry::lerpValues(from.totals, to.totals, t);
+    return frame;
+}
+
 StackedBarChart::Frame StackedBarChart::currentFrame() const
 {
-    Frame target = targetFrame();
-    const double t = progress();
-    if (!m_from || t >= 1.0)
-        return target;
-    const Frame& from = *m_from;
-    Frame frame = target;
-    if (!from.values.isEmpty())
-        frame.y = {geometry::lerp(from.y.min, target.y.min, t), geometry::lerp(from.y.max, target.y.max, t)};
-    for (qsizetype i = 0; i < target.values.size(); ++i) {
-        const QList<double> previous = i < from.values.size() ? from.values[i] : QList<double>();
-        frame.values[i] = geometry::lerpValues(previous, target.values[i], t);
-    }
-    frame.totals = geometry::lerpValues(from.totals, target.totals, t);
-    return frame;
+    return m_transition.at(targetFrame(), progress());
 }
 
 int StackedBarChart::barAt(const QPointF& position) const
@@ -191,19 +187,15 @@ void StackedBarChart::paintChart(QPainter* painter, double dpr)
     }
     painter->restore();
 
-    paintLabels(painter, leftLabelsOf(frame), left(), Qt::AlignRight | Qt::AlignVCenter);
+    paintLabels(painter, leftLabelsOn(frame.y, frame.yInterval), left(), Qt::AlignRight | Qt::AlignVCenter);
     paintLabels(painter, bottomLabels(), bottom(), Qt::AlignCenter);
     paintAxisNames(painter);
 }
 
-QList<AxisLabel> StackedBarChart::leftLabels() const { return leftLabelsOf(currentFrame()); }
-
-QList<AxisLabel> StackedBarChart::leftLabelsOf(const Frame& frame) const
+QList<AxisLabel> StackedBarChart::leftLabels() const
 {
-    const QRectF plot = plotRect();
-    const geometry::AxisMap y{frame.y, plot.bottom(), plot.top()};
-    return layoutLeftLabels(y, geometry::tickValues(frame.y, frame.yInterval, left().includeEnds()),
-                            geometry::decimalsForStep(frame.yInterval));
+    const Frame frame = currentFrame();
+    return leftLabelsOn(frame.y, frame.yInterval);
 }
 
 QList<AxisLabel> StackedBarChart::bottomLabels() const

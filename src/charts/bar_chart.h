@@ -2,7 +2,6 @@
 
 #include "chart_item.h"
 
-#include <optional>
 
 namespace wattmere::charts {
 
@@ -43,6 +42,9 @@ public:
         QList<double> totals;
         geometry::Range y;
         double yInterval = 1.0;
+
+        // `to` with its values and scale moved from `from` by `t` (0 to 1).
+        static Frame between(const Frame& from, const Frame& to, double t);
     };
     Frame currentFrame() const;
 
@@ -60,11 +62,10 @@ protected:
 
 private:
     Frame targetFrame() const;
-    QList<AxisLabel> leftLabelsOf(const Frame& frame) const;
     void updateImplicitWidth();
 
     QList<BarGroup> m_bars;
-    std::optional<Frame> m_from;
+    FrameTransition<Frame> m_transition;
     qreal m_barWidth = 12.0;
     qreal m_barSpacing = 4.0;
     QColor m_highlightColour{255, 255, 255, 40};

@@ -536,6 +536,11 @@ double snapToPixelEdge(double logical, double dpr)
 
 double lerp(double from, double to, double t) { return from + (to - from) * t; }
 
+Range lerp(const Range& from, const Range& to, double t)
+{
+    return {lerp(from.min, to.min, t), lerp(from.max, to.max, t)};
+}
+
 QList<QPointF> lerpPoints(const QList<QPointF>& from, const QList<QPointF>& to, double t,
                           double baseline)
 {

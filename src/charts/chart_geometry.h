@@ -206,6 +206,8 @@ double snapToPixelEdge(double logical, double dpr);
 // ---- animation ------------------------------------------------------------
 
 double lerp(double from, double to, double t);
+// Both ends of a range interpolated.
+Range lerp(const Range& from, const Range& to, double t);
 
 // Interpolation of one series from `from` to `to` at `t` in [0, 1]: point i
 // moves from from[i] when both are finite, else from (x, `baseline`). Gap
@@ -216,5 +218,17 @@ QList<QPointF> lerpPoints(const QList<QPointF>& from, const QList<QPointF>& to, 
 // Interpolation of a list of values: value i grows from from[i], or from 0
 // when `from` has no value i.
 QList<double> lerpValues(const QList<double>& from, const QList<double>& to, double t);
+
+// Interpolation of several series: series i of `to` through `lerpOne(from[i],
+// to[i], t)`, from an empty series when `from` has no series i.
+template <typename Series, typename LerpOne>
+QList<Series> lerpEach(const QList<Series>& from, const QList<Series>& to, double t, LerpOne lerpOne)
+{
+    QList<Series> out;
+    out.reserve(to.size());
+    for (qsizetype i = 0; i < to.size(); ++i)
+        out.append(lerpOne(i < from.size() ? from[i] : Series(), to[i], t));
+    return out;
+}
 
 }  // namespace wattmere::charts::geometry

@@ -353,6 +353,13 @@ void AxisChartItem::paintVerticalGrid(QPainter* painter, double dpr, const QList
         fillGridLine(painter, dpr, true, x, plot.top(), plot.bottom(), m_gridWidth, m_gridColour, width());
 }
 
+QList<AxisLabel> AxisChartItem::leftLabelsOn(const geometry::Range& y, double interval) const
+{
+    const QRectF plot = plotRect();
+    return layoutLeftLabels(geometry::AxisMap{y, plot.bottom(), plot.top()},
+                            geometry::tickValues(y, interval, left().includeEnds()), geometry::decimalsForStep(interval));
+}
+
 QList<AxisLabel> AxisChartItem::layoutLeftLabels(const geometry::AxisMap& y,
                                                  const QList<double>& values, int decimals) const
 {

@@ -15,6 +15,8 @@
 #include <QVariantAnimation>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace wattmere::charts {
 
 class ChartItem : public QQuickPaintedItem {
@@ -114,6 +116,28 @@ private:
     bool m_tooltipVisible = false;
 };
 
+// The frame a chart draws across a change of its data: the frame shown when
+// the data changed, kept until the change animation ends, on its way to the
+// frame of the new data. `Frame::between(from, to, t)` interpolates.
+template <typename Frame>
+class FrameTransition {
+public:
+    // Starts from `shown`, the frame drawn just before the change.
+    void start(Frame shown) { m_from = std::move(shown); }
+    void finish() { m_from.reset(); }
+    // `target` when no change is under way or at its end (`t` 1), else the
+    // frame between the kept one and `target` at `t`.
+    Frame at(Frame target, double t) const
+    {
+        if (!m_from || t >= 1.0)
+            return target;
+        return Frame::between(*m_from, target, t);
+    }
+
+private:
+    std::optional<Frame> m_from;
+};
+
 // One axis label as drawn: the axis value it stands for, its text, its box in
 // item coordinates and its font's pixel size.
 struct AxisLabel {
@@ -179,6 +203,8 @@ protected:
     void paintHorizontalGrid(QPainter* painter, double dpr, const geometry::AxisMap& y,
                              const QList<double>& values) const;
     void paintVerticalGrid(QPainter* painter, double dpr, const QList<double>& pixels) const;
+    // Left labels of the value scale `y` as drawn, one every `interval`.
+    QList<AxisLabel> leftLabelsOn(const geometry::Range& y, double interval) const;
     // Left labels for `values` on the scale `y`.
     QList<AxisLabel> layoutLeftLabels(const geometry::AxisMap& y, const QList<double>& values,
                                       int decimals) const;

@@ -59,14 +59,13 @@ void LineChart::setSeries(const QList<LineSeries>& series)
 {
     if (series == m_series)
         return;
-    Frame from = currentFrame();
+    m_transition.start(currentFrame());
     m_series = series;
-    m_from = std::move(from);
     emit seriesChanged();
     startTransition();
 }
 
-void LineChart::transitionFinished() { m_from.reset(); }
+void LineChart::transitionFinished() { m_transition.finish(); }
 
 LineChart::Frame LineChart::targetFrame() const
 {
@@ -92,23 +91,24 @@ LineChart::Frame LineChart::targetFrame() const
     return frame;
 }
 
+LineChart::Frame LineChart::Frame::between(const Frame& from, const Frame& to, double t)
+{
+    Frame frame = to;
+    if (hasPoints(from.points)) {
+        frame.x = geometry::lerp(from.x, to.x, t);
+        frame.y = geometry::lerp(from.y, to.y, t);
+    }
+    // New points rise from the bottom of the new scale.
+    frame.points = geometry::lerpEach(from.points, to.points, t,
+                                      [&](const QList<QPointF>& a, const QList<QPointF>& b, double at) {
+                                          return geometry::lerpPoints(a, b, at, to.y.min);
+                                      });
+    return frame;
+}
+
 LineChart::Frame LineChart::currentFrame() const
 {
-    Frame target = targetFrame();
-    const double t = progress();
-    if (!m_from || t >= 1.0)
-        return target;
-    const Frame& from = *m_from;
-    Frame frame = target;
-    if (hasPoints(from.points)) {
-        frame.x = {geometry::lerp(from.x.min, target.x.min, t), geometry::lerp(from.x.max, target.x.max, t)};
-        frame.y = {geometry::lerp(from.y.min, target.y.min, t), geometry::lerp(from.y.max, target.y.max, t)};
-    }
-    for (qsizetype i = 0; i < target.points.size(); ++i) {
-        const QList<QPointF> previous = i < from.points.size() ? from.points[i] : QList<QPointF>();
-        frame.points[i] = geometry::lerpPoints(previous, target.points[i], t, target.y.min);
-    }
-    return frame;
+    return m_transition.at(targetFrame(), progress());
 }
 
 QList<TouchedPoint> LineChart::touchedAt(const QPointF& position) const
@@ -229,22 +229,18 @@ void LineChart::paintChart(QPainter* painter, double dpr)
         }
     }
 
-    paintLabels(painter, leftLabelsOf(frame), left(), Qt::AlignRight | Qt::AlignVCenter);
+    paintLabels(painter, leftLabelsOn(frame.y, frame.yInterval), left(), Qt::AlignRight | Qt::AlignVCenter);
     paintLabels(painter, bottomLabelsOf(frame), bottom(), Qt::AlignCenter);
     paintAxisNames(painter);
 }
 
-QList<AxisLabel> LineChart::leftLabels() const { return leftLabelsOf(currentFrame()); }
+QList<AxisLabel> LineChart::leftLabels() const
+{
+    const Frame frame = currentFrame();
+    return leftLabelsOn(frame.y, frame.yInterval);
+}
 
 QList<AxisLabel> LineChart::bottomLabels() const { return bottomLabelsOf(currentFrame()); }
-
-QList<AxisLabel> LineChart::leftLabelsOf(const Frame& frame) const
-{
-    const QRectF plot = plotRect();
-    const geometry::AxisMap y{frame.y, plot.bottom(), plot.top()};
-    return layoutLeftLabels(y, geometry::tickValues(frame.y, frame.yInterval, left().includeEnds()),
-                            geometry::decimalsForStep(frame.yInterval));
-}
 
 QList<AxisLabel> LineChart::bottomLabelsOf(const Frame& frame) const
 {

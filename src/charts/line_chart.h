@@ -2,7 +2,6 @@
 
 #include "chart_item.h"
 
-#include <optional>
 
 namespace wattmere::charts {
 
@@ -36,6 +35,9 @@ public:
         geometry::Range y;
         double xInterval = 1.0;
         double yInterval = 1.0;
+
+        // `to` with its values and scale moved from `from` by `t` (0 to 1).
+        static Frame between(const Frame& from, const Frame& to, double t);
     };
     Frame currentFrame() const;
 
@@ -52,11 +54,10 @@ protected:
 
 private:
     Frame targetFrame() const;
-    QList<AxisLabel> leftLabelsOf(const Frame& frame) const;
     QList<AxisLabel> bottomLabelsOf(const Frame& frame) const;
 
     QList<LineSeries> m_series;
-    std::optional<Frame> m_from;
+    FrameTransition<Frame> m_transition;
     qreal m_touchThreshold = 10.0;
     QColor m_indicatorColour{0x8b, 0x94, 0x9e, 0x80};
 };

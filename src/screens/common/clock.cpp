@@ -5,7 +5,7 @@
 namespace wattmere::clock {
 
 namespace {
-std::function<QDateTime()> &override()
+std::function<QDateTime()> &nowOverride()
 {
     static std::function<QDateTime()> now;
     return now;
@@ -14,7 +14,7 @@ std::function<QDateTime()> &override()
 
 QDateTime nowUtc()
 {
-    return override() ? override()().toUTC() : QDateTime::currentDateTimeUtc();
+    return nowOverride() ? nowOverride()().toUTC() : QDateTime::currentDateTimeUtc();
 }
 
 QDateTime nowLocal()
@@ -24,7 +24,7 @@ QDateTime nowLocal()
 
 void setNowForTesting(std::function<QDateTime()> now)
 {
-    override() = std::move(now);
+    nowOverride() = std::move(now);
 }
 
 int settlementPeriod(const QDateTime &utc)

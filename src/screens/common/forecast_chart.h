@@ -12,7 +12,6 @@
 
 #include "charts/chart_callbacks.h"
 #include "charts/chart_types.h"
-#include "widgets/palette.h"
 
 #include <QColor>
 #include <QList>
@@ -32,8 +31,8 @@ struct ForecastCard
 {
     QString label;
     QString value;
-    QString icon;   // Material icon ligature name
-    QColor colour;  // the icon's colour
+    QString icon;  // Material icon ligature name
+    QColor colour; // the icon's colour
 
     bool operator==(const ForecastCard &) const = default;
 };
@@ -41,8 +40,8 @@ struct ForecastCard
 // What one successful load shows.
 struct ForecastChartData
 {
-    QList<QPointF> forecast;   // (position, MW), ascending position
-    QList<QPointF> actual;     // (position, MW), ascending position; may be empty
+    QList<QPointF> forecast; // (position, MW), ascending position
+    QList<QPointF> actual;   // (position, MW), ascending position; may be empty
     // Bottom-axis text per position ("" for none); also the first tooltip
     // line when the chart's style asks for one.
     QStringList labels;
@@ -55,10 +54,10 @@ struct ForecastChartStyle
 {
     QColor forecastColour;
     QColor actualColour;
-    int axisDecimals = 0;         // decimals of the left labels "{GW}GW"
-    qreal leftReservedSize = 54;  // width of the left label band
+    int axisDecimals = 0;        // decimals of the left labels "{GW}GW"
+    qreal leftReservedSize = 54; // width of the left label band
     bool verticalGridLines = false;
-    bool labelEnds = false;       // bottom labels also at both ends
+    bool labelEnds = false;        // bottom labels also at both ends
     bool tooltipLabelLine = false; // tooltips start with the position's label
 };
 
@@ -73,9 +72,6 @@ struct ForecastStats
 };
 
 namespace forecast {
-
-// The colour of a card given no colour of its own.
-inline constexpr QRgb kDefaultCardColour = palette::kSky;
 
 // max, min, sum and count of the y values; nothing for no points.
 std::optional<ForecastStats> stats(const QList<QPointF> &points);

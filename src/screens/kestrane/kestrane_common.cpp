@@ -43,17 +43,17 @@ QString displayDate(const QDateTime &day)
 
 QString poundLabel(double y)
 {
-    return format::framed(u"£", format::fixedOf(format::Quantity::Price, y, 0));
+    return format::pounds(y, 0);
 }
 
 QString poundValue(std::optional<double> value)
 {
-    return value ? format::framed(u"£", format::fixedOf(format::Quantity::Price, *value, 2)) : kDash;
+    return value ? format::pounds(*value) : kDash;
 }
 
 QString poundPerMwh(std::optional<double> value)
 {
-    return value ? format::framed(u"£", format::fixedOf(format::Quantity::Price, *value, 2), u"/MWh") : kDash;
+    return value ? format::poundsPerMwh(*value) : kDash;
 }
 
 YRange priceRange(const QList<charts::LineSeries> &series, double topFactor, double emptyTop)

@@ -5,7 +5,7 @@
 #include "screens/common/format.h"
 #include "services/bmrs_service.h"
 #include "services/services.h"
-
+#include "widgets/palette.h"
 
 #include <algorithm>
 
@@ -59,7 +59,7 @@ qint64 WindForecastState::halfHourNumber(const QDateTime &t)
 }
 
 WindForecastState::WindData WindForecastState::windData(QList<WindForecastRecord> forecast,
-                                                                    const QList<FuelHhRecord> &fuelHh)
+                                                        const QList<FuelHhRecord> &fuelHh)
 {
     WindData data;
     data.forecast = std::move(forecast);
@@ -111,7 +111,7 @@ ForecastChartData WindForecastState::content(const WindData &data, const QTimeZo
         {QStringLiteral("Min Forecast"), forecast::gigawatts(stats->min, 1), QStringLiteral("arrow_downward"),
          QColor::fromRgba(0xFF60A5FA)},
         {QStringLiteral("Avg Forecast"), forecast::gigawatts(stats->average(), 1), QStringLiteral("bar_chart"),
-         QColor::fromRgba(forecast::kDefaultCardColour)},
+         QColor::fromRgba(palette::kSky)},
     };
     return out;
 }

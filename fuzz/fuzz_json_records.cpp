@@ -41,8 +41,7 @@ bool sameRecords(const QList<wattmere::FuelHhRecord> &a, const QList<wattmere::F
     for (qsizetype i = 0; i < a.size(); ++i) {
         const wattmere::FuelHhRecord &x = a[i];
         const wattmere::FuelHhRecord &y = b[i];
-        if (x.settlementDate != y.settlementDate || x.settlementPeriod != y.settlementPeriod
-            || x.fuelType != y.fuelType
+        if (x.settlementDate != y.settlementDate || x.settlementPeriod != y.settlementPeriod || x.fuelType != y.fuelType
             || std::bit_cast<quint64>(x.generation) != std::bit_cast<quint64>(y.generation)
             || x.publishTime != y.publishTime || x.publishTime.timeSpec() != y.publishTime.timeSpec()
             || x.startTime != y.startTime || x.startTime.timeSpec() != y.startTime.timeSpec())
@@ -63,8 +62,8 @@ void compareFuelHhReaders(QByteArrayView text)
     QByteArray inPlace;
     inPlace.reserve(text.size() + 64);
     inPlace.append(text);
-    for (const auto &read : {wattmere::FuelHhRecord::tryListFromJsonText(text),
-                             wattmere::FuelHhRecord::tryListFromJsonText(inPlace)}) {
+    for (const auto &read :
+         {wattmere::FuelHhRecord::tryListFromJsonText(text), wattmere::FuelHhRecord::tryListFromJsonText(inPlace)}) {
         if (read && (!decoded || !sameRecords(*read, *decoded)))
             std::abort();
     }

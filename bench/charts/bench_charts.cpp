@@ -17,7 +17,7 @@ using namespace wattmere::charts;
 
 namespace {
 
-void paintLoop(benchmark::State& state, ChartItem& chart)
+void paintLoop(benchmark::State &state, ChartItem &chart)
 {
     const double dpr = double(state.range(0));
     QImage image((chart.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -31,7 +31,7 @@ void paintLoop(benchmark::State& state, ChartItem& chart)
     }
 }
 
-void BM_LineChart145x4(benchmark::State& state)
+void BM_LineChart145x4(benchmark::State &state)
 {
     LineChart chart;
     chart.setSize(QSizeF(900, 300));
@@ -43,7 +43,7 @@ void BM_LineChart145x4(benchmark::State& state)
 }
 
 // Grid, axis labels and nothing else, for comparison.
-void BM_LineAxesOnly(benchmark::State& state)
+void BM_LineAxesOnly(benchmark::State &state)
 {
     LineChart chart;
     chart.setSize(QSizeF(900, 300));
@@ -58,13 +58,13 @@ void BM_LineAxesOnly(benchmark::State& state)
 
 // What each line style costs: the 145 x 4 chart at ratio 2 with every series
 // dashed (arg 0), filled (arg 1) or curved (arg 2) set to 0 or 1.
-void BM_LineStyles(benchmark::State& state)
+void BM_LineStyles(benchmark::State &state)
 {
     LineChart chart;
     chart.setSize(QSizeF(900, 300));
     chart.setAnimationDuration(0);
     QList<LineSeries> series = GalleryData::bigLineSeries();
-    for (LineSeries& s : series) {
+    for (LineSeries &s : series) {
         s.dashed = state.range(0) != 0;
         s.fillColour = state.range(1) != 0 ? QColor(0x19, 0x60, 0xa5, 0x19) : QColor();
         s.curved = state.range(2) != 0;
@@ -81,7 +81,7 @@ void BM_LineStyles(benchmark::State& state)
     }
 }
 
-void BM_StackedBarChart48x20(benchmark::State& state)
+void BM_StackedBarChart48x20(benchmark::State &state)
 {
     StackedBarChart chart;
     chart.setSize(QSizeF(1400, 180));
@@ -91,7 +91,7 @@ void BM_StackedBarChart48x20(benchmark::State& state)
     paintLoop(state, chart);
 }
 
-void BM_RingChart10(benchmark::State& state)
+void BM_RingChart10(benchmark::State &state)
 {
     RingChart chart;
     chart.setSize(QSizeF(400, 220));
@@ -103,7 +103,7 @@ void BM_RingChart10(benchmark::State& state)
     paintLoop(state, chart);
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_LineChart145x4)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LineAxesOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -111,7 +111,7 @@ BENCHMARK(BM_LineStyles)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark:
 BENCHMARK(BM_StackedBarChart48x20)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RingChart10)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

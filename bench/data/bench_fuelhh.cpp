@@ -12,9 +12,9 @@
 
 namespace {
 
-const char *const kFuels[] = {"BIOMASS", "CCGT", "COAL", "INTELEC", "INTEW", "INTFR", "INTIFA2", "INTIRL",
-                              "INTNED", "INTNEM", "INTNSL", "INTVKL", "NPSHYD", "NUCLEAR", "OCGT", "OIL",
-                              "OTHER", "PS", "WIND", "INTGRNL", "INTVKL2"};
+const char *const kFuels[] = {"BIOMASS", "CCGT",   "COAL",   "INTELEC", "INTEW",  "INTFR",   "INTIFA2",
+                              "INTIRL",  "INTNED", "INTNEM", "INTNSL",  "INTVKL", "NPSHYD",  "NUCLEAR",
+                              "OCGT",    "OIL",    "OTHER",  "PS",      "WIND",   "INTGRNL", "INTVKL2"};
 
 // A reply as the service sends it: 48 periods x 21 fuel types a day (~1,000 rows).
 QByteArray fuelHhReply(int days)
@@ -26,17 +26,21 @@ QByteArray fuelHhReply(int days)
         const QString date = start.addDays(d).toString(u"yyyy-MM-dd");
         for (int period = 1; period <= 48; ++period) {
             const int minutes = (period - 1) * 30;
-            const QString time = QStringLiteral("%1:%2:00Z").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+            const QString time = QStringLiteral("%1:%2:00Z")
+                                     .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                                     .arg(minutes % 60, 2, 10, QLatin1Char('0'));
             for (int f = 0; f < 21; ++f) {
                 if (!first)
                     body += ',';
                 first = false;
-                body += QStringLiteral(R"({"dataset":"FUELHH","publishTime":"%1T%2","startTime":"%1T%2","settlementDate":"%1","settlementPeriod":%3,"fuelType":"%4","generation":%5})")
-                            .arg(date, time)
-                            .arg(period)
-                            .arg(QLatin1String(kFuels[f]))
-                            .arg((f * 7919 + period * 104729) % 15000 - 1000)
-                            .toUtf8();
+                body +=
+                    QStringLiteral(
+                        R"({"dataset":"FUELHH","publishTime":"%1T%2","startTime":"%1T%2","settlementDate":"%1","settlementPeriod":%3,"fuelType":"%4","generation":%5})")
+                        .arg(date, time)
+                        .arg(period)
+                        .arg(QLatin1String(kFuels[f]))
+                        .arg((f * 7919 + period * 104729) % 15000 - 1000)
+                        .toUtf8();
             }
         }
     }

@@ -44,8 +44,9 @@ QByteArray grown(const QByteArray &head, const std::function<QByteArray(int)> &r
 QByteArray fuelHhRow(int i)
 {
     const int period = i / 21 % 48 + 1;
-    return QStringLiteral(R"({"dataset":"FUELHH","publishTime":"2025-03-01T00:00:00Z","startTime":"2025-03-01T00:00:00Z",)"
-                          R"("settlementDate":"2025-03-01","settlementPeriod":%1,"fuelType":"F%2","generation":%3})")
+    return QStringLiteral(
+               R"({"dataset":"FUELHH","publishTime":"2025-03-01T00:00:00Z","startTime":"2025-03-01T00:00:00Z",)"
+               R"("settlementDate":"2025-03-01","settlementPeriod":%1,"fuelType":"F%2","generation":%3})")
         .arg(period)
         .arg(i % 21)
         .arg((i * 7919) % 15000 - 1000)
@@ -54,8 +55,9 @@ QByteArray fuelHhRow(int i)
 
 QByteArray fuelInstRow(int i)
 {
-    return QStringLiteral(R"({"dataset":"FUELINST","publishTime":"2026-12-15T19:40:00Z","startTime":"2026-12-15T19:35:00Z",)"
-                          R"("settlementDate":"2026-12-15","settlementPeriod":40,"fuelType":"F%1","generation":%2})")
+    return QStringLiteral(
+               R"({"dataset":"FUELINST","publishTime":"2026-12-15T19:40:00Z","startTime":"2026-12-15T19:35:00Z",)"
+               R"("settlementDate":"2026-12-15","settlementPeriod":40,"fuelType":"F%1","generation":%2})")
         .arg(i % 21)
         .arg((i * 7919) % 15000)
         .toUtf8();
@@ -85,17 +87,19 @@ QByteArray sipRow(int i)
 
 QByteArray bmuRow(int i)
 {
-    return QStringLiteral("    <ROW>\n      <Status>Generating</Status>\n      <Fuel_Type>CCGT</Fuel_Type>\n"
-                          "      <Bmu><![CDATA[T_UNIT-%1]]></Bmu>\n      <Sum_Fpn>%2</Sum_Fpn>\n"
-                          "      <Sum_Mel>661</Sum_Mel>\n      <Sum_Forecast_Usable_Output>595</Sum_Forecast_Usable_Output>\n"
-                          "      <Period>40</Period>\n      <meta:Sp_Date>15/12/2026</meta:Sp_Date>\n    </ROW>\n")
+    return QStringLiteral(
+               "    <ROW>\n      <Status>Generating</Status>\n      <Fuel_Type>CCGT</Fuel_Type>\n"
+               "      <Bmu><![CDATA[T_UNIT-%1]]></Bmu>\n      <Sum_Fpn>%2</Sum_Fpn>\n"
+               "      <Sum_Mel>661</Sum_Mel>\n      <Sum_Forecast_Usable_Output>595</Sum_Forecast_Usable_Output>\n"
+               "      <Period>40</Period>\n      <meta:Sp_Date>15/12/2026</meta:Sp_Date>\n    </ROW>\n")
         .arg(i)
         .arg(i % 700)
         .toUtf8();
 }
 
-const QByteArray kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<kx:export xmlns:kx=\"urn:kestrane:export:2\" xmlns:meta=\"urn:kestrane:meta:1\">\n  <ROWSET>\n";
+const QByteArray kXmlHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<kx:export xmlns:kx=\"urn:kestrane:export:2\" xmlns:meta=\"urn:kestrane:meta:1\">\n  <ROWSET>\n";
 const QByteArray kXmlTail = "  </ROWSET>\n</kx:export>\n";
 
 void report(benchmark::State &state, const QByteArray &body, qsizetype records)

@@ -14,9 +14,9 @@ using namespace wattmere;
 
 namespace {
 
-const char *const kFuels[] = {"BIOMASS", "CCGT", "COAL", "INTELEC", "INTEW", "INTFR", "INTIFA2",
-                              "INTIRL", "INTNED", "INTNEM", "INTNSL", "INTVKL", "NPSHYD", "NUCLEAR",
-                              "OCGT", "OIL", "OTHER", "PS", "WIND", "INTGRNL"};
+const char *const kFuels[] = {"BIOMASS", "CCGT",   "COAL",   "INTELEC", "INTEW",  "INTFR",  "INTIFA2",
+                              "INTIRL",  "INTNED", "INTNEM", "INTNSL",  "INTVKL", "NPSHYD", "NUCLEAR",
+                              "OCGT",    "OIL",    "OTHER",  "PS",      "WIND",   "INTGRNL"};
 
 const QDateTime kNow(QDate(2025, 3, 29), QTime(23, 50), QTimeZone::utc());
 
@@ -79,7 +79,8 @@ prices::PricesData pricesDay()
         data.marketIndex.append(MarketIndexRecord(period, QStringLiteral("N2EXMIDP"), 0, 0));
     }
     for (int period = 1; period <= 48; ++period)
-        data.systemPrices.append(SystemPricesRecord(period, 55 + period % 9, 70 + period % 13, (period * 37) % 900 - 450, 65));
+        data.systemPrices.append(
+            SystemPricesRecord(period, 55 + period % 9, 70 + period % 13, (period * 37) % 900 - 450, 65));
     return data;
 }
 

@@ -45,8 +45,7 @@ namespace {
 
 qint64 nowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -202,9 +201,8 @@ int main(int argc, char *argv[])
     const double idleWall = double(idle.nsecsElapsed()) / 1e9;
 
     const QJsonObject result{
-        {QStringLiteral("backend"), QQuickWindow::sceneGraphBackend().isEmpty()
-                                        ? QStringLiteral("opengl")
-                                        : QQuickWindow::sceneGraphBackend()},
+        {QStringLiteral("backend"),
+         QQuickWindow::sceneGraphBackend().isEmpty() ? QStringLiteral("opengl") : QQuickWindow::sceneGraphBackend()},
         {QStringLiteral("main_ms"), double(mainNs - launchNs) / 1e6},
         {QStringLiteral("scene_start_ms"), double(sceneStart) / 1e6},
         {QStringLiteral("scene_built_ms"), double(sceneBuilt) / 1e6},

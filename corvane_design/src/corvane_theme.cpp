@@ -20,9 +20,8 @@ CorvaneTheme::CorvaneTheme(QObject *parent)
 
     // Type scale, in device-independent pixels.
     const std::pair<const char *, int> scale[] = {
-        {"titleLarge", 22}, {"titleMedium", 16}, {"titleSmall", 14},
-        {"bodyLarge", 16},  {"bodyMedium", 14},  {"bodySmall", 12},
-        {"labelLarge", 14}, {"labelMedium", 12}, {"labelSmall", 11},
+        {"titleLarge", 22}, {"titleMedium", 16}, {"titleSmall", 14},  {"bodyLarge", 16},  {"bodyMedium", 14},
+        {"bodySmall", 12},  {"labelLarge", 14},  {"labelMedium", 12}, {"labelSmall", 11},
     };
     for (const auto &[name, size] : scale)
         insert(QString::fromLatin1(name), size);

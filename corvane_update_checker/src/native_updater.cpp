@@ -55,7 +55,8 @@ QString sizeText(qint64 bytes)
 QCoro::Task<OpenResult> handOverPackage(QString path, std::chrono::milliseconds settle, QString program)
 {
     if (!QFileInfo::exists(path))
-        co_return OpenResult{false, QStringLiteral("fileNotFound"), QStringLiteral("the file does not exist %1").arg(path)};
+        co_return OpenResult{false, QStringLiteral("fileNotFound"),
+                             QStringLiteral("the file does not exist %1").arg(path)};
     // On the heap: if the launcher is still running when this returns, it is
     // left to finish on its own (a QProcess on the stack would kill it).
     auto *process = new QProcess;
@@ -94,7 +95,8 @@ QCoro::Task<OpenResult> handOverPackage(QString path, std::chrono::milliseconds 
 QCoro::Task<OpenResult> openWithDefaultHandler(QString path)
 {
     if (!QFileInfo::exists(path))
-        co_return OpenResult{false, QStringLiteral("fileNotFound"), QStringLiteral("the file does not exist %1").arg(path)};
+        co_return OpenResult{false, QStringLiteral("fileNotFound"),
+                             QStringLiteral("the file does not exist %1").arg(path)};
 #if defined(Q_OS_WIN)
     // The shell's "open" verb, as a double-click would; no command interpreter.
     const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
@@ -105,13 +107,16 @@ QCoro::Task<OpenResult> openWithDefaultHandler(QString path)
     switch (code) {
     case SE_ERR_FNF:
     case SE_ERR_PNF:
-        co_return OpenResult{false, QStringLiteral("fileNotFound"), QStringLiteral("the file does not exist %1").arg(path)};
+        co_return OpenResult{false, QStringLiteral("fileNotFound"),
+                             QStringLiteral("the file does not exist %1").arg(path)};
     case SE_ERR_ACCESSDENIED:
         co_return OpenResult{false, QStringLiteral("permissionDenied"), QStringLiteral("permission denied")};
     case SE_ERR_NOASSOC:
-        co_return OpenResult{false, QStringLiteral("noAppToOpen"), QStringLiteral("no application is associated with this file")};
+        co_return OpenResult{false, QStringLiteral("noAppToOpen"),
+                             QStringLiteral("no application is associated with this file")};
     default:
-        co_return OpenResult{false, QStringLiteral("error"), QStringLiteral("the shell could not open the file (code %1)").arg(code)};
+        co_return OpenResult{false, QStringLiteral("error"),
+                             QStringLiteral("the shell could not open the file (code %1)").arg(code)};
     }
 #elif defined(Q_OS_LINUX)
     co_return co_await handOverPackage(path);
@@ -248,7 +253,8 @@ struct Transfer
 
 QString reasonOf(QNetworkReply *reply)
 {
-    const QString reason = QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()).trimmed();
+    const QString reason =
+        QString::fromUtf8(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()).trimmed();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return reason.isEmpty() ? QString::number(status) : QStringLiteral("%1 %2").arg(status).arg(reason);
 }
@@ -261,9 +267,10 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
         throw UpdateFailure(QStringLiteral("An update is already being downloaded."));
     const QString shownUrl = request.url.toDisplayString();
     if (!isAcceptableInstallerUrl(request.url))
-        throw UpdateFailure(QStringLiteral("The installer's address %1 is neither https nor on this computer, so nothing "
-                                           "was downloaded.")
-                                .arg(shownUrl));
+        throw UpdateFailure(
+            QStringLiteral("The installer's address %1 is neither https nor on this computer, so nothing "
+                           "was downloaded.")
+                .arg(shownUrl));
     if (sodium_init() < 0)
         throw UpdateFailure(QStringLiteral("The signature checker could not start, so nothing was downloaded."));
 
@@ -313,7 +320,8 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
     QObject::connect(stall, &QTimer::timeout, reply, [reply, weak, stallSeconds] {
         if (auto t = weak.lock(); t && t->failure.isEmpty())
             t->failure = t->written == 0
-                ? QStringLiteral("The download server sent nothing for %1 seconds, so the download was stopped.").arg(stallSeconds)
+                ? QStringLiteral("The download server sent nothing for %1 seconds, so the download was stopped.")
+                      .arg(stallSeconds)
                 : QStringLiteral("The download stalled after %1: nothing arrived for %2 seconds, so it was stopped.")
                       .arg(sizeText(t->written))
                       .arg(stallSeconds);
@@ -339,7 +347,8 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
         bool known = false;
         const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && total > t->limit && t->failure.isEmpty()) {
-            t->failure = QStringLiteral("The download server offers %1, more than the %2 allowed, so nothing was downloaded.")
+            t->failure = QStringLiteral(
+                             "The download server offers %1, more than the %2 allowed, so nothing was downloaded.")
                              .arg(sizeText(total), sizeText(t->limit));
             reply->abort();
         }
@@ -355,12 +364,14 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
             return; // an error page is not the installer
         stall->start();
         if (t->written + chunk.size() > t->limit) {
-            t->failure = QStringLiteral("The download grew beyond the %1 allowed, so it was stopped.").arg(sizeText(t->limit));
+            t->failure =
+                QStringLiteral("The download grew beyond the %1 allowed, so it was stopped.").arg(sizeText(t->limit));
             reply->abort();
             return;
         }
         if (t->file->write(chunk) != chunk.size()) {
-            t->failure = QStringLiteral("Could not write the download to %1: %2").arg(t->file->fileName(), t->file->errorString());
+            t->failure = QStringLiteral("Could not write the download to %1: %2")
+                             .arg(t->file->fileName(), t->file->errorString());
             reply->abort();
             return;
         }
@@ -403,14 +414,16 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
         } else if (reply->error() != QNetworkReply::NoError) {
             failure = transfer->written == 0
                 ? QStringLiteral("The download failed before any data arrived: %1.").arg(reply->errorString())
-                : QStringLiteral("The download broke off after %1: %2.").arg(sizeText(transfer->written), reply->errorString());
+                : QStringLiteral("The download broke off after %1: %2.")
+                      .arg(sizeText(transfer->written), reply->errorString());
         } else if (!status.isValid()) {
             failure = QStringLiteral("The download server gave no HTTP answer, so nothing was downloaded.");
         } else if (transfer->written == 0) {
             failure = QStringLiteral("The download server sent an empty file, so nothing was opened.");
         } else if (request.size > 0 && transfer->written != request.size) {
-            failure = QStringLiteral("The download ended after %1 bytes, but the release announces %2 bytes, so nothing "
-                                     "was opened.")
+            failure = QStringLiteral(
+                          "The download ended after %1 bytes, but the release announces %2 bytes, so nothing "
+                          "was opened.")
                           .arg(transfer->written)
                           .arg(request.size);
         }
@@ -464,7 +477,8 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
         throw UpdateFailure(QStringLiteral("The downloaded file changed on disk before it could be verified, so it was "
                                            "not opened."));
     }
-    if (!verifyInstallerSignature(streamed, m_options.platform, request.build, request.signature, m_options.publicKey)) {
+    if (!verifyInstallerSignature(streamed, m_options.platform, request.build, request.signature,
+                                  m_options.publicKey)) {
         cleanUp();
         throw InstallerNotVerified();
     }

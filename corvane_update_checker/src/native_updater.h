@@ -108,25 +108,25 @@ public:
 
     struct Options
     {
-        QString publicKey;                              // base64 Ed25519 public key; "" verifies nothing
-        QString temporaryDirectory;                     // where private directories are made; "" for the platform's
-        UpdatePlatform platform = currentPlatform();    // which release is read and which name is signed
-        FileOpener opener;                              // default: openWithDefaultHandler
-        UrlOpener browser;                              // default: openInBrowser
-        ProcessExit exitProcess;                        // default: QCoreApplication::exit
+        QString publicKey;                           // base64 Ed25519 public key; "" verifies nothing
+        QString temporaryDirectory;                  // where private directories are made; "" for the platform's
+        UpdatePlatform platform = currentPlatform(); // which release is read and which name is signed
+        FileOpener opener;                           // default: openWithDefaultHandler
+        UrlOpener browser;                           // default: openInBrowser
+        ProcessExit exitProcess;                     // default: QCoreApplication::exit
         std::chrono::milliseconds exitDelay{1000};
         std::chrono::milliseconds stallTimeout{std::chrono::seconds(30)}; // no bytes for this long fails
-        qint64 maxDownloadBytes = kDefaultMaxDownloadBytes; // when the release announces no size
+        qint64 maxDownloadBytes = kDefaultMaxDownloadBytes;               // when the release announces no size
     };
 
     // One file to fetch: the release's address, build, signature and size.
     struct Request
     {
         QUrl url;
-        QString fileName;    // the local file's name inside the private directory
-        qint64 build = 0;    // the build the signature must name
-        QString signature;   // base64
-        qint64 size = 0;     // announced bytes; 0 when not announced
+        QString fileName;  // the local file's name inside the private directory
+        qint64 build = 0;  // the build the signature must name
+        QString signature; // base64
+        qint64 size = 0;   // announced bytes; 0 when not announced
     };
 
     explicit NativeUpdater(Options options);

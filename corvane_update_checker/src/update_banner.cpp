@@ -28,9 +28,9 @@ void UpdateBannerState::setService(UpdateService *service)
         disconnect(m_service, nullptr, this, nullptr);
     m_service = service;
     if (m_service) {
-        for (auto signal : {&UpdateService::statusChanged, &UpdateService::forcedChanged,
-                            &UpdateService::progressChanged, &UpdateService::errorChanged,
-                            &UpdateService::noticeChanged, &UpdateService::releaseChanged})
+        for (auto signal :
+             {&UpdateService::statusChanged, &UpdateService::forcedChanged, &UpdateService::progressChanged,
+              &UpdateService::errorChanged, &UpdateService::noticeChanged, &UpdateService::releaseChanged})
             connect(m_service, signal, this, &UpdateBannerState::changed);
     }
     Q_EMIT serviceChanged();

@@ -59,21 +59,28 @@ public:
     QString message() const;
     QString actionLabel() const;
     QString stripColor() const { return errorMode() ? QStringLiteral("#c62828") : QStringLiteral("#1565c0"); }
-    QString stripIcon() const { return errorMode() ? QStringLiteral("error_outline") : QStringLiteral("system_update"); }
+    QString stripIcon() const
+    {
+        return errorMode() ? QStringLiteral("error_outline") : QStringLiteral("system_update");
+    }
     bool downloading() const;
     QString percent() const;
     static QString cancelLabel() { return QStringLiteral("Cancel"); }
     // The strip's message and action when the release cannot be verified here.
     static QString manualMessage()
     {
-        return QStringLiteral("A new version is available. This build cannot verify it, so Download opens it in your browser.");
+        return QStringLiteral(
+            "A new version is available. This build cannot verify it, so Download opens it in your browser.");
     }
     static QString manualActionLabel() { return QStringLiteral("Download"); }
 
     bool dialogWanted() const;
     bool dialogShowing() const { return m_dialogShowing; }
     static QString dialogTitle() { return QStringLiteral("Update required"); }
-    static QString forcedText() { return QStringLiteral("This version is no longer supported. Please update to continue."); }
+    static QString forcedText()
+    {
+        return QStringLiteral("This version is no longer supported. Please update to continue.");
+    }
     // forcedText(), and when the release cannot be verified here, that
     // Download opens it in the browser.
     QString dialogText() const;

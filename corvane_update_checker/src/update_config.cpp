@@ -68,8 +68,8 @@ QString text(const simdjson::dom::object &object, std::string_view key)
         return {};
     std::string_view string;
     if (value->get_string().get(string) != simdjson::SUCCESS)
-        throw UpdateError(QStringLiteral("%1 is not a string")
-                              .arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
+        throw UpdateError(
+            QStringLiteral("%1 is not a string").arg(QString::fromUtf8(key.data(), qsizetype(key.size()))));
     return QString::fromUtf8(string.data(), qsizetype(string.size()));
 }
 
@@ -161,7 +161,8 @@ RemoteVersionInfo RemoteVersionInfo::fromJson(QByteArrayView json)
     simdjson::dom::element root;
     const simdjson::padded_string padded(json.data(), size_t(json.size()));
     if (const auto error = parser.parse(padded).get(root); error != simdjson::SUCCESS)
-        throw UpdateError(QStringLiteral("version.json is not JSON: %1").arg(QString::fromUtf8(simdjson::error_message(error))));
+        throw UpdateError(
+            QStringLiteral("version.json is not JSON: %1").arg(QString::fromUtf8(simdjson::error_message(error))));
     simdjson::dom::object object;
     if (root.get_object().get(object) != simdjson::SUCCESS)
         throw UpdateError(QStringLiteral("version.json is not a JSON object"));

@@ -73,11 +73,11 @@ struct RemoteVersionInfo
     QString windowsInstallerSignature; // base64 Ed25519 signature of the installer; "" when not set
     qint64 windowsInstallerSize = 0;   // the installer's size in bytes; 0 when not announced
 
-    qint64 linuxBuildNumber = 0;       // the newest published Linux build
-    QString linuxPackageUrl;           // that build's Debian package; "" when not set
-    qint64 minLinuxBuild = 0;          // the oldest Linux build still supported
-    QString linuxPackageSignature;     // base64 Ed25519 signature of the package; "" when not set
-    qint64 linuxPackageSize = 0;       // the package's size in bytes; 0 when not announced
+    qint64 linuxBuildNumber = 0;   // the newest published Linux build
+    QString linuxPackageUrl;       // that build's Debian package; "" when not set
+    qint64 minLinuxBuild = 0;      // the oldest Linux build still supported
+    QString linuxPackageSignature; // base64 Ed25519 signature of the package; "" when not set
+    qint64 linuxPackageSize = 0;   // the package's size in bytes; 0 when not announced
 
     // The release for a platform; nothing (all zero) for Other.
     PlatformRelease release(UpdatePlatform platform) const;

@@ -197,7 +197,8 @@ std::pair<UpdateStatus, bool> UpdateService::compareBuilds(qint64 runningBuild, 
     const PlatformRelease release = info.release(platform);
     const bool newer = runningBuild < release.buildNumber;
     const bool forced = newer && runningBuild < release.minBuild;
-    const UpdateStatus status = platform == UpdatePlatform::Linux ? UpdateStatus::linuxUpdate : UpdateStatus::windowsUpdate;
+    const UpdateStatus status = platform == UpdatePlatform::Linux ? UpdateStatus::linuxUpdate
+                                                                  : UpdateStatus::windowsUpdate;
     return {newer ? status : UpdateStatus::upToDate, forced};
 }
 

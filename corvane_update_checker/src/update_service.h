@@ -61,12 +61,12 @@ public:
     // tests build their own.
     struct Environment
     {
-        UpdateConfig config;                         // used by init
-        QString runningBuild;                        // the running build number, as text
+        UpdateConfig config;  // used by init
+        QString runningBuild; // the running build number, as text
         std::chrono::milliseconds checkPeriod{std::chrono::hours(4)};
         std::chrono::milliseconds fetchTimeout{std::chrono::seconds(10)};
-        qint64 maxManifestBytes = 1024 * 1024;       // a longer manifest is refused unread
-        NativeUpdater::Options updater;              // platform, signing key, openers, exit, limits
+        qint64 maxManifestBytes = 1024 * 1024; // a longer manifest is refused unread
+        NativeUpdater::Options updater;        // platform, signing key, openers, exit, limits
 
         // What the application handed in with setApplication (the storage
         // origin as UpdateConfig::builtIn() gives it); the running platform,

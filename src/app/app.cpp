@@ -96,8 +96,8 @@ std::optional<int> answerInformationOptions(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (information.contains(arg)) {
-            const StartupOptions options = readStartupOptions(
-                {QString::fromLocal8Bit(argv[0]), arg}, QProcessEnvironment::systemEnvironment());
+            const StartupOptions options = readStartupOptions({QString::fromLocal8Bit(argv[0]), arg},
+                                                              QProcessEnvironment::systemEnvironment());
             return printOutcome(options);
         }
     }

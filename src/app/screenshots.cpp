@@ -49,7 +49,8 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     QCommandLineParser parser;
-    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("A window size WxH to shoot at (repeatable)."),
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+                                        QStringLiteral("A window size WxH to shoot at (repeatable)."),
                                         QStringLiteral("WxH"));
     const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("Destinations to shoot, by label."),
                                         QStringLiteral("labels"));

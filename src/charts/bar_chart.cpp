@@ -16,29 +16,29 @@ bool isMultiple(double value, double interval)
     return std::abs(q - std::round(q)) < 1e-6;
 }
 
-QList<double> segmentValues(const BarGroup& bar)
+QList<double> segmentValues(const BarGroup &bar)
 {
     QList<double> values;
     values.reserve(bar.segments.size());
-    for (const BarSegment& s : bar.segments)
+    for (const BarSegment &s : bar.segments)
         values.append(s.value);
     return values;
 }
 
 // Lowest and highest value a bar reaches: its stacked segments and its total.
-geometry::Range barExtent(const QList<double>& values, double total)
+geometry::Range barExtent(const QList<double> &values, double total)
 {
     QList<double> ends{0.0, total};
-    for (const geometry::Span& s : geometry::stackSpans(values)) {
+    for (const geometry::Span &s : geometry::stackSpans(values)) {
         ends.append(s.from);
         ends.append(s.to);
     }
     return geometry::finiteRange(ends);
 }
 
-}  // namespace
+} // namespace
 
-StackedBarChart::StackedBarChart(QQuickItem* parent)
+StackedBarChart::StackedBarChart(QQuickItem *parent)
     : AxisChartItem(0.0, parent)
 {
     leftAxis()->setProperty("niceRange", true);
@@ -48,7 +48,7 @@ StackedBarChart::StackedBarChart(QQuickItem* parent)
     updateImplicitWidth();
 }
 
-void StackedBarChart::setBars(const QList<BarGroup>& bars)
+void StackedBarChart::setBars(const QList<BarGroup> &bars)
 {
     if (bars == m_bars)
         return;
@@ -83,8 +83,7 @@ void StackedBarChart::setBarSpacing(qreal spacing)
 
 qreal StackedBarChart::contentWidth() const
 {
-    return geometry::barContentWidth(int(m_bars.size()), m_barWidth, m_barSpacing,
-                                     left().band() + rightPadding());
+    return geometry::barContentWidth(int(m_bars.size()), m_barWidth, m_barSpacing, left().band() + rightPadding());
 }
 
 void StackedBarChart::updateImplicitWidth()
@@ -96,13 +95,16 @@ void StackedBarChart::updateImplicitWidth()
     }
 }
 
-void StackedBarChart::transitionFinished() { m_transition.finish(); }
+void StackedBarChart::transitionFinished()
+{
+    m_transition.finish();
+}
 
 StackedBarChart::Frame StackedBarChart::targetFrame() const
 {
     Frame frame;
     geometry::Range data{0.0, 0.0};
-    for (const BarGroup& bar : m_bars) {
+    for (const BarGroup &bar : m_bars) {
         frame.values.append(segmentValues(bar));
         frame.totals.append(bar.resolvedTotal());
         data = geometry::unite(data, barExtent(frame.values.back(), frame.totals.back()));
@@ -115,7 +117,7 @@ StackedBarChart::Frame StackedBarChart::targetFrame() const
     return frame;
 }
 
-StackedBarChart::Frame StackedBarChart::Frame::between(const Frame& from, const Frame& to, double t)
+StackedBarChart::Frame StackedBarChart::Frame::between(const Frame &from, const Frame &to, double t)
 {
     Frame frame = to;
     if (!from.values.isEmpty())
@@ -130,7 +132,7 @@ StackedBarChart::Frame StackedBarChart::currentFrame() const
     return m_transition.at(targetFrame(), progress());
 }
 
-int StackedBarChart::barAt(const QPointF& position) const
+int StackedBarChart::barAt(const QPointF &position) const
 {
     const QRectF plot = plotRect();
     if (position.y() < plot.top() || position.y() > plot.bottom())
@@ -138,7 +140,7 @@ int StackedBarChart::barAt(const QPointF& position) const
     return geometry::barAt(position.x(), int(m_bars.size()), plot.left(), plot.width());
 }
 
-ChartItem::Hit StackedBarChart::hitAt(const QPointF& position) const
+ChartItem::Hit StackedBarChart::hitAt(const QPointF &position) const
 {
     const int index = barAt(position);
     if (index < 0)
@@ -147,12 +149,13 @@ ChartItem::Hit StackedBarChart::hitAt(const QPointF& position) const
     const Frame frame = currentFrame();
     const geometry::AxisMap y{frame.y, plot.bottom(), plot.top()};
     const geometry::Range extent = barExtent(frame.values[index], frame.totals[index]);
-    const geometry::BarPlace place = geometry::barPlace(index, int(m_bars.size()), plot.left(), plot.width(), m_barWidth);
+    const geometry::BarPlace place = geometry::barPlace(index, int(m_bars.size()), plot.left(), plot.width(),
+                                                        m_barWidth);
     return {effectiveTooltipBuilder().barEntries(index, m_bars[index]),
             QPointF(place.centre(), std::max(plot.top(), y.toPixel(extent.max)))};
 }
 
-void StackedBarChart::paintChart(QPainter* painter, double dpr)
+void StackedBarChart::paintChart(QPainter *painter, double dpr)
 {
     const QRectF plot = plotRect();
     if (plot.width() <= 0 || plot.height() <= 0)
@@ -164,7 +167,7 @@ void StackedBarChart::paintChart(QPainter* painter, double dpr)
     const int count = int(m_bars.size());
     const int hovered = hasPointer() && tooltipsEnabled() ? barAt(pointer()) : -1;
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);  // edges are on device pixels
+    painter->setRenderHint(QPainter::Antialiasing, false); // edges are on device pixels
     for (int i = 0; i < count; ++i) {
         const geometry::BarPlace place = geometry::barPlace(i, count, plot.left(), plot.width(), m_barWidth);
         const double left = geometry::snapToPixelEdge(place.left, dpr);
@@ -218,4 +221,4 @@ QList<AxisLabel> StackedBarChart::bottomLabels() const
     return layoutBottomLabels(pixels, values, ends, 0);
 }
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

@@ -2,7 +2,6 @@
 
 #include "chart_item.h"
 
-
 namespace wattmere::charts {
 
 // A stacked bar chart: one bar per BarGroup, left to right, each in an equal
@@ -11,7 +10,8 @@ namespace wattmere::charts {
 // intervals unless `leftAxis.min`/`max` fix it. `contentWidth` (also the
 // implicit width) is the width that gives every bar `barWidth` plus
 // `barSpacing`: put the chart in a Flickable when it is wider than the view.
-class StackedBarChart : public AxisChartItem {
+class StackedBarChart : public AxisChartItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QList<wattmere::charts::BarGroup> bars READ bars WRITE setBars NOTIFY barsChanged)
@@ -22,10 +22,10 @@ class StackedBarChart : public AxisChartItem {
     Q_PROPERTY(QColor highlightColour MEMBER m_highlightColour NOTIFY styleChanged)
 
 public:
-    explicit StackedBarChart(QQuickItem* parent = nullptr);
+    explicit StackedBarChart(QQuickItem *parent = nullptr);
 
-    const QList<BarGroup>& bars() const { return m_bars; }
-    void setBars(const QList<BarGroup>& bars);
+    const QList<BarGroup> &bars() const { return m_bars; }
+    void setBars(const QList<BarGroup> &bars);
     qreal barWidth() const { return m_barWidth; }
     void setBarWidth(qreal width);
     qreal barSpacing() const { return m_barSpacing; }
@@ -33,18 +33,19 @@ public:
     qreal contentWidth() const;
 
     // Index of the bar under a pointer at `position`, or -1.
-    int barAt(const QPointF& position) const;
+    int barAt(const QPointF &position) const;
 
     // What is drawn at this moment: segment values per bar, totals and the
     // value scale, between the previous and the current data while animating.
-    struct Frame {
+    struct Frame
+    {
         QList<QList<double>> values;
         QList<double> totals;
         geometry::Range y;
         double yInterval = 1.0;
 
         // `to` with its values and scale moved from `from` by `t` (0 to 1).
-        static Frame between(const Frame& from, const Frame& to, double t);
+        static Frame between(const Frame &from, const Frame &to, double t);
     };
     Frame currentFrame() const;
 
@@ -56,8 +57,8 @@ signals:
     void layoutChanged();
 
 protected:
-    void paintChart(QPainter* painter, double dpr) override;
-    Hit hitAt(const QPointF& position) const override;
+    void paintChart(QPainter *painter, double dpr) override;
+    Hit hitAt(const QPointF &position) const override;
     void transitionFinished() override;
 
 private:
@@ -71,4 +72,4 @@ private:
     QColor m_highlightColour{255, 255, 255, 40};
 };
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

@@ -4,13 +4,13 @@
 
 namespace wattmere::charts {
 
-ChartAxis::ChartAxis(qreal reservedSize, QObject* parent)
+ChartAxis::ChartAxis(qreal reservedSize, QObject *parent)
     : QObject(parent)
     , m_reservedSize(reservedSize)
 {
 }
 
-void ChartAxis::setLabeler(AxisLabeler* labeler)
+void ChartAxis::setLabeler(AxisLabeler *labeler)
 {
     if (m_labeler == labeler)
         return;
@@ -36,4 +36,4 @@ qreal ChartAxis::band() const
     return size;
 }
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

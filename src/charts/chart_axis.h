@@ -13,7 +13,8 @@ namespace wattmere::charts {
 
 // Settings of one axis of a line or bar chart, used as a grouped property:
 // `leftAxis { reservedSize: 52; labeler: state.priceLabels }`.
-class ChartAxis : public QObject {
+class ChartAxis : public QObject
+{
     Q_OBJECT
     QML_ANONYMOUS
     // Range of the axis; NaN (the default) follows the data.
@@ -36,7 +37,7 @@ class ChartAxis : public QObject {
     Q_PROPERTY(qreal intervalUnit MEMBER m_intervalUnit NOTIFY changed)
     // Also label both ends of the axis (kept before any label they would hit).
     Q_PROPERTY(bool includeEnds MEMBER m_includeEnds NOTIFY changed)
-    Q_PROPERTY(wattmere::charts::AxisLabeler* labeler READ labeler WRITE setLabeler NOTIFY changed)
+    Q_PROPERTY(wattmere::charts::AxisLabeler *labeler READ labeler WRITE setLabeler NOTIFY changed)
     Q_PROPERTY(qreal fontSize MEMBER m_fontSize NOTIFY changed)
     Q_PROPERTY(QColor labelColour MEMBER m_labelColour NOTIFY changed)
     // Axis name, drawn outside the labels in a band of `nameSize`.
@@ -45,7 +46,7 @@ class ChartAxis : public QObject {
     Q_PROPERTY(qreal nameFontSize MEMBER m_nameFontSize NOTIFY changed)
 
 public:
-    explicit ChartAxis(qreal reservedSize, QObject* parent = nullptr);
+    explicit ChartAxis(qreal reservedSize, QObject *parent = nullptr);
 
     qreal min() const { return m_min; }
     qreal max() const { return m_max; }
@@ -62,8 +63,8 @@ public:
     qreal nameSize() const { return m_nameSize; }
     qreal nameFontSize() const { return m_nameFontSize; }
 
-    AxisLabeler* labeler() const { return m_labeler; }
-    void setLabeler(AxisLabeler* labeler);
+    AxisLabeler *labeler() const { return m_labeler; }
+    void setLabeler(AxisLabeler *labeler);
 
     // The label text for `value`: the labeler's, or the value with `decimals`.
     QString labelFor(double value, int decimals) const;
@@ -92,4 +93,4 @@ private:
     qreal m_nameFontSize = 10.0;
 };
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

@@ -4,12 +4,12 @@
 
 namespace wattmere::charts {
 
-FunctionAxisLabeler::FunctionAxisLabeler(QObject* parent)
+FunctionAxisLabeler::FunctionAxisLabeler(QObject *parent)
     : AxisLabeler(parent)
 {
 }
 
-FunctionAxisLabeler::FunctionAxisLabeler(Function function, QObject* parent)
+FunctionAxisLabeler::FunctionAxisLabeler(Function function, QObject *parent)
     : AxisLabeler(parent)
     , m_function(std::move(function))
 {
@@ -26,26 +26,26 @@ QString FunctionAxisLabeler::label(double value) const
     return m_function ? m_function(value) : TooltipBuilder::plainNumber(value);
 }
 
-QList<TooltipEntry> TooltipBuilder::lineEntries(const QList<TouchedPoint>& touched) const
+QList<TooltipEntry> TooltipBuilder::lineEntries(const QList<TouchedPoint> &touched) const
 {
     return defaultLineEntries(touched);
 }
 
-QList<TooltipEntry> TooltipBuilder::barEntries(int index, const BarGroup& bar) const
+QList<TooltipEntry> TooltipBuilder::barEntries(int index, const BarGroup &bar) const
 {
     return defaultBarEntries(index, bar);
 }
 
-QList<TooltipEntry> TooltipBuilder::defaultLineEntries(const QList<TouchedPoint>& touched)
+QList<TooltipEntry> TooltipBuilder::defaultLineEntries(const QList<TouchedPoint> &touched)
 {
     QList<TooltipEntry> out;
     out.reserve(touched.size());
-    for (const TouchedPoint& p : touched)
+    for (const TouchedPoint &p : touched)
         out.append({plainNumber(p.y), p.colour});
     return out;
 }
 
-QList<TooltipEntry> TooltipBuilder::defaultBarEntries(int, const BarGroup& bar)
+QList<TooltipEntry> TooltipBuilder::defaultBarEntries(int, const BarGroup &bar)
 {
     return {{plainNumber(bar.resolvedTotal()), QColor(0xff, 0xff, 0xff)}};
 }
@@ -53,11 +53,11 @@ QList<TooltipEntry> TooltipBuilder::defaultBarEntries(int, const BarGroup& bar)
 QString TooltipBuilder::plainNumber(double value)
 {
     if (value == 0.0)
-        return QStringLiteral("0");  // also for -0
+        return QStringLiteral("0"); // also for -0
     return QLocale::c().toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
-FunctionTooltipBuilder::FunctionTooltipBuilder(QObject* parent)
+FunctionTooltipBuilder::FunctionTooltipBuilder(QObject *parent)
     : TooltipBuilder(parent)
 {
 }
@@ -74,14 +74,14 @@ void FunctionTooltipBuilder::setBarFunction(BarFunction function)
     emit changed();
 }
 
-QList<TooltipEntry> FunctionTooltipBuilder::lineEntries(const QList<TouchedPoint>& touched) const
+QList<TooltipEntry> FunctionTooltipBuilder::lineEntries(const QList<TouchedPoint> &touched) const
 {
     return m_line ? m_line(touched) : defaultLineEntries(touched);
 }
 
-QList<TooltipEntry> FunctionTooltipBuilder::barEntries(int index, const BarGroup& bar) const
+QList<TooltipEntry> FunctionTooltipBuilder::barEntries(int index, const BarGroup &bar) const
 {
     return m_bar ? m_bar(index, bar) : defaultBarEntries(index, bar);
 }
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

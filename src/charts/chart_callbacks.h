@@ -13,7 +13,8 @@
 namespace wattmere::charts {
 
 // Turns an axis value into its label. An empty text means "no label here".
-class AxisLabeler : public QObject {
+class AxisLabeler : public QObject
+{
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -27,15 +28,16 @@ signals:
 };
 
 // An AxisLabeler backed by a function.
-class FunctionAxisLabeler : public AxisLabeler {
+class FunctionAxisLabeler : public AxisLabeler
+{
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
     using Function = std::function<QString(double)>;
 
-    explicit FunctionAxisLabeler(QObject* parent = nullptr);
-    explicit FunctionAxisLabeler(Function function, QObject* parent = nullptr);
+    explicit FunctionAxisLabeler(QObject *parent = nullptr);
+    explicit FunctionAxisLabeler(Function function, QObject *parent = nullptr);
 
     // Replaces the function and emits changed().
     void setFunction(Function function);
@@ -48,7 +50,8 @@ private:
 // Builds tooltip texts. The defaults are the charts' own tooltips: for a line
 // chart one entry per touched point with its y as a plain number in the
 // series' colour; for a bar chart the bar's total as a plain number in white.
-class TooltipBuilder : public QObject {
+class TooltipBuilder : public QObject
+{
     Q_OBJECT
     QML_ANONYMOUS
 
@@ -56,12 +59,12 @@ public:
     using QObject::QObject;
 
     // `touched` holds one point per series under the pointer, in series order.
-    virtual QList<TooltipEntry> lineEntries(const QList<TouchedPoint>& touched) const;
+    virtual QList<TooltipEntry> lineEntries(const QList<TouchedPoint> &touched) const;
     // The bar at `index` of the chart's bars.
-    virtual QList<TooltipEntry> barEntries(int index, const BarGroup& bar) const;
+    virtual QList<TooltipEntry> barEntries(int index, const BarGroup &bar) const;
 
-    static QList<TooltipEntry> defaultLineEntries(const QList<TouchedPoint>& touched);
-    static QList<TooltipEntry> defaultBarEntries(int index, const BarGroup& bar);
+    static QList<TooltipEntry> defaultLineEntries(const QList<TouchedPoint> &touched);
+    static QList<TooltipEntry> defaultBarEntries(int index, const BarGroup &bar);
     // A number as its shortest exact decimal text ("75.5", "-3", "0.25").
     static QString plainNumber(double value);
 
@@ -70,26 +73,27 @@ signals:
 };
 
 // A TooltipBuilder backed by functions; an unset function uses the default.
-class FunctionTooltipBuilder : public TooltipBuilder {
+class FunctionTooltipBuilder : public TooltipBuilder
+{
     Q_OBJECT
     QML_ANONYMOUS
 
 public:
-    using LineFunction = std::function<QList<TooltipEntry>(const QList<TouchedPoint>&)>;
-    using BarFunction = std::function<QList<TooltipEntry>(int, const BarGroup&)>;
+    using LineFunction = std::function<QList<TooltipEntry>(const QList<TouchedPoint> &)>;
+    using BarFunction = std::function<QList<TooltipEntry>(int, const BarGroup &)>;
 
-    explicit FunctionTooltipBuilder(QObject* parent = nullptr);
+    explicit FunctionTooltipBuilder(QObject *parent = nullptr);
 
     // Each replaces its function and emits changed().
     void setLineFunction(LineFunction function);
     void setBarFunction(BarFunction function);
 
-    QList<TooltipEntry> lineEntries(const QList<TouchedPoint>& touched) const override;
-    QList<TooltipEntry> barEntries(int index, const BarGroup& bar) const override;
+    QList<TooltipEntry> lineEntries(const QList<TouchedPoint> &touched) const override;
+    QList<TooltipEntry> barEntries(int index, const BarGroup &bar) const override;
 
 private:
     LineFunction m_line;
     BarFunction m_bar;
 };
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

@@ -10,31 +10,49 @@ namespace wattmere::charts::geometry {
 
 namespace {
 
-bool finite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+bool finite(const QPointF &p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
 
-double sign(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
+double sign(double v)
+{
+    return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
+}
 
-double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
-double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+double radians(double degrees)
+{
+    return degrees * std::numbers::pi / 180.0;
+}
+double degrees(double radians)
+{
+    return radians * 180.0 / std::numbers::pi;
+}
 
 // Point at `radius` and `angle` degrees clockwise from twelve o'clock.
-QPointF polar(const QPointF& centre, double radius, double angle)
+QPointF polar(const QPointF &centre, double radius, double angle)
 {
     const double a = radians(angle);
     return {centre.x() + radius * std::sin(a), centre.y() - radius * std::cos(a)};
 }
 
-QRectF circleRect(const QPointF& centre, double radius)
+QRectF circleRect(const QPointF &centre, double radius)
 {
     return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
 }
 
 // QPainterPath::arcTo counts counter-clockwise from three o'clock.
-double qtAngle(double clockwiseFromTop) { return 90.0 - clockwiseFromTop; }
+double qtAngle(double clockwiseFromTop)
+{
+    return 90.0 - clockwiseFromTop;
+}
 
-}  // namespace
+} // namespace
 
-bool Range::isValid() const { return std::isfinite(min) && std::isfinite(max) && min <= max; }
+bool Range::isValid() const
+{
+    return std::isfinite(min) && std::isfinite(max) && min <= max;
+}
 
 double AxisMap::toPixel(double value) const
 {
@@ -52,7 +70,7 @@ double AxisMap::toValue(double pixel) const
     return values.min + (pixel - pixelFrom) / length * values.span();
 }
 
-Range finiteRange(const QList<double>& values)
+Range finiteRange(const QList<double> &values)
 {
     Range r{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     for (double v : values) {
@@ -64,7 +82,7 @@ Range finiteRange(const QList<double>& values)
     return r;
 }
 
-Range unite(const Range& a, const Range& b)
+Range unite(const Range &a, const Range &b)
 {
     if (!a.isValid())
         return b;
@@ -73,7 +91,7 @@ Range unite(const Range& a, const Range& b)
     return {std::min(a.min, b.min), std::max(a.max, b.max)};
 }
 
-Range ensureSpan(const Range& r, const Range& fallback)
+Range ensureSpan(const Range &r, const Range &fallback)
 {
     if (!r.isValid())
         return fallback;
@@ -107,7 +125,7 @@ double chooseInterval(double span, double pixelLength, double minPixelsPerLabel,
     return niceStep(span, std::max(1, ticks), wholeNumbers);
 }
 
-Range roundOutwards(const Range& r, double step)
+Range roundOutwards(const Range &r, double step)
 {
     if (!r.isValid() || !(step > 0) || !std::isfinite(step))
         return r;
@@ -115,7 +133,7 @@ Range roundOutwards(const Range& r, double step)
     return {std::floor(r.min / step + eps) * step, std::ceil(r.max / step - eps) * step};
 }
 
-QList<double> tickValues(const Range& r, double interval, bool includeEnds, int maxCount)
+QList<double> tickValues(const Range &r, double interval, bool includeEnds, int maxCount)
 {
     QList<double> out;
     if (!r.isValid())
@@ -138,9 +156,8 @@ QList<double> tickValues(const Range& r, double interval, bool includeEnds, int 
     if (includeEnds) {
         const double tolerance = interval > 0 ? interval * 1e-6 : 0.0;
         for (double end : {r.min, r.max}) {
-            const bool present = std::any_of(out.cbegin(), out.cend(), [&](double v) {
-                return std::abs(v - end) <= tolerance;
-            });
+            const bool present = std::any_of(out.cbegin(), out.cend(),
+                                             [&](double v) { return std::abs(v - end) <= tolerance; });
             if (!present)
                 out.append(end);
         }
@@ -149,7 +166,7 @@ QList<double> tickValues(const Range& r, double interval, bool includeEnds, int 
     return out;
 }
 
-QList<int> nonOverlapping(const QList<LabelSpan>& labels, double minGap)
+QList<int> nonOverlapping(const QList<LabelSpan> &labels, double minGap)
 {
     QList<int> order;
     for (int i = 0; i < labels.size(); ++i)
@@ -161,9 +178,9 @@ QList<int> nonOverlapping(const QList<LabelSpan>& labels, double minGap)
     });
     QList<int> kept;
     for (int i : order) {
-        const LabelSpan& l = labels[i];
+        const LabelSpan &l = labels[i];
         const bool clear = std::all_of(kept.cbegin(), kept.cend(), [&](int k) {
-            const LabelSpan& o = labels[k];
+            const LabelSpan &o = labels[k];
             return std::abs(l.centre - o.centre) >= l.halfExtent + o.halfExtent + minGap;
         });
         if (clear)
@@ -173,12 +190,11 @@ QList<int> nonOverlapping(const QList<LabelSpan>& labels, double minGap)
     return kept;
 }
 
-QList<int> labelRows(const QList<LabelSpan>& labels, double minGap, int maxRows)
+QList<int> labelRows(const QList<LabelSpan> &labels, double minGap, int maxRows)
 {
     maxRows = std::max(1, maxRows);
     const auto clear = [&](int a, int b) {
-        return std::abs(labels[a].centre - labels[b].centre)
-               >= labels[a].halfExtent + labels[b].halfExtent + minGap;
+        return std::abs(labels[a].centre - labels[b].centre) >= labels[a].halfExtent + labels[b].halfExtent + minGap;
     };
     QList<int> byCentre;
     for (int i = 0; i < labels.size(); ++i)
@@ -235,11 +251,11 @@ int decimalsForStep(double step)
     return 6;
 }
 
-QList<QList<QPointF>> splitRuns(const QList<QPointF>& points, bool joinGaps)
+QList<QList<QPointF>> splitRuns(const QList<QPointF> &points, bool joinGaps)
 {
     QList<QList<QPointF>> runs;
     QList<QPointF> current;
-    for (const QPointF& p : points) {
+    for (const QPointF &p : points) {
         if (finite(p)) {
             current.append(p);
         } else if (!joinGaps && !current.isEmpty()) {
@@ -252,7 +268,7 @@ QList<QList<QPointF>> splitRuns(const QList<QPointF>& points, bool joinGaps)
     return runs;
 }
 
-QList<CubicSegment> monotoneCubic(const QList<QPointF>& points)
+QList<CubicSegment> monotoneCubic(const QList<QPointF> &points)
 {
     QList<CubicSegment> out;
     const qsizetype n = points.size();
@@ -275,24 +291,23 @@ QList<CubicSegment> monotoneCubic(const QList<QPointF>& points)
             continue;
         }
         const double p = (d[k - 1] * h[k] + d[k] * h[k - 1]) / (h[k - 1] + h[k]);
-        m[k] = (sign(d[k - 1]) + sign(d[k]))
-               * std::min({std::abs(d[k - 1]), std::abs(d[k]), 0.5 * std::abs(p)});
+        m[k] = (sign(d[k - 1]) + sign(d[k])) * std::min({std::abs(d[k - 1]), std::abs(d[k]), 0.5 * std::abs(p)});
     }
     for (qsizetype k = 0; k + 1 < n; ++k) {
-        const QPointF& a = points[k];
-        const QPointF& b = points[k + 1];
+        const QPointF &a = points[k];
+        const QPointF &b = points[k + 1];
         if (!(h[k] > 0)) {
             out.append({a, a, b, b});
             continue;
         }
         const double third = h[k] / 3.0;
-        out.append({a, QPointF(a.x() + third, a.y() + m[k] * third),
-                    QPointF(b.x() - third, b.y() - m[k + 1] * third), b});
+        out.append(
+            {a, QPointF(a.x() + third, a.y() + m[k] * third), QPointF(b.x() - third, b.y() - m[k + 1] * third), b});
     }
     return out;
 }
 
-QList<QPointF> flattenRun(const QList<QPointF>& run, bool curved, double maxPieceLength)
+QList<QPointF> flattenRun(const QList<QPointF> &run, bool curved, double maxPieceLength)
 {
     if (!curved || run.size() < 2)
         return run;
@@ -300,30 +315,29 @@ QList<QPointF> flattenRun(const QList<QPointF>& run, bool curved, double maxPiec
     out.reserve(run.size() * 4);
     out.append(run.front());
     const double piece = maxPieceLength > 0 ? maxPieceLength : 4.0;
-    for (const CubicSegment& s : monotoneCubic(run)) {
+    for (const CubicSegment &s : monotoneCubic(run)) {
         const QPointF chord = s.to - s.from;
         const double length = std::hypot(chord.x(), chord.y());
         const int pieces = std::clamp(int(std::ceil(length / piece)), 1, 64);
         for (int i = 1; i < pieces; ++i) {
             const double t = double(i) / pieces;
             const double u = 1 - t;
-            out.append(u * u * u * s.from + 3 * u * u * t * s.control1 + 3 * u * t * t * s.control2
-                       + t * t * t * s.to);
+            out.append(u * u * u * s.from + 3 * u * u * t * s.control1 + 3 * u * t * t * s.control2 + t * t * t * s.to);
         }
         out.append(s.to);
     }
     return out;
 }
 
-QList<QLineF> dashPieces(const QList<QPointF>& polyline, const QList<double>& pattern)
+QList<QLineF> dashPieces(const QList<QPointF> &polyline, const QList<double> &pattern)
 {
     QList<QLineF> out;
     double period = 0.0;
     for (double length : pattern)
         period += std::max(0.0, length);
     const bool dashed = !pattern.isEmpty() && pattern.size() % 2 == 0 && period > 0;
-    int index = 0;                                              // current pattern entry
-    double left = dashed ? std::max(0.0, pattern[0]) : 0.0;     // of the current entry
+    int index = 0;                                          // current pattern entry
+    double left = dashed ? std::max(0.0, pattern[0]) : 0.0; // of the current entry
     for (qsizetype i = 1; i < polyline.size(); ++i) {
         const QPointF a = polyline[i - 1];
         const QPointF b = polyline[i];
@@ -351,7 +365,7 @@ QList<QLineF> dashPieces(const QList<QPointF>& polyline, const QList<double>& pa
     return out;
 }
 
-int nearestByX(const QList<QPointF>& pixelPoints, double x, double threshold)
+int nearestByX(const QList<QPointF> &pixelPoints, double x, double threshold)
 {
     int best = -1;
     double bestDistance = threshold;
@@ -361,7 +375,7 @@ int nearestByX(const QList<QPointF>& pixelPoints, double x, double threshold)
         const double distance = std::abs(pixelPoints[i].x() - x);
         if (distance <= bestDistance) {
             if (best >= 0 && distance == bestDistance)
-                continue;  // the first of equally near points wins
+                continue; // the first of equally near points wins
             best = i;
             bestDistance = distance;
         }
@@ -369,12 +383,12 @@ int nearestByX(const QList<QPointF>& pixelPoints, double x, double threshold)
     return best;
 }
 
-double touchThreshold(const QList<QPointF>& pixelPoints, double minimum)
+double touchThreshold(const QList<QPointF> &pixelPoints, double minimum)
 {
     double first = std::numeric_limits<double>::quiet_NaN();
     double last = first;
     int count = 0;
-    for (const QPointF& p : pixelPoints) {
+    for (const QPointF &p : pixelPoints) {
         if (!finite(p))
             continue;
         if (count == 0)
@@ -387,7 +401,7 @@ double touchThreshold(const QList<QPointF>& pixelPoints, double minimum)
     return std::max(minimum, std::abs(last - first) / (count - 1) / 2.0);
 }
 
-QList<Span> stackSpans(const QList<double>& values)
+QList<Span> stackSpans(const QList<double> &values)
 {
     QList<Span> out;
     out.reserve(values.size());
@@ -431,7 +445,7 @@ int barAt(double x, int count, double plotLeft, double plotWidth)
     return std::clamp(int((x - plotLeft) / (plotWidth / count)), 0, count - 1);
 }
 
-QList<Sweep> ringSweeps(const QList<double>& values)
+QList<Sweep> ringSweeps(const QList<double> &values)
 {
     double total = 0.0;
     for (double v : values) {
@@ -453,7 +467,7 @@ QList<Sweep> ringSweeps(const QList<double>& values)
     return out;
 }
 
-RingRadii fitRing(double holeRadius, double thickness, const QSizeF& box)
+RingRadii fitRing(double holeRadius, double thickness, const QSizeF &box)
 {
     const double inner = std::max(0.0, holeRadius);
     const double outer = inner + std::max(0.0, thickness);
@@ -466,8 +480,8 @@ RingRadii fitRing(double holeRadius, double thickness, const QSizeF& box)
     return {inner * scale, room};
 }
 
-QPainterPath ringSectionPath(const QPointF& centre, const RingRadii& radii, double startDeg,
-                             double sweepDeg, double gap)
+QPainterPath ringSectionPath(const QPointF &centre, const RingRadii &radii, double startDeg, double sweepDeg,
+                             double gap)
 {
     QPainterPath path;
     if (!(radii.outer > 0) || !(sweepDeg > 0) || radii.inner >= radii.outer)
@@ -488,13 +502,11 @@ QPainterPath ringSectionPath(const QPointF& centre, const RingRadii& radii, doub
     const double end = startDeg + sweepDeg;
     const double outerTrim = degrees(std::asin(half / radii.outer));
     path.moveTo(polar(centre, radii.outer, startDeg + outerTrim));
-    path.arcTo(circleRect(centre, radii.outer), qtAngle(startDeg + outerTrim),
-               -(sweepDeg - 2 * outerTrim));
+    path.arcTo(circleRect(centre, radii.outer), qtAngle(startDeg + outerTrim), -(sweepDeg - 2 * outerTrim));
     if (apex < radii.inner) {
         const double innerTrim = degrees(std::asin(half / radii.inner));
         path.lineTo(polar(centre, radii.inner, end - innerTrim));
-        path.arcTo(circleRect(centre, radii.inner), qtAngle(end - innerTrim),
-                   sweepDeg - 2 * innerTrim);
+        path.arcTo(circleRect(centre, radii.inner), qtAngle(end - innerTrim), sweepDeg - 2 * innerTrim);
     } else {
         path.lineTo(polar(centre, apex, startDeg + sweepDeg / 2.0));
     }
@@ -502,7 +514,7 @@ QPainterPath ringSectionPath(const QPointF& centre, const RingRadii& radii, doub
     return path;
 }
 
-QRectF placeTooltip(const QSizeF& size, const QPointF& anchor, const QRectF& bounds, double offset)
+QRectF placeTooltip(const QSizeF &size, const QPointF &anchor, const QRectF &bounds, double offset)
 {
     const double w = size.width();
     const double h = size.height();
@@ -534,20 +546,22 @@ double snapToPixelEdge(double logical, double dpr)
     return std::round(logical * dpr) / dpr;
 }
 
-double lerp(double from, double to, double t) { return from + (to - from) * t; }
+double lerp(double from, double to, double t)
+{
+    return from + (to - from) * t;
+}
 
-Range lerp(const Range& from, const Range& to, double t)
+Range lerp(const Range &from, const Range &to, double t)
 {
     return {lerp(from.min, to.min, t), lerp(from.max, to.max, t)};
 }
 
-QList<QPointF> lerpPoints(const QList<QPointF>& from, const QList<QPointF>& to, double t,
-                          double baseline)
+QList<QPointF> lerpPoints(const QList<QPointF> &from, const QList<QPointF> &to, double t, double baseline)
 {
     QList<QPointF> out;
     out.reserve(to.size());
     for (qsizetype i = 0; i < to.size(); ++i) {
-        const QPointF& b = to[i];
+        const QPointF &b = to[i];
         if (!finite(b)) {
             out.append(b);
         } else if (i < from.size() && finite(from[i])) {
@@ -559,7 +573,7 @@ QList<QPointF> lerpPoints(const QList<QPointF>& from, const QList<QPointF>& to, 
     return out;
 }
 
-QList<double> lerpValues(const QList<double>& from, const QList<double>& to, double t)
+QList<double> lerpValues(const QList<double> &from, const QList<double> &to, double t)
 {
     QList<double> out;
     out.reserve(to.size());
@@ -570,4 +584,4 @@ QList<double> lerpValues(const QList<double>& from, const QList<double>& to, dou
     return out;
 }
 
-}  // namespace wattmere::charts::geometry
+} // namespace wattmere::charts::geometry

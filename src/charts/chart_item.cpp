@@ -14,10 +14,11 @@ namespace wattmere::charts {
 
 namespace {
 
-const TooltipBuilder& defaultTooltipBuilder()
+const TooltipBuilder &defaultTooltipBuilder()
 {
     // Stateless: the base class implementation is the default tooltip.
-    static const struct : TooltipBuilder {
+    static const struct : TooltipBuilder
+    {
     } builder;
     return builder;
 }
@@ -33,8 +34,8 @@ constexpr double kTooltipEntrySpacing = 2.0;
 // Fills a line `widthLogical` thick along x (vertical == false) or y, snapped
 // to whole device pixels so it is crisp at any ratio, and kept inside 0 to
 // `limit` across its direction so lines on the item's edge stay visible.
-void fillGridLine(QPainter* painter, double dpr, bool vertical, double at, double from, double to,
-                  double widthLogical, const QColor& colour, double limit)
+void fillGridLine(QPainter *painter, double dpr, bool vertical, double at, double from, double to, double widthLogical,
+                  const QColor &colour, double limit)
 {
     const double devicePixels = std::max(1.0, std::round(widthLogical * dpr));
     const double thickness = devicePixels / dpr;
@@ -45,11 +46,11 @@ void fillGridLine(QPainter* painter, double dpr, bool vertical, double at, doubl
     painter->fillRect(rect, colour);
 }
 
-}  // namespace
+} // namespace
 
 // ---- ChartItem ------------------------------------------------------------
 
-ChartItem::ChartItem(QQuickItem* parent)
+ChartItem::ChartItem(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {
     setAcceptHoverEvents(true);
@@ -59,7 +60,7 @@ ChartItem::ChartItem(QQuickItem* parent)
     m_animation.setEndValue(1.0);
     m_animation.setDuration(150);
     m_animation.setEasingCurve(QEasingCurve::Linear);
-    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toDouble();
         update();
     });
@@ -85,9 +86,12 @@ void ChartItem::setAnimationDuration(int ms)
     emit animationDurationChanged();
 }
 
-bool ChartItem::isAnimating() const { return m_animation.state() == QAbstractAnimation::Running; }
+bool ChartItem::isAnimating() const
+{
+    return m_animation.state() == QAbstractAnimation::Running;
+}
 
-void ChartItem::setTooltipBuilder(TooltipBuilder* builder)
+void ChartItem::setTooltipBuilder(TooltipBuilder *builder)
 {
     if (m_tooltipBuilder == builder)
         return;
@@ -98,12 +102,12 @@ void ChartItem::setTooltipBuilder(TooltipBuilder* builder)
     emit styleChanged();
 }
 
-const TooltipBuilder& ChartItem::effectiveTooltipBuilder() const
+const TooltipBuilder &ChartItem::effectiveTooltipBuilder() const
 {
     return m_tooltipBuilder ? *m_tooltipBuilder : defaultTooltipBuilder();
 }
 
-void ChartItem::pointAt(const QPointF& position)
+void ChartItem::pointAt(const QPointF &position)
 {
     m_hasPointer = true;
     m_pointer = position;
@@ -150,7 +154,7 @@ void ChartItem::startTransition()
     update();
 }
 
-double ChartItem::devicePixelRatio(const QPainter* painter)
+double ChartItem::devicePixelRatio(const QPainter *painter)
 {
     double dpr = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
     const double scale = std::abs(painter->worldTransform().m11());
@@ -166,7 +170,7 @@ QFont ChartItem::labelFont(qreal pixelSize) const
     return font;
 }
 
-void ChartItem::paint(QPainter* painter)
+void ChartItem::paint(QPainter *painter)
 {
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
@@ -178,7 +182,7 @@ void ChartItem::paint(QPainter* painter)
     }
 }
 
-void ChartItem::paintTooltip(QPainter* painter, const Hit& hit) const
+void ChartItem::paintTooltip(QPainter *painter, const Hit &hit) const
 {
     QFont font = labelFont(m_tooltipFontSize);
     font.setWeight(QFont::Medium);
@@ -188,7 +192,7 @@ void ChartItem::paintTooltip(QPainter* painter, const Hit& hit) const
     QList<QSizeF> sizes;
     double contentWidth = 0.0;
     double contentHeight = 0.0;
-    for (const TooltipEntry& entry : hit.entries) {
+    for (const TooltipEntry &entry : hit.entries) {
         const QSizeF size = metrics.boundingRect(QRectF(0, 0, maxWidth, 1e6), flags, entry.text).size();
         sizes.append(size);
         contentWidth = std::max(contentWidth, std::min(size.width(), maxWidth));
@@ -196,8 +200,7 @@ void ChartItem::paintTooltip(QPainter* painter, const Hit& hit) const
     }
     contentHeight += kTooltipEntrySpacing * double(hit.entries.size() - 1);
     const QSizeF boxSize(contentWidth + 2 * kTooltipPaddingX, contentHeight + 2 * kTooltipPaddingY);
-    const QRectF box = geometry::placeTooltip(boxSize, hit.anchor, QRectF(0, 0, width(), height()),
-                                              kTooltipOffset);
+    const QRectF box = geometry::placeTooltip(boxSize, hit.anchor, QRectF(0, 0, width(), height()), kTooltipOffset);
     painter->save();
     painter->setPen(Qt::NoPen);
     painter->setBrush(m_tooltipColour);
@@ -213,13 +216,22 @@ void ChartItem::paintTooltip(QPainter* painter, const Hit& hit) const
     painter->restore();
 }
 
-void ChartItem::hoverEnterEvent(QHoverEvent* event) { pointAt(event->position()); }
+void ChartItem::hoverEnterEvent(QHoverEvent *event)
+{
+    pointAt(event->position());
+}
 
-void ChartItem::hoverMoveEvent(QHoverEvent* event) { pointAt(event->position()); }
+void ChartItem::hoverMoveEvent(QHoverEvent *event)
+{
+    pointAt(event->position());
+}
 
-void ChartItem::hoverLeaveEvent(QHoverEvent*) { clearPointer(); }
+void ChartItem::hoverLeaveEvent(QHoverEvent *)
+{
+    clearPointer();
+}
 
-void ChartItem::mousePressEvent(QMouseEvent* event)
+void ChartItem::mousePressEvent(QMouseEvent *event)
 {
     if (!m_tooltipsEnabled) {
         event->ignore();
@@ -229,9 +241,12 @@ void ChartItem::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void ChartItem::mouseMoveEvent(QMouseEvent* event) { pointAt(event->position()); }
+void ChartItem::mouseMoveEvent(QMouseEvent *event)
+{
+    pointAt(event->position());
+}
 
-void ChartItem::mouseReleaseEvent(QMouseEvent* event)
+void ChartItem::mouseReleaseEvent(QMouseEvent *event)
 {
     // A finger lifted leaves nothing to point at; a mouse still hovers.
     if (event->pointingDevice() && event->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen)
@@ -246,7 +261,7 @@ void ChartItem::mouseUngrabEvent()
 
 // ---- AxisChartItem --------------------------------------------------------
 
-AxisChartItem::AxisChartItem(qreal rightPadding, QQuickItem* parent)
+AxisChartItem::AxisChartItem(qreal rightPadding, QQuickItem *parent)
     : ChartItem(parent)
     , m_leftAxis(40.0)
     , m_bottomAxis(22.0)
@@ -267,7 +282,7 @@ QRectF AxisChartItem::plotRect() const
 
 namespace {
 
-geometry::Range resolveRange(const ChartAxis& axis, const geometry::Range& data)
+geometry::Range resolveRange(const ChartAxis &axis, const geometry::Range &data)
 {
     const bool fixedMin = std::isfinite(axis.min());
     const bool fixedMax = std::isfinite(axis.max());
@@ -298,17 +313,15 @@ geometry::Range resolveRange(const ChartAxis& axis, const geometry::Range& data)
     return geometry::ensureSpan(r);
 }
 
-AxisChartItem::Scale scaleFor(const ChartAxis& axis, const geometry::Range& data, double pixels,
+AxisChartItem::Scale scaleFor(const ChartAxis &axis, const geometry::Range &data, double pixels,
                               double minPixelsPerLabel)
 {
     const geometry::Range r = resolveRange(axis, data);
     const double unit = axis.intervalUnit();
     double interval = axis.interval();
     if (!(interval > 0)) {
-        interval = unit > 0 ? unit * geometry::chooseInterval(r.span() / unit, pixels,
-                                                              minPixelsPerLabel, true)
-                            : geometry::chooseInterval(r.span(), pixels, minPixelsPerLabel,
-                                                       axis.wholeNumbers());
+        interval = unit > 0 ? unit * geometry::chooseInterval(r.span() / unit, pixels, minPixelsPerLabel, true)
+                            : geometry::chooseInterval(r.span(), pixels, minPixelsPerLabel, axis.wholeNumbers());
     }
     geometry::Range shown = r;
     if (axis.niceRange()) {
@@ -321,30 +334,29 @@ AxisChartItem::Scale scaleFor(const ChartAxis& axis, const geometry::Range& data
     return {shown, interval};
 }
 
-}  // namespace
+} // namespace
 
-AxisChartItem::Scale AxisChartItem::verticalScale(const geometry::Range& data, double pixelHeight) const
+AxisChartItem::Scale AxisChartItem::verticalScale(const geometry::Range &data, double pixelHeight) const
 {
     return scaleFor(m_leftAxis, data, pixelHeight, 36.0);
 }
 
-AxisChartItem::Scale AxisChartItem::horizontalScale(const geometry::Range& data, double pixelWidth) const
+AxisChartItem::Scale AxisChartItem::horizontalScale(const geometry::Range &data, double pixelWidth) const
 {
     return scaleFor(m_bottomAxis, data, pixelWidth, 64.0);
 }
 
-void AxisChartItem::paintHorizontalGrid(QPainter* painter, double dpr, const geometry::AxisMap& y,
-                                        const QList<double>& values) const
+void AxisChartItem::paintHorizontalGrid(QPainter *painter, double dpr, const geometry::AxisMap &y,
+                                        const QList<double> &values) const
 {
     if (!m_horizontalGrid || m_gridWidth <= 0)
         return;
     const QRectF plot = plotRect();
     for (double v : values)
-        fillGridLine(painter, dpr, false, y.toPixel(v), plot.left(), plot.right(), m_gridWidth, m_gridColour,
-                     height());
+        fillGridLine(painter, dpr, false, y.toPixel(v), plot.left(), plot.right(), m_gridWidth, m_gridColour, height());
 }
 
-void AxisChartItem::paintVerticalGrid(QPainter* painter, double dpr, const QList<double>& pixels) const
+void AxisChartItem::paintVerticalGrid(QPainter *painter, double dpr, const QList<double> &pixels) const
 {
     if (!m_verticalGrid || m_gridWidth <= 0)
         return;
@@ -353,15 +365,16 @@ void AxisChartItem::paintVerticalGrid(QPainter* painter, double dpr, const QList
         fillGridLine(painter, dpr, true, x, plot.top(), plot.bottom(), m_gridWidth, m_gridColour, width());
 }
 
-QList<AxisLabel> AxisChartItem::leftLabelsOn(const geometry::Range& y, double interval) const
+QList<AxisLabel> AxisChartItem::leftLabelsOn(const geometry::Range &y, double interval) const
 {
     const QRectF plot = plotRect();
     return layoutLeftLabels(geometry::AxisMap{y, plot.bottom(), plot.top()},
-                            geometry::tickValues(y, interval, left().includeEnds()), geometry::decimalsForStep(interval));
+                            geometry::tickValues(y, interval, left().includeEnds()),
+                            geometry::decimalsForStep(interval));
 }
 
-QList<AxisLabel> AxisChartItem::layoutLeftLabels(const geometry::AxisMap& y,
-                                                 const QList<double>& values, int decimals) const
+QList<AxisLabel> AxisChartItem::layoutLeftLabels(const geometry::AxisMap &y, const QList<double> &values,
+                                                 int decimals) const
 {
     QList<AxisLabel> out;
     if (!m_leftAxis.showLabels() || values.isEmpty())
@@ -382,23 +395,20 @@ QList<AxisLabel> AxisChartItem::layoutLeftLabels(const geometry::AxisMap& y,
         // for the labels' precision).
         if (texts[i].isEmpty() || (!out.isEmpty() && out.back().text == texts[i]))
             continue;
-        const double top = std::clamp(spans[i].centre - textHeight / 2.0, 0.0,
-                                      std::max(0.0, height() - textHeight));
-        out.append({values[i], texts[i],
-                    QRectF(bandLeft, top, m_leftAxis.reservedSize() - kLabelGap, textHeight),
+        const double top = std::clamp(spans[i].centre - textHeight / 2.0, 0.0, std::max(0.0, height() - textHeight));
+        out.append({values[i], texts[i], QRectF(bandLeft, top, m_leftAxis.reservedSize() - kLabelGap, textHeight),
                     pixelSize, 0});
     }
     return out;
 }
 
-QList<AxisLabel> AxisChartItem::layoutBottomLabels(const QList<double>& pixels,
-                                                   const QList<double>& values,
-                                                   const QList<bool>& ends, int decimals) const
+QList<AxisLabel> AxisChartItem::layoutBottomLabels(const QList<double> &pixels, const QList<double> &values,
+                                                   const QList<bool> &ends, int decimals) const
 {
     QList<AxisLabel> out;
     if (!m_bottomAxis.showLabels() || values.isEmpty())
         return out;
-    QList<int> shown;  // indices of the values with a text
+    QList<int> shown; // indices of the values with a text
     QList<QString> texts;
     for (qsizetype i = 0; i < values.size(); ++i) {
         texts.append(m_bottomAxis.labelFor(values[i], decimals));
@@ -422,8 +432,7 @@ QList<AxisLabel> AxisChartItem::layoutBottomLabels(const QList<double>& pixels,
     QList<int> rows = geometry::labelRows(spans, kMinLabelSpacing, 1);
     if (rows.contains(-1)) {
         // Two rows, in the largest font of which two rows fit the band.
-        while (pixelSize > kMinLabelFontSize
-               && 2.0 * QFontMetricsF(labelFont(pixelSize)).height() > band)
+        while (pixelSize > kMinLabelFontSize && 2.0 * QFontMetricsF(labelFont(pixelSize)).height() > band)
             pixelSize = std::max(kMinLabelFontSize, pixelSize - 1.0);
         spans = spansAt(pixelSize);
         rows = geometry::labelRows(spans, kMinLabelSpacing, 2);
@@ -436,23 +445,22 @@ QList<AxisLabel> AxisChartItem::layoutBottomLabels(const QList<double>& pixels,
         const int i = shown[k];
         if (rows[k] < 0 || (!out.isEmpty() && out.back().text == texts[i]))
             continue;
-        const QRectF rect(spans[k].centre - spans[k].halfExtent,
-                          plot.bottom() + gap + rows[k] * textHeight, 2.0 * spans[k].halfExtent,
-                          textHeight);
+        const QRectF rect(spans[k].centre - spans[k].halfExtent, plot.bottom() + gap + rows[k] * textHeight,
+                          2.0 * spans[k].halfExtent, textHeight);
         out.append({values[i], texts[i], rect, pixelSize, rows[k]});
     }
     return out;
 }
 
-void AxisChartItem::paintLabels(QPainter* painter, const QList<AxisLabel>& labels,
-                                const ChartAxis& axis, Qt::Alignment alignment) const
+void AxisChartItem::paintLabels(QPainter *painter, const QList<AxisLabel> &labels, const ChartAxis &axis,
+                                Qt::Alignment alignment) const
 {
     if (labels.isEmpty())
         return;
     painter->save();
     painter->setPen(axis.labelColour());
     qreal fontSize = -1.0;
-    for (const AxisLabel& label : labels) {
+    for (const AxisLabel &label : labels) {
         if (label.pixelSize != fontSize) {
             fontSize = label.pixelSize;
             painter->setFont(labelFont(fontSize));
@@ -462,7 +470,7 @@ void AxisChartItem::paintLabels(QPainter* painter, const QList<AxisLabel>& label
     painter->restore();
 }
 
-void AxisChartItem::paintAxisNames(QPainter* painter) const
+void AxisChartItem::paintAxisNames(QPainter *painter) const
 {
     const QRectF plot = plotRect();
     painter->save();
@@ -487,4 +495,4 @@ void AxisChartItem::paintAxisNames(QPainter* painter) const
     }
 }
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

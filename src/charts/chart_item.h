@@ -19,16 +19,16 @@
 
 namespace wattmere::charts {
 
-class ChartItem : public QQuickPaintedItem {
+class ChartItem : public QQuickPaintedItem
+{
     Q_OBJECT
     QML_ANONYMOUS
     // Length of the animation that follows a change of the data, in ms
     // (linear); 0 switches it off.
-    Q_PROPERTY(int animationDuration READ animationDuration WRITE setAnimationDuration NOTIFY
-                   animationDurationChanged)
+    Q_PROPERTY(int animationDuration READ animationDuration WRITE setAnimationDuration NOTIFY animationDurationChanged)
     Q_PROPERTY(bool animating READ isAnimating NOTIFY animatingChanged)
-    Q_PROPERTY(wattmere::charts::TooltipBuilder* tooltipBuilder READ tooltipBuilder WRITE
-                   setTooltipBuilder NOTIFY styleChanged)
+    Q_PROPERTY(wattmere::charts::TooltipBuilder *tooltipBuilder READ tooltipBuilder WRITE setTooltipBuilder NOTIFY
+                   styleChanged)
     Q_PROPERTY(bool tooltipsEnabled MEMBER m_tooltipsEnabled NOTIFY styleChanged)
     Q_PROPERTY(QColor tooltipColour MEMBER m_tooltipColour NOTIFY styleChanged)
     Q_PROPERTY(qreal tooltipFontSize MEMBER m_tooltipFontSize NOTIFY styleChanged)
@@ -37,29 +37,29 @@ class ChartItem : public QQuickPaintedItem {
     Q_PROPERTY(bool tooltipVisible READ tooltipVisible NOTIFY tooltipVisibleChanged)
 
 public:
-    explicit ChartItem(QQuickItem* parent = nullptr);
+    explicit ChartItem(QQuickItem *parent = nullptr);
 
     int animationDuration() const { return m_animation.duration(); }
     void setAnimationDuration(int ms);
     bool isAnimating() const;
 
-    TooltipBuilder* tooltipBuilder() const { return m_tooltipBuilder; }
-    void setTooltipBuilder(TooltipBuilder* builder);
+    TooltipBuilder *tooltipBuilder() const { return m_tooltipBuilder; }
+    void setTooltipBuilder(TooltipBuilder *builder);
     // The builder in use: the one set, or the default one.
-    const TooltipBuilder& effectiveTooltipBuilder() const;
+    const TooltipBuilder &effectiveTooltipBuilder() const;
 
     // Pointer handling, also used by hover, mouse and touch events.
-    Q_INVOKABLE void pointAt(const QPointF& position);
+    Q_INVOKABLE void pointAt(const QPointF &position);
     Q_INVOKABLE void clearPointer();
     bool tooltipVisible() const { return m_tooltipVisible; }
     bool tooltipsEnabled() const { return m_tooltipsEnabled; }
     // The tooltip for the current pointer (empty without one).
     QList<TooltipEntry> tooltipEntries() const;
 
-    void paint(QPainter* painter) final;
+    void paint(QPainter *painter) final;
 
     // Device pixels per logical pixel of what `painter` paints on.
-    static double devicePixelRatio(const QPainter* painter);
+    static double devicePixelRatio(const QPainter *painter);
 
 signals:
     void animationDurationChanged();
@@ -68,14 +68,15 @@ signals:
     void tooltipVisibleChanged();
 
 protected:
-    struct Hit {
+    struct Hit
+    {
         QList<TooltipEntry> entries;
-        QPointF anchor;  // the tooltip goes above this point
+        QPointF anchor; // the tooltip goes above this point
     };
 
-    virtual void paintChart(QPainter* painter, double dpr) = 0;
+    virtual void paintChart(QPainter *painter, double dpr) = 0;
     // What the pointer at `position` touches in the chart as now displayed.
-    virtual Hit hitAt(const QPointF& position) const = 0;
+    virtual Hit hitAt(const QPointF &position) const = 0;
     // Called when the change animation ends (or is skipped): drop snapshots.
     virtual void transitionFinished() {}
 
@@ -91,16 +92,16 @@ protected:
 
     QFont labelFont(qreal pixelSize) const;
 
-    void hoverEnterEvent(QHoverEvent* event) override;
-    void hoverMoveEvent(QHoverEvent* event) override;
-    void hoverLeaveEvent(QHoverEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hoverEnterEvent(QHoverEvent *event) override;
+    void hoverMoveEvent(QHoverEvent *event) override;
+    void hoverLeaveEvent(QHoverEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseUngrabEvent() override;
 
 private:
-    void paintTooltip(QPainter* painter, const Hit& hit) const;
+    void paintTooltip(QPainter *painter, const Hit &hit) const;
 
     QVariantAnimation m_animation;
     double m_progress = 1.0;
@@ -119,8 +120,9 @@ private:
 // The frame a chart draws across a change of its data: the frame shown when
 // the data changed, kept until the change animation ends, on its way to the
 // frame of the new data. `Frame::between(from, to, t)` interpolates.
-template <typename Frame>
-class FrameTransition {
+template<typename Frame>
+class FrameTransition
+{
 public:
     // Starts from `shown`, the frame drawn just before the change.
     void start(Frame shown) { m_from = std::move(shown); }
@@ -140,12 +142,13 @@ private:
 
 // One axis label as drawn: the axis value it stands for, its text, its box in
 // item coordinates and its font's pixel size.
-struct AxisLabel {
+struct AxisLabel
+{
     double value = 0.0;
     QString text;
     QRectF rect;
     qreal pixelSize = 0.0;
-    int row = 0;  // bottom labels: 0 next to the plot, 1 under it
+    int row = 0; // bottom labels: 0 next to the plot, 1 under it
 };
 
 // A chart with a plot area, a left (value) axis, a bottom axis and grid lines.
@@ -155,11 +158,12 @@ struct AxisLabel {
 // that do not fit side by side are staggered onto two rows, in a smaller font
 // when two rows of the axis' font do not fit its reserved band; only when two
 // rows cannot hold them either are labels left out (end labels kept first).
-class AxisChartItem : public ChartItem {
+class AxisChartItem : public ChartItem
+{
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(wattmere::charts::ChartAxis* leftAxis READ leftAxis CONSTANT)
-    Q_PROPERTY(wattmere::charts::ChartAxis* bottomAxis READ bottomAxis CONSTANT)
+    Q_PROPERTY(wattmere::charts::ChartAxis *leftAxis READ leftAxis CONSTANT)
+    Q_PROPERTY(wattmere::charts::ChartAxis *bottomAxis READ bottomAxis CONSTANT)
     Q_PROPERTY(bool horizontalGridLines MEMBER m_horizontalGrid NOTIFY styleChanged)
     Q_PROPERTY(bool verticalGridLines MEMBER m_verticalGrid NOTIFY styleChanged)
     Q_PROPERTY(QColor gridColour MEMBER m_gridColour NOTIFY styleChanged)
@@ -169,12 +173,12 @@ class AxisChartItem : public ChartItem {
     Q_PROPERTY(qreal rightPadding MEMBER m_rightPadding NOTIFY styleChanged)
 
 public:
-    explicit AxisChartItem(qreal rightPadding, QQuickItem* parent = nullptr);
+    explicit AxisChartItem(qreal rightPadding, QQuickItem *parent = nullptr);
 
-    ChartAxis* leftAxis() { return &m_leftAxis; }
-    ChartAxis* bottomAxis() { return &m_bottomAxis; }
-    const ChartAxis& left() const { return m_leftAxis; }
-    const ChartAxis& bottom() const { return m_bottomAxis; }
+    ChartAxis *leftAxis() { return &m_leftAxis; }
+    ChartAxis *bottomAxis() { return &m_bottomAxis; }
+    const ChartAxis &left() const { return m_leftAxis; }
+    const ChartAxis &bottom() const { return m_bottomAxis; }
 
     qreal topPadding() const { return m_topPadding; }
     qreal rightPadding() const { return m_rightPadding; }
@@ -187,7 +191,8 @@ public:
     virtual QList<AxisLabel> bottomLabels() const = 0;
 
     // An axis' shown range and label interval.
-    struct Scale {
+    struct Scale
+    {
         geometry::Range range;
         double interval = 1.0;
     };
@@ -197,24 +202,23 @@ protected:
     // `pixels` when the data spans `data` (an invalid range when there is no
     // data): the axis' fixed ends or the data's, widened when degenerate,
     // rounded to whole intervals when the axis asks for a nice range.
-    Scale verticalScale(const geometry::Range& data, double pixels) const;
-    Scale horizontalScale(const geometry::Range& data, double pixels) const;
+    Scale verticalScale(const geometry::Range &data, double pixels) const;
+    Scale horizontalScale(const geometry::Range &data, double pixels) const;
 
-    void paintHorizontalGrid(QPainter* painter, double dpr, const geometry::AxisMap& y,
-                             const QList<double>& values) const;
-    void paintVerticalGrid(QPainter* painter, double dpr, const QList<double>& pixels) const;
+    void paintHorizontalGrid(QPainter *painter, double dpr, const geometry::AxisMap &y,
+                             const QList<double> &values) const;
+    void paintVerticalGrid(QPainter *painter, double dpr, const QList<double> &pixels) const;
     // Left labels of the value scale `y` as drawn, one every `interval`.
-    QList<AxisLabel> leftLabelsOn(const geometry::Range& y, double interval) const;
+    QList<AxisLabel> leftLabelsOn(const geometry::Range &y, double interval) const;
     // Left labels for `values` on the scale `y`.
-    QList<AxisLabel> layoutLeftLabels(const geometry::AxisMap& y, const QList<double>& values,
-                                      int decimals) const;
+    QList<AxisLabel> layoutLeftLabels(const geometry::AxisMap &y, const QList<double> &values, int decimals) const;
     // Bottom labels: `values[i]` labelled at pixel `pixels[i]`; `ends` marks
     // labels kept before others when not all fit.
-    QList<AxisLabel> layoutBottomLabels(const QList<double>& pixels, const QList<double>& values,
-                                        const QList<bool>& ends, int decimals) const;
-    void paintLabels(QPainter* painter, const QList<AxisLabel>& labels, const ChartAxis& axis,
+    QList<AxisLabel> layoutBottomLabels(const QList<double> &pixels, const QList<double> &values,
+                                        const QList<bool> &ends, int decimals) const;
+    void paintLabels(QPainter *painter, const QList<AxisLabel> &labels, const ChartAxis &axis,
                      Qt::Alignment alignment) const;
-    void paintAxisNames(QPainter* painter) const;
+    void paintAxisNames(QPainter *painter) const;
 
 private:
     ChartAxis m_leftAxis;
@@ -227,4 +231,4 @@ private:
     qreal m_rightPadding;
 };
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

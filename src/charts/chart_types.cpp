@@ -6,9 +6,12 @@ namespace wattmere::charts {
 
 namespace {
 
-bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool sameValue(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
 
-bool samePoints(const QList<QPointF>& a, const QList<QPointF>& b)
+bool samePoints(const QList<QPointF> &a, const QList<QPointF> &b)
 {
     if (a.size() != b.size())
         return false;
@@ -19,14 +22,13 @@ bool samePoints(const QList<QPointF>& a, const QList<QPointF>& b)
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool LineSeries::operator==(const LineSeries& other) const
+bool LineSeries::operator==(const LineSeries &other) const
 {
-    return colour == other.colour && width == other.width && dashed == other.dashed
-           && dashPattern == other.dashPattern && curved == other.curved
-           && fillColour == other.fillColour && joinGaps == other.joinGaps && name == other.name
-           && samePoints(points, other.points);
+    return colour == other.colour && width == other.width && dashed == other.dashed && dashPattern == other.dashPattern
+        && curved == other.curved && fillColour == other.fillColour && joinGaps == other.joinGaps && name == other.name
+        && samePoints(points, other.points);
 }
 
 double BarGroup::resolvedTotal() const
@@ -34,18 +36,21 @@ double BarGroup::resolvedTotal() const
     if (!std::isnan(total))
         return total;
     double sum = 0.0;
-    for (const BarSegment& s : segments) {
+    for (const BarSegment &s : segments) {
         if (std::isfinite(s.value))
             sum += s.value;
     }
     return sum;
 }
 
-double BarGroup::resolvedX(int index) const { return std::isnan(x) ? double(index) : x; }
+double BarGroup::resolvedX(int index) const
+{
+    return std::isnan(x) ? double(index) : x;
+}
 
-bool BarGroup::operator==(const BarGroup& other) const
+bool BarGroup::operator==(const BarGroup &other) const
 {
     return segments == other.segments && sameValue(total, other.total) && sameValue(x, other.x);
 }
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

@@ -19,7 +19,8 @@ namespace wattmere::charts {
 // One line of a line chart. A point whose y (or x) is NaN is a gap: the line
 // and its fill stop before it and start again after it, unless `joinGaps`.
 // A position that is simply left out is joined across like any other step.
-struct LineSeries {
+struct LineSeries
+{
     Q_GADGET
     QML_VALUE_TYPE(lineSeries)
     Q_PROPERTY(QList<QPointF> points MEMBER points)
@@ -33,25 +34,26 @@ struct LineSeries {
     Q_PROPERTY(QString name MEMBER name)
 
 public:
-    QList<QPointF> points;              // data coordinates, ascending x
+    QList<QPointF> points; // data coordinates, ascending x
     QColor colour{0xff, 0xff, 0xff};
-    qreal width = 2.0;                  // logical pixels
+    qreal width = 2.0; // logical pixels
     bool dashed = false;
     QList<qreal> dashPattern{6.0, 3.0}; // drawn, blank, ... in logical pixels
     bool curved = false;                // monotone cubic smoothing
     QColor fillColour;                  // area below the line; invalid: none
     bool joinGaps = false;
-    QString name;                       // handed to tooltip builders
+    QString name; // handed to tooltip builders
 
     // A gap at position `x`.
     static QPointF gap(double x) { return {x, std::numeric_limits<double>::quiet_NaN()}; }
 
     // Equal when every field is; gap points compare equal to gap points.
-    bool operator==(const LineSeries& other) const;
+    bool operator==(const LineSeries &other) const;
 };
 
 // One coloured part of a stacked bar.
-struct BarSegment {
+struct BarSegment
+{
     Q_GADGET
     QML_VALUE_TYPE(barSegment)
     Q_PROPERTY(qreal value MEMBER value)
@@ -61,14 +63,15 @@ public:
     qreal value = 0.0;
     QColor colour;
 
-    bool operator==(const BarSegment&) const = default;
+    bool operator==(const BarSegment &) const = default;
 };
 
 // One bar of a stacked bar chart. Segments stack in order: positive values
 // upwards from 0, negative ones downwards. `total` is the bar's own value
 // (shown by tooltips and included in the value range); it may differ from the
 // top of the segments, and NaN means "the sum of the segments".
-struct BarGroup {
+struct BarGroup
+{
     Q_GADGET
     QML_VALUE_TYPE(barGroup)
     Q_PROPERTY(QList<wattmere::charts::BarSegment> segments MEMBER segments)
@@ -84,11 +87,12 @@ public:
 
     double resolvedTotal() const;
     double resolvedX(int index) const;
-    bool operator==(const BarGroup& other) const;
+    bool operator==(const BarGroup &other) const;
 };
 
 // One section of a ring chart.
-struct RingSection {
+struct RingSection
+{
     Q_GADGET
     QML_VALUE_TYPE(ringSection)
     Q_PROPERTY(qreal value MEMBER value)
@@ -98,11 +102,12 @@ public:
     qreal value = 0.0;
     QColor colour;
 
-    bool operator==(const RingSection&) const = default;
+    bool operator==(const RingSection &) const = default;
 };
 
 // One entry of a tooltip: text (may hold line breaks) drawn in one colour.
-struct TooltipEntry {
+struct TooltipEntry
+{
     Q_GADGET
     QML_VALUE_TYPE(tooltipEntry)
     Q_PROPERTY(QString text MEMBER text)
@@ -112,11 +117,12 @@ public:
     QString text;
     QColor colour{0xff, 0xff, 0xff};
 
-    bool operator==(const TooltipEntry&) const = default;
+    bool operator==(const TooltipEntry &) const = default;
 };
 
 // A point of a line chart under the pointer, one per touched series.
-struct TouchedPoint {
+struct TouchedPoint
+{
     Q_GADGET
     QML_VALUE_TYPE(touchedPoint)
     Q_PROPERTY(int series MEMBER series)
@@ -127,14 +133,14 @@ struct TouchedPoint {
     Q_PROPERTY(QString seriesName MEMBER seriesName)
 
 public:
-    int series = -1;   // index in the chart's series list
-    int index = -1;    // index in that series' points
-    qreal x = 0.0;     // data coordinates of the point
+    int series = -1; // index in the chart's series list
+    int index = -1;  // index in that series' points
+    qreal x = 0.0;   // data coordinates of the point
     qreal y = 0.0;
     QColor colour;
     QString seriesName;
 
-    bool operator==(const TouchedPoint&) const = default;
+    bool operator==(const TouchedPoint &) const = default;
 };
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

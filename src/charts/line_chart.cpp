@@ -8,10 +8,10 @@ namespace wattmere::charts {
 
 namespace {
 
-bool hasPoints(const QList<QList<QPointF>>& series)
+bool hasPoints(const QList<QList<QPointF>> &series)
 {
-    for (const auto& points : series) {
-        for (const QPointF& p : points) {
+    for (const auto &points : series) {
+        for (const QPointF &p : points) {
             if (std::isfinite(p.x()) && std::isfinite(p.y()))
                 return true;
         }
@@ -19,43 +19,41 @@ bool hasPoints(const QList<QList<QPointF>>& series)
     return false;
 }
 
-QList<QPointF> toPixels(const QList<QPointF>& points, const geometry::AxisMap& x,
-                        const geometry::AxisMap& y)
+QList<QPointF> toPixels(const QList<QPointF> &points, const geometry::AxisMap &x, const geometry::AxisMap &y)
 {
     QList<QPointF> out;
     out.reserve(points.size());
-    for (const QPointF& p : points)
+    for (const QPointF &p : points)
         out.append({x.toPixel(p.x()), y.toPixel(p.y())});
     return out;
 }
 
-constexpr double kCurvePiece = 3.0;  // pixels per straight piece of a curve
+constexpr double kCurvePiece = 3.0; // pixels per straight piece of a curve
 
 // Lines are drawn as straight pieces, dashes cut out beforehand: the raster
 // engine's fast line rasteriser takes those, and not a path of the same
 // shape. Square caps close the joints between the pieces of a solid line.
-QPen linePen(const LineSeries& series)
+QPen linePen(const LineSeries &series)
 {
     const double width = series.width > 0 ? series.width : 1.0;
-    return QPen(series.colour, width, Qt::SolidLine, series.dashed ? Qt::FlatCap : Qt::SquareCap,
-                Qt::MiterJoin);
+    return QPen(series.colour, width, Qt::SolidLine, series.dashed ? Qt::FlatCap : Qt::SquareCap, Qt::MiterJoin);
 }
 
-QList<double> dashPattern(const LineSeries& series)
+QList<double> dashPattern(const LineSeries &series)
 {
     if (!series.dashed)
         return {};
     return QList<double>(series.dashPattern.cbegin(), series.dashPattern.cend());
 }
 
-}  // namespace
+} // namespace
 
-LineChart::LineChart(QQuickItem* parent)
+LineChart::LineChart(QQuickItem *parent)
     : AxisChartItem(12.0, parent)
 {
 }
 
-void LineChart::setSeries(const QList<LineSeries>& series)
+void LineChart::setSeries(const QList<LineSeries> &series)
 {
     if (series == m_series)
         return;
@@ -65,16 +63,19 @@ void LineChart::setSeries(const QList<LineSeries>& series)
     startTransition();
 }
 
-void LineChart::transitionFinished() { m_transition.finish(); }
+void LineChart::transitionFinished()
+{
+    m_transition.finish();
+}
 
 LineChart::Frame LineChart::targetFrame() const
 {
     Frame frame;
     QList<double> xs;
     QList<double> ys;
-    for (const LineSeries& s : m_series) {
+    for (const LineSeries &s : m_series) {
         frame.points.append(s.points);
-        for (const QPointF& p : s.points) {
+        for (const QPointF &p : s.points) {
             if (std::isfinite(p.x()) && std::isfinite(p.y())) {
                 xs.append(p.x());
                 ys.append(p.y());
@@ -91,7 +92,7 @@ LineChart::Frame LineChart::targetFrame() const
     return frame;
 }
 
-LineChart::Frame LineChart::Frame::between(const Frame& from, const Frame& to, double t)
+LineChart::Frame LineChart::Frame::between(const Frame &from, const Frame &to, double t)
 {
     Frame frame = to;
     if (hasPoints(from.points)) {
@@ -100,7 +101,7 @@ LineChart::Frame LineChart::Frame::between(const Frame& from, const Frame& to, d
     }
     // New points rise from the bottom of the new scale.
     frame.points = geometry::lerpEach(from.points, to.points, t,
-                                      [&](const QList<QPointF>& a, const QList<QPointF>& b, double at) {
+                                      [&](const QList<QPointF> &a, const QList<QPointF> &b, double at) {
                                           return geometry::lerpPoints(a, b, at, to.y.min);
                                       });
     return frame;
@@ -111,7 +112,7 @@ LineChart::Frame LineChart::currentFrame() const
     return m_transition.at(targetFrame(), progress());
 }
 
-QList<TouchedPoint> LineChart::touchedAt(const QPointF& position) const
+QList<TouchedPoint> LineChart::touchedAt(const QPointF &position) const
 {
     QList<TouchedPoint> touched;
     const QRectF plot = plotRect();
@@ -126,13 +127,13 @@ QList<TouchedPoint> LineChart::touchedAt(const QPointF& position) const
         const int index = geometry::nearestByX(pixels, position.x(), threshold);
         if (index < 0)
             continue;
-        const LineSeries& s = m_series[i];
+        const LineSeries &s = m_series[i];
         touched.append({int(i), index, s.points[index].x(), s.points[index].y(), s.colour, s.name});
     }
     return touched;
 }
 
-ChartItem::Hit LineChart::hitAt(const QPointF& position) const
+ChartItem::Hit LineChart::hitAt(const QPointF &position) const
 {
     const QList<TouchedPoint> touched = touchedAt(position);
     if (touched.isEmpty())
@@ -142,13 +143,13 @@ ChartItem::Hit LineChart::hitAt(const QPointF& position) const
     const geometry::AxisMap x{frame.x, plot.left(), plot.right()};
     const geometry::AxisMap y{frame.y, plot.bottom(), plot.top()};
     double top = plot.bottom();
-    for (const TouchedPoint& p : touched)
+    for (const TouchedPoint &p : touched)
         top = std::min(top, y.toPixel(frame.points[p.series][p.index].y()));
     const double anchorX = x.toPixel(frame.points[touched.front().series][touched.front().index].x());
     return {effectiveTooltipBuilder().lineEntries(touched), QPointF(anchorX, std::max(plot.top(), top))};
 }
 
-void LineChart::paintChart(QPainter* painter, double dpr)
+void LineChart::paintChart(QPainter *painter, double dpr)
 {
     const QRectF plot = plotRect();
     if (plot.width() <= 0 || plot.height() <= 0)
@@ -184,7 +185,7 @@ void LineChart::paintChart(QPainter* painter, double dpr)
         if (!fill.isValid() || fill.alpha() == 0)
             continue;
         painter->setBrush(fill);
-        for (const QList<QPointF>& run : runs[i]) {
+        for (const QList<QPointF> &run : runs[i]) {
             if (run.size() < 2)
                 continue;
             QPolygonF area(geometry::flattenRun(run, m_series[i].curved, kCurvePiece));
@@ -196,9 +197,9 @@ void LineChart::paintChart(QPainter* painter, double dpr)
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setBrush(Qt::NoBrush);
     for (qsizetype i = 0; i < m_series.size(); ++i) {
-        const LineSeries& s = m_series[i];
+        const LineSeries &s = m_series[i];
         const QPen pen = linePen(s);
-        for (const QList<QPointF>& run : runs[i]) {
+        for (const QList<QPointF> &run : runs[i]) {
             if (run.size() == 1) {
                 // A point alone between gaps is shown as a dot.
                 painter->setPen(Qt::NoPen);
@@ -217,10 +218,10 @@ void LineChart::paintChart(QPainter* painter, double dpr)
         const QList<TouchedPoint> touched = touchedAt(pointer());
         if (!touched.isEmpty()) {
             const QPointF first = frame.points[touched.front().series][touched.front().index];
-            painter->fillRect(QRectF(geometry::snapToPixelEdge(x.toPixel(first.x()), dpr) - 0.5, plot.top(),
-                                     1.0, plot.height()),
+            painter->fillRect(QRectF(geometry::snapToPixelEdge(x.toPixel(first.x()), dpr) - 0.5, plot.top(), 1.0,
+                                     plot.height()),
                               m_indicatorColour);
-            for (const TouchedPoint& p : touched) {
+            for (const TouchedPoint &p : touched) {
                 const QPointF point = frame.points[p.series][p.index];
                 painter->setPen(QPen(QColor(0xff0d1117), 1.5));
                 painter->setBrush(p.colour);
@@ -240,9 +241,12 @@ QList<AxisLabel> LineChart::leftLabels() const
     return leftLabelsOn(frame.y, frame.yInterval);
 }
 
-QList<AxisLabel> LineChart::bottomLabels() const { return bottomLabelsOf(currentFrame()); }
+QList<AxisLabel> LineChart::bottomLabels() const
+{
+    return bottomLabelsOf(currentFrame());
+}
 
-QList<AxisLabel> LineChart::bottomLabelsOf(const Frame& frame) const
+QList<AxisLabel> LineChart::bottomLabelsOf(const Frame &frame) const
 {
     const QRectF plot = plotRect();
     const geometry::AxisMap x{frame.x, plot.left(), plot.right()};
@@ -256,4 +260,4 @@ QList<AxisLabel> LineChart::bottomLabelsOf(const Frame& frame) const
     return layoutBottomLabels(pixels, values, ends, geometry::decimalsForStep(frame.xInterval));
 }
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

@@ -2,13 +2,13 @@
 
 #include "chart_item.h"
 
-
 namespace wattmere::charts {
 
 // A line chart of several series (see LineSeries) over a left value axis and a
 // bottom axis. Hovering or touching shows one tooltip entry per series that
 // has a point near the pointer's x; the entries come from `tooltipBuilder`.
-class LineChart : public AxisChartItem {
+class LineChart : public AxisChartItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QList<wattmere::charts::LineSeries> series READ series WRITE setSeries NOTIFY seriesChanged)
@@ -19,17 +19,18 @@ class LineChart : public AxisChartItem {
     Q_PROPERTY(QColor indicatorColour MEMBER m_indicatorColour NOTIFY styleChanged)
 
 public:
-    explicit LineChart(QQuickItem* parent = nullptr);
+    explicit LineChart(QQuickItem *parent = nullptr);
 
-    const QList<LineSeries>& series() const { return m_series; }
-    void setSeries(const QList<LineSeries>& series);
+    const QList<LineSeries> &series() const { return m_series; }
+    void setSeries(const QList<LineSeries> &series);
 
     // The points under a pointer at `position`, one per touched series.
-    QList<TouchedPoint> touchedAt(const QPointF& position) const;
+    QList<TouchedPoint> touchedAt(const QPointF &position) const;
 
     // What is drawn at this moment: the series' points and the axis scales,
     // between the previous and the current data while animating.
-    struct Frame {
+    struct Frame
+    {
         QList<QList<QPointF>> points;
         geometry::Range x;
         geometry::Range y;
@@ -37,7 +38,7 @@ public:
         double yInterval = 1.0;
 
         // `to` with its values and scale moved from `from` by `t` (0 to 1).
-        static Frame between(const Frame& from, const Frame& to, double t);
+        static Frame between(const Frame &from, const Frame &to, double t);
     };
     Frame currentFrame() const;
 
@@ -48,13 +49,13 @@ signals:
     void seriesChanged();
 
 protected:
-    void paintChart(QPainter* painter, double dpr) override;
-    Hit hitAt(const QPointF& position) const override;
+    void paintChart(QPainter *painter, double dpr) override;
+    Hit hitAt(const QPointF &position) const override;
     void transitionFinished() override;
 
 private:
     Frame targetFrame() const;
-    QList<AxisLabel> bottomLabelsOf(const Frame& frame) const;
+    QList<AxisLabel> bottomLabelsOf(const Frame &frame) const;
 
     QList<LineSeries> m_series;
     FrameTransition<Frame> m_transition;
@@ -62,4 +63,4 @@ private:
     QColor m_indicatorColour{0x8b, 0x94, 0x9e, 0x80};
 };
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

@@ -6,25 +6,25 @@ namespace wattmere::charts {
 
 namespace {
 
-QList<double> valuesOf(const QList<RingSection>& sections)
+QList<double> valuesOf(const QList<RingSection> &sections)
 {
     QList<double> values;
     values.reserve(sections.size());
-    for (const RingSection& s : sections)
+    for (const RingSection &s : sections)
         values.append(s.value);
     return values;
 }
 
-}  // namespace
+} // namespace
 
-RingChart::RingChart(QQuickItem* parent)
+RingChart::RingChart(QQuickItem *parent)
     : ChartItem(parent)
 {
     setAcceptHoverEvents(false);
     setAcceptedMouseButtons(Qt::NoButton);
 }
 
-void RingChart::setSections(const QList<RingSection>& sections)
+void RingChart::setSections(const QList<RingSection> &sections)
 {
     if (sections == m_sections)
         return;
@@ -35,7 +35,10 @@ void RingChart::setSections(const QList<RingSection>& sections)
     startTransition();
 }
 
-void RingChart::transitionFinished() { m_from.reset(); }
+void RingChart::transitionFinished()
+{
+    m_from.reset();
+}
 
 QList<double> RingChart::currentValues() const
 {
@@ -44,14 +47,14 @@ QList<double> RingChart::currentValues() const
         return target;
     // Negative values animate from or to nothing, like the section they draw.
     auto clamp = [](QList<double> values) {
-        for (double& v : values)
+        for (double &v : values)
             v = std::isfinite(v) && v > 0 ? v : 0.0;
         return values;
     };
     return geometry::lerpValues(clamp(*m_from), clamp(target), progress());
 }
 
-void RingChart::paintChart(QPainter* painter, double)
+void RingChart::paintChart(QPainter *painter, double)
 {
     const geometry::RingRadii radii = geometry::fitRing(m_holeRadius, m_thickness, size());
     if (!(radii.outer > 0))
@@ -67,10 +70,10 @@ void RingChart::paintChart(QPainter* painter, double)
         return;
     }
     const double gap = sweeps.size() > 1 ? m_sectionGap : 0.0;
-    for (const geometry::Sweep& s : sweeps) {
+    for (const geometry::Sweep &s : sweeps) {
         painter->setBrush(m_sections[s.index].colour);
         painter->drawPath(geometry::ringSectionPath(centre, radii, s.start, s.sweep, gap));
     }
 }
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

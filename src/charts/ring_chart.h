@@ -13,7 +13,8 @@ namespace wattmere::charts {
 // animation matches sections by index). When no value is positive the ring is
 // drawn whole in `emptyColour`. The ring is centred; when the hole and the
 // thickness do not fit, both shrink together. No labels, no tooltips.
-class RingChart : public ChartItem {
+class RingChart : public ChartItem
+{
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QList<wattmere::charts::RingSection> sections READ sections WRITE setSections NOTIFY sectionsChanged)
@@ -24,10 +25,10 @@ class RingChart : public ChartItem {
     Q_PROPERTY(QColor emptyColour MEMBER m_emptyColour NOTIFY styleChanged)
 
 public:
-    explicit RingChart(QQuickItem* parent = nullptr);
+    explicit RingChart(QQuickItem *parent = nullptr);
 
-    const QList<RingSection>& sections() const { return m_sections; }
-    void setSections(const QList<RingSection>& sections);
+    const QList<RingSection> &sections() const { return m_sections; }
+    void setSections(const QList<RingSection> &sections);
 
     // Section values as drawn at this moment (between the previous and the
     // current values while animating).
@@ -37,8 +38,8 @@ signals:
     void sectionsChanged();
 
 protected:
-    void paintChart(QPainter* painter, double dpr) override;
-    Hit hitAt(const QPointF&) const override { return {}; }
+    void paintChart(QPainter *painter, double dpr) override;
+    Hit hitAt(const QPointF &) const override { return {}; }
     void transitionFinished() override;
 
 private:
@@ -50,4 +51,4 @@ private:
     QColor m_emptyColour{0xff30363d};
 };
 
-}  // namespace wattmere::charts
+} // namespace wattmere::charts

@@ -4,8 +4,8 @@
 
 namespace wattmere {
 
-BmuStatusRecord::BmuStatusRecord(QString status, QString fuelType, QString bmuName, double fpn,
-                                 double mel, double forecastOutput, qint64 settlementPeriod)
+BmuStatusRecord::BmuStatusRecord(QString status, QString fuelType, QString bmuName, double fpn, double mel,
+                                 double forecastOutput, qint64 settlementPeriod)
     : status(std::move(status))
     , fuelType(std::move(fuelType))
     , bmuName(std::move(bmuName))
@@ -32,8 +32,7 @@ BmuStatusRecord BmuStatusRecord::fromXml(const XmlRow &row)
         return it == row.constEnd() ? 0.0 : detail::parseDecimalNumber(*it).value_or(0.0);
     };
     return BmuStatusRecord(row.value(kStatus, QStringLiteral("")), row.value(kFuelType, kNoFuelType),
-                           row.value(kBmu, QStringLiteral("")), number(kFpn), number(kMel),
-                           number(kForecast),
+                           row.value(kBmu, QStringLiteral("")), number(kFpn), number(kMel), number(kForecast),
                            detail::parseDecimalInteger(row.value(kPeriod)).value_or(0));
 }
 

@@ -25,8 +25,8 @@ struct BmuStatusRecord
     qint64 settlementPeriod = 0;
 
     BmuStatusRecord() = default;
-    BmuStatusRecord(QString status, QString fuelType, QString bmuName, double fpn, double mel,
-                    double forecastOutput, qint64 settlementPeriod);
+    BmuStatusRecord(QString status, QString fuelType, QString bmuName, double fpn, double mel, double forecastOutput,
+                    qint64 settlementPeriod);
 
     static BmuStatusRecord fromXml(const XmlRow &row);
 

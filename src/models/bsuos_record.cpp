@@ -46,9 +46,9 @@ BsuosRecord BsuosRecord::fromJson(const simdjson::dom::object &json)
         } else {
             auto parsed = parseIsoDateTime(text);
             if (!parsed)
-                f.fail(dayKey, QStringLiteral("not an ISO 8601 date: \"%1\"")
-                                   .arg(QString::fromUtf8(text.data(),
-                                                          qsizetype(std::min<size_t>(text.size(), 40)))));
+                f.fail(dayKey,
+                       QStringLiteral("not an ISO 8601 date: \"%1\"")
+                           .arg(QString::fromUtf8(text.data(), qsizetype(std::min<size_t>(text.size(), 40)))));
             day = *parsed;
         }
     }

@@ -184,9 +184,9 @@ bool readRow(od::object &object, Row &row)
                         row.settlementPeriod = number.get_int64();
                 } else {
                     typed = true;
-                    row.generation = number.is_double()  ? number.get_double()
-                                     : number.is_int64() ? double(number.get_int64())
-                                                         : double(number.get_uint64());
+                    row.generation = number.is_double() ? number.get_double()
+                        : number.is_int64()             ? double(number.get_int64())
+                                                        : double(number.get_uint64());
                 }
             } else if (!skipValid(value, 2)) {
                 return false;
@@ -324,16 +324,15 @@ bool readRows(od::array &rows, QList<FuelHhRecord> &records)
         const QDateTime *startTime = start.get(row.texts[StartTime], detail::utcInstant);
         if (!settlementDate || !publishTime || !startTime)
             return false;
-        records.emplaceBack(*settlementDate, row.settlementPeriod, fuels.get(row.texts[FuelType]),
-                            row.generation, *publishTime, *startTime);
+        records.emplaceBack(*settlementDate, row.settlementPeriod, fuels.get(row.texts[FuelType]), row.generation,
+                            *publishTime, *startTime);
     }
     return true;
 }
 
 // text[0, size) is the reply; text[size, allocated) is readable padding whose
 // first byte is 0.
-std::optional<QList<FuelHhRecord>> readReply(Reader &reader, const char *text, size_t size,
-                                             size_t allocated)
+std::optional<QList<FuelHhRecord>> readReply(Reader &reader, const char *text, size_t size, size_t allocated)
 {
     od::document document;
     od::json_type type;

@@ -10,7 +10,8 @@
 
 namespace wattmere {
 
-FuelHhRecord::FuelHhRecord(QString settlementDate, qint64 settlementPeriod, QString fuelType, double generation, QDateTime publishTime, QDateTime startTime)
+FuelHhRecord::FuelHhRecord(QString settlementDate, qint64 settlementPeriod, QString fuelType, double generation,
+                           QDateTime publishTime, QDateTime startTime)
     : settlementDate(std::move(settlementDate))
     , settlementPeriod(settlementPeriod)
     , fuelType(std::move(fuelType))
@@ -22,7 +23,8 @@ FuelHhRecord::FuelHhRecord(QString settlementDate, qint64 settlementPeriod, QStr
 
 FuelHhRecord FuelHhRecord::fromJson(const simdjson::dom::object &json)
 {
-    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "fuelType", "generation", "publishTime", "startTime"};
+    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "fuelType",
+                                                 "generation",     "publishTime",      "startTime"};
     const detail::JsonFields f("FuelHhRecord", json, kKeys);
     // One statement per key: problems are found in the order of the keys.
     QString settlementDate = f.string(0);

@@ -43,7 +43,8 @@ struct FuelHhRecord
     QDateTime startTime;
 
     FuelHhRecord() = default;
-    FuelHhRecord(QString settlementDate, qint64 settlementPeriod, QString fuelType, double generation, QDateTime publishTime, QDateTime startTime);
+    FuelHhRecord(QString settlementDate, qint64 settlementPeriod, QString fuelType, double generation,
+                 QDateTime publishTime, QDateTime startTime);
 
     // Builds the record from one JSON object (one element of a reply's "data").
     static FuelHhRecord fromJson(const simdjson::dom::object &json);

@@ -15,7 +15,8 @@ FuelInstRecord::FuelInstRecord(qint64 settlementPeriod, QString fuelType, double
 
 FuelInstRecord FuelInstRecord::fromJson(const simdjson::dom::object &json)
 {
-    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "fuelType", "generation", "publishTime", "startTime"};
+    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "fuelType",
+                                                 "generation",     "publishTime",      "startTime"};
     const detail::JsonFields f("FuelInstRecord", json, kKeys);
     f.checkOptionalString(0);
     const qint64 settlementPeriod = f.integerOr(1, 0);

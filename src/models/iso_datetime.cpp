@@ -5,7 +5,10 @@
 namespace wattmere {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads exactly n digits at pos.
 bool digits(std::string_view s, size_t &pos, size_t n, int &out)
@@ -24,7 +27,10 @@ bool digits(std::string_view s, size_t &pos, size_t n, int &out)
     return true;
 }
 
-bool peek(std::string_view s, size_t pos, char c) { return pos < s.size() && s[pos] == c; }
+bool peek(std::string_view s, size_t pos, char c)
+{
+    return pos < s.size() && s[pos] == c;
+}
 
 // Days from 1970-01-01 to the given proleptic Gregorian date.
 qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
@@ -173,13 +179,12 @@ std::optional<QDateTime> parseDayMonthYearTime(QStringView text)
         return false;
     };
     int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
-    if (!(number(1, 2, day) && literal(u'/') && number(1, 2, month) && literal(u'/')
-          && number(4, 4, year) && literal(u' ') && number(1, 2, hour) && literal(u':')
-          && number(1, 2, minute) && literal(u':') && number(1, 2, second))
+    if (!(number(1, 2, day) && literal(u'/') && number(1, 2, month) && literal(u'/') && number(4, 4, year)
+          && literal(u' ') && number(1, 2, hour) && literal(u':') && number(1, 2, minute) && literal(u':')
+          && number(1, 2, second))
         || pos != text.size())
         return std::nullopt;
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23
-        || minute > 59 || second > 59)
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     // Rows come many to a day: the zone lookup of a local time (a system call
     // and more each time) is made once for a run of equal date-times.

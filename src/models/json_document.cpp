@@ -47,8 +47,7 @@ QString jsonTypeName(const simdjson::dom::element &value)
     return QStringLiteral("an unknown value");
 }
 
-std::optional<simdjson::dom::element> jsonMember(const simdjson::dom::object &object,
-                                                 std::string_view key)
+std::optional<simdjson::dom::element> jsonMember(const simdjson::dom::object &object, std::string_view key)
 {
     std::optional<simdjson::dom::element> found;
     for (const auto field : object) {

@@ -41,8 +41,7 @@ private:
 QString jsonTypeName(const simdjson::dom::element &value);
 
 // The member named key (the last one when the key is repeated), or nothing.
-std::optional<simdjson::dom::element> jsonMember(const simdjson::dom::object &object,
-                                                 std::string_view key);
+std::optional<simdjson::dom::element> jsonMember(const simdjson::dom::object &object, std::string_view key);
 
 // A record type may name the one value its rows exist to carry
 // (`static constexpr std::string_view kValueKey`). The services send that
@@ -78,9 +77,8 @@ QList<Record> recordsFromData(const std::optional<simdjson::dom::element> &data)
     for (simdjson::dom::element element : array) {
         simdjson::dom::object object;
         if (element.get_object().get(object) != simdjson::SUCCESS)
-            throw DataFormatError(QStringLiteral("data[%1]: expected an object, got %2")
-                                      .arg(index)
-                                      .arg(jsonTypeName(element)));
+            throw DataFormatError(
+                QStringLiteral("data[%1]: expected an object, got %2").arg(index).arg(jsonTypeName(element)));
         if (isBlankRow<Record>(object)) {
             ++index;
             continue;
@@ -118,8 +116,7 @@ Record recordFromJsonText(QByteArrayView text)
         throw DataFormatError(QStringLiteral("invalid JSON: %1").arg(error));
     simdjson::dom::object object;
     if (document->root().get_object().get(object) != simdjson::SUCCESS)
-        throw DataFormatError(
-            QStringLiteral("expected a JSON object, got %1").arg(jsonTypeName(document->root())));
+        throw DataFormatError(QStringLiteral("expected a JSON object, got %1").arg(jsonTypeName(document->root())));
     return Record::fromJson(object);
 }
 

@@ -92,8 +92,7 @@ private:
 
 } // namespace
 
-JsonFields::JsonFields(const char *record, const simdjson::dom::object &object,
-                       const std::string_view *keys, int count)
+JsonFields::JsonFields(const char *record, const simdjson::dom::object &object, const std::string_view *keys, int count)
     : m_record(record)
     , m_keys(keys)
     , m_count(count)
@@ -117,11 +116,9 @@ JsonFields::JsonFields(const char *record, const simdjson::dom::object &object,
 
 void JsonFields::fail(int key, const QString &rule) const
 {
-    throw DataFormatError(QStringLiteral("%1.%2: %3")
-                              .arg(QLatin1String(m_record),
-                                   QString::fromUtf8(m_keys[key].data(),
-                                                     qsizetype(m_keys[key].size())),
-                                   rule));
+    throw DataFormatError(
+        QStringLiteral("%1.%2: %3")
+            .arg(QLatin1String(m_record), QString::fromUtf8(m_keys[key].data(), qsizetype(m_keys[key].size())), rule));
 }
 
 bool JsonFields::isMissingOrNull(int key) const
@@ -199,8 +196,7 @@ QDateTime JsonFields::instant(int key) const
     requirePresent(key);
     std::string_view text;
     if (at(key).get_string().get(text) != simdjson::SUCCESS)
-        fail(key, QStringLiteral("expected a date-time string, got %1")
-                      .arg(jsonTypeName(at(key))));
+        fail(key, QStringLiteral("expected a date-time string, got %1").arg(jsonTypeName(at(key))));
     const std::optional<QDateTime> parsed = utcInstant(text);
     if (!parsed) {
         QString shown = QString::fromUtf8(text.data(), qsizetype(std::min<size_t>(text.size(), 40)));

@@ -31,8 +31,8 @@ public:
 
     // Required values: missing, null or of the wrong type fail.
     QString string(int key) const;
-    qint64 integer(int key) const;  // a JSON integer only; 5.0 fails
-    double number(int key) const;   // a JSON integer or real, as a real
+    qint64 integer(int key) const;    // a JSON integer only; 5.0 fails
+    double number(int key) const;     // a JSON integer or real, as a real
     QDateTime instant(int key) const; // ISO 8601 text; converted to UTC
 
     // Missing or null give the fallback; present values must have the type.

@@ -15,7 +15,8 @@ MarketIndexRecord::MarketIndexRecord(qint64 settlementPeriod, QString dataProvid
 
 MarketIndexRecord MarketIndexRecord::fromJson(const simdjson::dom::object &json)
 {
-    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "dataProvider", "price", "volume", "startTime"};
+    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "dataProvider",
+                                                 "price",          "volume",           "startTime"};
     const detail::JsonFields f("MarketIndexRecord", json, kKeys);
     (void)f.string(0);
     const qint64 settlementPeriod = f.integer(1);

@@ -5,7 +5,8 @@
 
 namespace wattmere {
 
-NdfRecord::NdfRecord(QString settlementDate, qint64 settlementPeriod, double demand, QDateTime publishTime, QDateTime startTime)
+NdfRecord::NdfRecord(QString settlementDate, qint64 settlementPeriod, double demand, QDateTime publishTime,
+                     QDateTime startTime)
     : settlementDate(std::move(settlementDate))
     , settlementPeriod(settlementPeriod)
     , demand(demand)
@@ -16,15 +17,15 @@ NdfRecord::NdfRecord(QString settlementDate, qint64 settlementPeriod, double dem
 
 NdfRecord NdfRecord::fromJson(const simdjson::dom::object &json)
 {
-    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "demand", "publishTime", "startTime"};
+    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "demand", "publishTime",
+                                                 "startTime"};
     const detail::JsonFields f("NdfRecord", json, kKeys);
     QString settlementDate = f.stringOr(0, QStringLiteral(""));
     const qint64 settlementPeriod = f.integerOr(1, 0);
     const double demand = f.number(2);
     QDateTime publishTime = f.instant(3);
     QDateTime startTime = f.instant(4);
-    return NdfRecord(std::move(settlementDate), settlementPeriod, demand, std::move(publishTime),
-                     std::move(startTime));
+    return NdfRecord(std::move(settlementDate), settlementPeriod, demand, std::move(publishTime), std::move(startTime));
 }
 
 NdfRecord NdfRecord::fromJson(QByteArrayView jsonText)

@@ -38,7 +38,8 @@ struct NdfRecord
     QDateTime startTime;
 
     NdfRecord() = default;
-    NdfRecord(QString settlementDate, qint64 settlementPeriod, double demand, QDateTime publishTime, QDateTime startTime);
+    NdfRecord(QString settlementDate, qint64 settlementPeriod, double demand, QDateTime publishTime,
+              QDateTime startTime);
 
     // Builds the record from one JSON object (one element of a reply's "data").
     static NdfRecord fromJson(const simdjson::dom::object &json);

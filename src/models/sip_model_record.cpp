@@ -22,9 +22,9 @@ std::optional<double> price(const XmlRow &row, const QString &key)
 
 } // namespace
 
-SipModelRecord::SipModelRecord(qint64 settlementPeriod, QDateTime settlementDate,
-                               std::optional<double> sipBase, std::optional<double> sipLow,
-                               std::optional<double> sipHigh, std::optional<double> sipActual)
+SipModelRecord::SipModelRecord(qint64 settlementPeriod, QDateTime settlementDate, std::optional<double> sipBase,
+                               std::optional<double> sipLow, std::optional<double> sipHigh,
+                               std::optional<double> sipActual)
     : settlementPeriod(settlementPeriod)
     , settlementDate(std::move(settlementDate))
     , sipBase(sipBase)
@@ -56,8 +56,8 @@ SipModelRecord SipModelRecord::fromXml(const XmlRow &row)
                                       .arg(kDate, dateIt->left(40)));
         date = *parsed;
     }
-    return SipModelRecord(period, std::move(date), price(row, kBase), price(row, kLow),
-                          price(row, kHigh), price(row, kActual));
+    return SipModelRecord(period, std::move(date), price(row, kBase), price(row, kLow), price(row, kHigh),
+                          price(row, kActual));
 }
 
 } // namespace wattmere

@@ -31,8 +31,7 @@ struct SipModelRecord
 
     SipModelRecord() = default;
     SipModelRecord(qint64 settlementPeriod, QDateTime settlementDate, std::optional<double> sipBase,
-                   std::optional<double> sipLow, std::optional<double> sipHigh,
-                   std::optional<double> sipActual);
+                   std::optional<double> sipLow, std::optional<double> sipHigh, std::optional<double> sipActual);
 
     static SipModelRecord fromXml(const XmlRow &row);
 

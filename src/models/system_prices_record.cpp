@@ -5,7 +5,8 @@
 
 namespace wattmere {
 
-SystemPricesRecord::SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice, double netImbalanceVolume, std::optional<double> replacementPrice)
+SystemPricesRecord::SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice,
+                                       double netImbalanceVolume, std::optional<double> replacementPrice)
     : settlementPeriod(settlementPeriod)
     , systemSellPrice(systemSellPrice)
     , systemBuyPrice(systemBuyPrice)
@@ -16,7 +17,9 @@ SystemPricesRecord::SystemPricesRecord(qint64 settlementPeriod, double systemSel
 
 SystemPricesRecord SystemPricesRecord::fromJson(const simdjson::dom::object &json)
 {
-    static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "startTime", "systemSellPrice", "systemBuyPrice", "netImbalanceVolume", "replacementPrice", "priceDerivationCode"};
+    static constexpr std::string_view kKeys[] = {"settlementDate",   "settlementPeriod",   "startTime",
+                                                 "systemSellPrice",  "systemBuyPrice",     "netImbalanceVolume",
+                                                 "replacementPrice", "priceDerivationCode"};
     const detail::JsonFields f("SystemPricesRecord", json, kKeys);
     (void)f.string(0);
     const qint64 settlementPeriod = f.integer(1);
@@ -24,8 +27,7 @@ SystemPricesRecord SystemPricesRecord::fromJson(const simdjson::dom::object &jso
     const double sell = f.numberOr(3, 0.0);
     const double buy = f.numberOr(4, 0.0);
     const double niv = f.numberOr(5, 0.0);
-    const std::optional<double> replacement =
-        f.isMissingOrNull(6) ? std::nullopt : std::optional<double>(f.number(6));
+    const std::optional<double> replacement = f.isMissingOrNull(6) ? std::nullopt : std::optional<double>(f.number(6));
     f.checkOptionalString(7);
     return SystemPricesRecord(settlementPeriod, sell, buy, niv, replacement);
 }

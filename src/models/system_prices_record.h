@@ -39,7 +39,8 @@ struct SystemPricesRecord
     std::optional<double> replacementPrice;
 
     SystemPricesRecord() = default;
-    SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice, double netImbalanceVolume, std::optional<double> replacementPrice);
+    SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice,
+                       double netImbalanceVolume, std::optional<double> replacementPrice);
 
     // Builds the record from one JSON object (one element of a reply's "data").
     static SystemPricesRecord fromJson(const simdjson::dom::object &json);

@@ -26,8 +26,8 @@ QString formatDt(const QDateTime &t)
     const QDateTime utc = t.toUTC();
     const QDate d = utc.date();
     const QTime time = utc.time();
-    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", d.year(), d.month(), d.day(),
-                             time.hour(), time.minute(), time.second());
+    return QString::asprintf("%04d-%02d-%02dT%02d:%02d:%02dZ", d.year(), d.month(), d.day(), time.hour(), time.minute(),
+                             time.second());
 }
 
 QString dayText(const QDate &d)
@@ -39,14 +39,12 @@ QString dayText(const QDate &d)
 QDate parseSettlementDate(const QString &date)
 {
     const auto bad = [&date] {
-        return DataFormatError(
-            QStringLiteral("settlement date: expected yyyy-MM-dd, got \"%1\"").arg(date.left(40)));
+        return DataFormatError(QStringLiteral("settlement date: expected yyyy-MM-dd, got \"%1\"").arg(date.left(40)));
     };
     if (date.size() != 10 || date[4] != u'-' || date[7] != u'-')
         throw bad();
     bool okYear = false, okMonth = false, okDay = false;
-    const QDate day(date.left(4).toInt(&okYear), date.mid(5, 2).toInt(&okMonth),
-                    date.mid(8, 2).toInt(&okDay));
+    const QDate day(date.left(4).toInt(&okYear), date.mid(5, 2).toInt(&okMonth), date.mid(8, 2).toInt(&okDay));
     if (!okYear || !okMonth || !okDay || !day.isValid())
         throw bad();
     return day;
@@ -81,8 +79,8 @@ QList<WindForecastRecord> latestForecastOfDay(const QList<WindForecastRecord> &r
 // The request frame: GET {origin}/bmrs/api/v1{path}?{query} with "Accept:
 // application/json", at most `timeout` for the whole response and `maxBytes`
 // of body, status 200 only. Gives the body of the reply.
-QCoro::Task<QByteArray> bmrsGetBody(QNetworkAccessManager *manager, QUrl origin, QString path,
-                                    Query query, std::chrono::milliseconds timeout, qint64 maxBytes)
+QCoro::Task<QByteArray> bmrsGetBody(QNetworkAccessManager *manager, QUrl origin, QString path, Query query,
+                                    std::chrono::milliseconds timeout, qint64 maxBytes)
 {
     QNetworkRequest request(detail::buildUrl(origin, QStringLiteral("/bmrs/api/v1") + path, query));
     request.setRawHeader("Accept", "application/json");
@@ -106,11 +104,11 @@ JsonDocument decodeReply(const QByteArray &body)
 }
 
 // bmrsGetBody, decoded.
-QCoro::Task<JsonDocument> bmrsGet(QNetworkAccessManager *manager, QUrl origin, QString path,
-                                  Query query, std::chrono::milliseconds timeout, qint64 maxBytes)
+QCoro::Task<JsonDocument> bmrsGet(QNetworkAccessManager *manager, QUrl origin, QString path, Query query,
+                                  std::chrono::milliseconds timeout, qint64 maxBytes)
 {
-    const QByteArray body = co_await bmrsGetBody(manager, std::move(origin), std::move(path),
-                                                 std::move(query), timeout, maxBytes);
+    const QByteArray body = co_await bmrsGetBody(manager, std::move(origin), std::move(path), std::move(query), timeout,
+                                                 maxBytes);
     co_return decodeReply(body);
 }
 
@@ -121,8 +119,7 @@ struct DayOutcome
     quint64 failedAt = 0; // order in which failures happened
 };
 
-QCoro::Task<DayOutcome> fuelHhDay(BmrsService *service, QDateTime day,
-                                  std::shared_ptr<quint64> failureClock)
+QCoro::Task<DayOutcome> fuelHhDay(BmrsService *service, QDateTime day, std::shared_ptr<quint64> failureClock)
 {
     DayOutcome outcome;
     try {
@@ -169,14 +166,12 @@ QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHh(QDateTime date)
 
     const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(windowStart)},
                       {QStringLiteral("publishDateTimeTo"), formatDt(windowEnd)}};
-    const QByteArray body = co_await bmrsGetBody(m_manager.get(), m_origin,
-                                                 QStringLiteral("/datasets/FUELHH"), query, m_timeout,
-                                                 detail::replyBound::kFuelHh);
+    const QByteArray body = co_await bmrsGetBody(m_manager.get(), m_origin, QStringLiteral("/datasets/FUELHH"), query,
+                                                 m_timeout, detail::replyBound::kFuelHh);
     // A plain reply is read in one pass; any other is decoded in full, which
     // gives the same records or words the failure.
     std::optional<QList<FuelHhRecord>> read = FuelHhRecord::tryListFromJsonText(body);
-    QList<FuelHhRecord> records =
-        read ? std::move(*read) : recordsFromData<FuelHhRecord>(decodeReply(body).data());
+    QList<FuelHhRecord> records = read ? std::move(*read) : recordsFromData<FuelHhRecord>(decodeReply(body).data());
     records.removeIf([&settlementDate](const FuelHhRecord &r) { return r.settlementDate != settlementDate; });
     co_return records;
 }
@@ -230,9 +225,8 @@ QCoro::Task<QList<FuelInstRecord>> BmrsService::getFuelInst(QDateTime now)
         now = QDateTime::currentDateTimeUtc();
     const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(now.addSecs(-30 * 60))},
                       {QStringLiteral("publishDateTimeTo"), formatDt(now)}};
-    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
-                                                   QStringLiteral("/datasets/FUELINST"), query, m_timeout,
-                                                   detail::replyBound::kFuelInst);
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, QStringLiteral("/datasets/FUELINST"),
+                                                   query, m_timeout, detail::replyBound::kFuelInst);
     QList<FuelInstRecord> records = recordsFromData<FuelInstRecord>(document.data());
     // A window holds a reading every 5 minutes; two summed would double the mix.
     QDateTime newest;
@@ -250,8 +244,8 @@ QCoro::Task<QList<SystemPricesRecord>> BmrsService::getSystemPrices(QString sett
         const QString date = attempt == 0 ? settlementDate : prevDate(settlementDate);
         try {
             const QString path = QStringLiteral("/balancing/settlement/system-prices/") + date;
-            const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, path, Query(),
-                                                           m_timeout, detail::replyBound::kSystemPrices);
+            const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, path, Query(), m_timeout,
+                                                           detail::replyBound::kSystemPrices);
             co_return recordsFromData<SystemPricesRecord>(document.data());
         } catch (const BmrsException &e) {
             if (e.httpStatus() != 403)
@@ -265,8 +259,8 @@ QCoro::Task<QList<MarketIndexRecord>> BmrsService::getMarketIndex(QDateTime from
 {
     const Query query{{QStringLiteral("from"), formatDt(from)}, {QStringLiteral("to"), formatDt(to)}};
     const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
-                                                   QStringLiteral("/balancing/pricing/market-index"),
-                                                   query, m_timeout, detail::replyBound::kMarketIndex);
+                                                   QStringLiteral("/balancing/pricing/market-index"), query, m_timeout,
+                                                   detail::replyBound::kMarketIndex);
     co_return recordsFromData<MarketIndexRecord>(document.data());
 }
 
@@ -277,9 +271,8 @@ QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QDateTime now
             now = QDateTime::currentDateTimeUtc();
         const Query query{{QStringLiteral("measurementDateTimeFrom"), formatDt(now.addSecs(-10 * 60))},
                           {QStringLiteral("measurementDateTimeTo"), formatDt(now)}};
-        const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
-                                                       QStringLiteral("/datasets/FREQ"), query,
-                                                       m_frequencyTimeout, detail::replyBound::kFrequency);
+        const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, QStringLiteral("/datasets/FREQ"),
+                                                       query, m_frequencyTimeout, detail::replyBound::kFrequency);
         const auto data = document.data();
         simdjson::dom::array array;
         if (!data || data->get_array().get(array) != simdjson::SUCCESS || array.size() == 0)
@@ -329,9 +322,8 @@ QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QDateTime now
 QCoro::Task<QList<NdfRecord>> BmrsService::getNdf(QString settlementDate)
 {
     const Query query{{QStringLiteral("settlementDate"), settlementDate}};
-    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
-                                                   QStringLiteral("/datasets/NDF"), query, m_timeout,
-                                                   detail::replyBound::kNdf);
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, QStringLiteral("/datasets/NDF"), query,
+                                                   m_timeout, detail::replyBound::kNdf);
     QList<NdfRecord> records = recordsFromData<NdfRecord>(document.data());
     records.removeIf([&settlementDate](const NdfRecord &r) { return r.settlementDate != settlementDate; });
     co_return records;
@@ -340,9 +332,8 @@ QCoro::Task<QList<NdfRecord>> BmrsService::getNdf(QString settlementDate)
 QCoro::Task<QList<WindForecastRecord>> BmrsService::getWindForecast(QString settlementDate)
 {
     const Query query{{QStringLiteral("settlementDate"), settlementDate}};
-    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
-                                                   QStringLiteral("/datasets/WINDFOR"), query, m_timeout,
-                                                   detail::replyBound::kWindForecast);
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, QStringLiteral("/datasets/WINDFOR"),
+                                                   query, m_timeout, detail::replyBound::kWindForecast);
     const QList<WindForecastRecord> records = recordsFromData<WindForecastRecord>(document.data());
     co_return latestForecastOfDay(records, parseSettlementDate(settlementDate));
 }

@@ -64,24 +64,27 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager *manager, QNetworkRequest 
         watched->abort();
     };
     const QMetaObject::Connection watches[] = {
-        QObject::connect(watched, &QNetworkReply::metaDataChanged, watched, [watched, maxBodyBytes, refuse] {
-            bool ok = false;
-            const qint64 announced = watched->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-            if (ok && announced > maxBodyBytes)
-                refuse();
-        }),
+        QObject::connect(watched, &QNetworkReply::metaDataChanged, watched,
+                         [watched, maxBodyBytes, refuse] {
+                             bool ok = false;
+                             const qint64 announced =
+                                 watched->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+                             if (ok && announced > maxBodyBytes)
+                                 refuse();
+                         }),
         QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
                          [maxBodyBytes, refuse](qint64 received, qint64) {
                              if (received > maxBodyBytes)
                                  refuse();
                          }),
-        QObject::connect(watched, &QNetworkReply::readyRead, watched, [watched, maxBodyBytes, refuse, &body] {
-            if (body.size() + watched->bytesAvailable() > maxBodyBytes) {
-                refuse();
-                return;
-            }
-            body += watched->readAll();
-        }),
+        QObject::connect(watched, &QNetworkReply::readyRead, watched,
+                         [watched, maxBodyBytes, refuse, &body] {
+                             if (body.size() + watched->bytesAvailable() > maxBodyBytes) {
+                                 refuse();
+                                 return;
+                             }
+                             body += watched->readAll();
+                         }),
     };
 
     QTimer timer;
@@ -215,8 +218,8 @@ QByteArray xmlCharset(const QByteArray &body)
 
 } // namespace
 
-std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType,
-                                  DefaultCharset fallback, QString *error)
+std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType, DefaultCharset fallback,
+                                  QString *error)
 {
     const ContentType type = parseContentType(contentType);
     QByteArray charset;

@@ -19,10 +19,10 @@ struct HttpResult
 {
     std::optional<int> status; // the HTTP status, when a reply head arrived
     QByteArray body;
-    QByteArray contentType;    // the raw Content-Type header
-    QString error;             // transport failure (connection, TLS, time-out, size); empty if none
+    QByteArray contentType; // the raw Content-Type header
+    QString error;          // transport failure (connection, TLS, time-out, size); empty if none
     bool timedOut = false;
-    bool tooLarge = false;     // the reply passed its size bound (error is kTooLargeText)
+    bool tooLarge = false; // the reply passed its size bound (error is kTooLargeText)
 };
 
 // The most bytes a client accepts in one reply body, per endpoint: a few times
@@ -81,14 +81,13 @@ enum class DefaultCharset { Latin1, Utf8ForJson, XmlDeclaration };
 // the document's own choice: its byte order mark, else the encoding its XML
 // declaration names, else UTF-8. Returns nothing and sets *error for an
 // unsupported character set or bytes invalid in it.
-std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType,
-                                  DefaultCharset fallback, QString *error);
+std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType, DefaultCharset fallback,
+                                  QString *error);
 
 // The URL of origin + path (path percent-encoded as needed), with the given
 // query items each percent-encoded as a query component, in order, and no "?"
 // when there are none.
-QUrl buildUrl(const QUrl &origin, const QString &path,
-              const QList<std::pair<QString, QString>> &query);
+QUrl buildUrl(const QUrl &origin, const QString &path, const QList<std::pair<QString, QString>> &query);
 
 // The origin text as a URL; a trailing "/" is dropped.
 QUrl originUrl(const QString &origin);

@@ -3,7 +3,6 @@
 #include "services/http_fetch.h"
 #include "services/xml_rows.h"
 
-
 #include <QNetworkAccessManager>
 
 namespace wattmere {
@@ -23,15 +22,15 @@ KestraneService::~KestraneService() = default;
 
 QCoro::Task<QList<XmlRow>> KestraneService::getXml(QUrl url, qint64 maxBytes)
 {
-    const detail::HttpResult result =
-        co_await detail::httpGet(m_manager.get(), QNetworkRequest(url), m_timeout, maxBytes);
+    const detail::HttpResult result = co_await detail::httpGet(m_manager.get(), QNetworkRequest(url), m_timeout,
+                                                               maxBytes);
     if (!result.timedOut && result.status && *result.status != 200)
         throw KestraneException(QStringLiteral("HTTP %1").arg(*result.status), *result.status);
     if (!result.error.isEmpty())
         throw KestraneException(QStringLiteral("Request failed: %1").arg(result.error));
     QString error;
-    const std::optional<QString> text =
-        detail::decodeBody(result.body, result.contentType, detail::DefaultCharset::XmlDeclaration, &error);
+    const std::optional<QString> text = detail::decodeBody(result.body, result.contentType,
+                                                           detail::DefaultCharset::XmlDeclaration, &error);
     if (!text)
         throw KestraneException(QStringLiteral("Request failed: %1").arg(error));
     QList<XmlRow> rows = parseXmlRows(*text, &error);
@@ -40,8 +39,7 @@ QCoro::Task<QList<XmlRow>> KestraneService::getXml(QUrl url, qint64 maxBytes)
     co_return rows;
 }
 
-QCoro::Task<QList<SipModelRecord>> KestraneService::getSipModel(QString startDate,
-                                                                std::optional<QString> endDate)
+QCoro::Task<QList<SipModelRecord>> KestraneService::getSipModel(QString startDate, std::optional<QString> endDate)
 {
     const QList<std::pair<QString, QString>> query{{QStringLiteral("startDate"), startDate},
                                                    {QStringLiteral("endDate"), endDate.value_or(startDate)}};

@@ -47,8 +47,7 @@ public:
     // GET /sip-model?startDate=..&endDate=.. with the texts as given (the screen
     // writes them "dd-MMM-yyyy", e.g. 05-Jun-2024); without endDate, startDate is
     // sent for both.
-    QCoro::Task<QList<SipModelRecord>> getSipModel(QString startDate,
-                                                   std::optional<QString> endDate = std::nullopt);
+    QCoro::Task<QList<SipModelRecord>> getSipModel(QString startDate, std::optional<QString> endDate = std::nullopt);
     // GET /bmu-status.
     QCoro::Task<QList<BmuStatusRecord>> getBmuStatus();
 

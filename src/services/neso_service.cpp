@@ -3,7 +3,6 @@
 #include "models/json_document.h"
 #include "services/http_fetch.h"
 
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -27,15 +26,18 @@ QString fmtDate(const QDateTime &date)
 class DayFailure
 {
 public:
-    explicit DayFailure(QString text) : text(std::move(text)) {}
+    explicit DayFailure(QString text)
+        : text(std::move(text))
+    {
+    }
     QString text;
 };
 
 QList<BsuosRecord> recordsFromBody(const QByteArray &body, const QByteArray &contentType)
 {
     QString error;
-    const std::optional<QString> text =
-        detail::decodeBody(body, contentType, detail::DefaultCharset::Utf8ForJson, &error);
+    const std::optional<QString> text = detail::decodeBody(body, contentType, detail::DefaultCharset::Utf8ForJson,
+                                                           &error);
     if (!text)
         throw DayFailure(error);
     const std::optional<JsonDocument> document = JsonDocument::parse(text->toUtf8(), &error);
@@ -44,8 +46,8 @@ QList<BsuosRecord> recordsFromBody(const QByteArray &body, const QByteArray &con
 
     simdjson::dom::object top;
     if (document->root().get_object().get(top) != simdjson::SUCCESS)
-        throw DayFailure(QStringLiteral("expected a JSON object at the top level, got %1")
-                             .arg(jsonTypeName(document->root())));
+        throw DayFailure(
+            QStringLiteral("expected a JSON object at the top level, got %1").arg(jsonTypeName(document->root())));
     const auto result = jsonMember(top, "result");
     if (!result || result->is_null())
         return {};
@@ -101,15 +103,14 @@ NesoService::~NesoService() = default;
 
 QCoro::Task<QList<BsuosRecord>> NesoService::getBsuosForDay(QString day)
 {
-    detail::HttpResult result =
-        co_await requestDay(m_manager.get(), m_origin, m_timeout, day, QStringLiteral("Settlement Date"));
+    detail::HttpResult result = co_await requestDay(m_manager.get(), m_origin, m_timeout, day,
+                                                    QStringLiteral("Settlement Date"));
     // 409: the resource has no such field; an older one names it "Settlement Day".
     if (!result.timedOut && result.status == 409)
         result = co_await requestDay(m_manager.get(), m_origin, m_timeout, day, QStringLiteral("Settlement Day"));
 
     if (!result.timedOut && result.status && *result.status != 200)
-        throw NesoException(QStringLiteral("HTTP %1 for BSUoS %2").arg(*result.status).arg(day),
-                            *result.status);
+        throw NesoException(QStringLiteral("HTTP %1 for BSUoS %2").arg(*result.status).arg(day), *result.status);
     if (!result.error.isEmpty())
         throw NesoException(QStringLiteral("BSUoS request failed for %1: %2").arg(day, result.error));
     try {

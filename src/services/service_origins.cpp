@@ -69,13 +69,13 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
     parser.addOption(version);
     QList<QCommandLineOption> originOptions;
     for (const OriginSetting &setting : originSettings()) {
-        originOptions.append(QCommandLineOption(
-            QString::fromLatin1(setting.option),
-            QStringLiteral("Origin (scheme, host, optional port) of %1; also the environment "
-                           "variable %2. Built in: %3.")
-                .arg(QString::fromLatin1(setting.service), QString::fromLatin1(setting.variable),
-                     base.*setting.field),
-            QStringLiteral("url")));
+        originOptions.append(
+            QCommandLineOption(QString::fromLatin1(setting.option),
+                               QStringLiteral("Origin (scheme, host, optional port) of %1; also the environment "
+                                              "variable %2. Built in: %3.")
+                                   .arg(QString::fromLatin1(setting.service), QString::fromLatin1(setting.variable),
+                                        base.*setting.field),
+                               QStringLiteral("url")));
         parser.addOption(originOptions.last());
     }
     if (!parser.parse(arguments)) {
@@ -85,8 +85,8 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
     }
     if (!parser.positionalArguments().isEmpty()) {
         result.exitCode = 2;
-        result.error = QStringLiteral("Unexpected argument '%1'.\nTry '--help'.\n")
-                           .arg(parser.positionalArguments().constFirst());
+        result.error =
+            QStringLiteral("Unexpected argument '%1'.\nTry '--help'.\n").arg(parser.positionalArguments().constFirst());
         return result;
     }
     if (parser.isSet(help)) {
@@ -96,7 +96,7 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
         QString text = parser.helpText();
         text = QStringLiteral("Usage: %1 [options]")
                    .arg(QFileInfo(arguments.value(0, QStringLiteral("wattmere"))).fileName())
-               + text.mid(text.indexOf(u'\n'));
+            + text.mid(text.indexOf(u'\n'));
         result.output = text;
         return result;
     }

@@ -79,8 +79,7 @@ QList<XmlRow> parseXmlRows(const QString &document, QString *error)
             }
             if (name == u"ROW") {
                 if (open.size() >= size_t(kXmlRowsMaxNestedRows)) {
-                    reader.raiseError(
-                        QStringLiteral("more than %1 ROW elements nested").arg(kXmlRowsMaxNestedRows));
+                    reader.raiseError(QStringLiteral("more than %1 ROW elements nested").arg(kXmlRowsMaxNestedRows));
                     break;
                 }
                 OpenRow row;

@@ -63,8 +63,8 @@ QDate DatePickerModel::clamp(QDate date, QDate first, QDate last)
     return date;
 }
 
-QList<DatePickerModel::DayCell> DatePickerModel::monthGrid(int year, int month, QDate first, QDate last,
-                                                           QDate selected, QDate current)
+QList<DatePickerModel::DayCell> DatePickerModel::monthGrid(int year, int month, QDate first, QDate last, QDate selected,
+                                                           QDate current)
 {
     QList<DayCell> cells;
     const QDate start(year, month, 1);

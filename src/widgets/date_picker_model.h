@@ -51,7 +51,7 @@ class DatePickerModel : public QObject
 public:
     struct DayCell
     {
-        QDate date;          // invalid for a blank cell before the 1st
+        QDate date; // invalid for a blank cell before the 1st
         bool enabled = false;
         bool selected = false;
         bool current = false;
@@ -105,8 +105,7 @@ public:
     // `date` moved into [first, last].
     static QDate clamp(QDate date, QDate first, QDate last);
     // Blank cells up to the weekday of the 1st (Sunday first), then each day.
-    static QList<DayCell> monthGrid(int year, int month, QDate first, QDate last, QDate selected,
-                                    QDate current);
+    static QList<DayCell> monthGrid(int year, int month, QDate first, QDate last, QDate selected, QDate current);
     // Whether the month before / after (year, month) holds a selectable day.
     static bool hasPreviousMonth(int year, int month, QDate first);
     static bool hasNextMonth(int year, int month, QDate last);

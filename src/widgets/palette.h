@@ -19,12 +19,12 @@ inline constexpr QRgb kBlue = 0xFF60A5FA;  // long, NIV, low forecasts
 inline constexpr QRgb kLightAmber = 0xFFFBBF24;
 inline constexpr QRgb kLightRed = 0xFFF87171;
 
-inline constexpr QRgb kGrey = 0xFF9E9E9E;      // secondary numbers (periods)
-inline constexpr QRgb kDarkGrey = 0xFF757575;  // table time column
-inline constexpr QRgb kCoolGrey = 0xFF9CA3AF;  // unknown fuel, offline units
-inline constexpr QRgb kSky = 0xFF53B1F2;       // a value card without a meaning colour
-inline constexpr QRgb kNavy = 0xFF143A7D;      // the NIV gauge's track
-inline constexpr QRgb kSlate = 0xFF6F86AD;     // the NIV gauge's muted texts
+inline constexpr QRgb kGrey = 0xFF9E9E9E;     // secondary numbers (periods)
+inline constexpr QRgb kDarkGrey = 0xFF757575; // table time column
+inline constexpr QRgb kCoolGrey = 0xFF9CA3AF; // unknown fuel, offline units
+inline constexpr QRgb kSky = 0xFF53B1F2;      // a value card without a meaning colour
+inline constexpr QRgb kNavy = 0xFF143A7D;     // the NIV gauge's track
+inline constexpr QRgb kSlate = 0xFF6F86AD;    // the NIV gauge's muted texts
 
 // `colour` with its alpha replaced by `alpha` (0–255).
 inline QColor withAlpha(QRgb colour, int alpha)

@@ -21,10 +21,8 @@ private Q_SLOTS:
         QTest::newRow("no labels") << QStringList{} << QString();
         QTest::newRow("only blanks") << QStringList{"", ""} << QString();
         QTest::newRow("one label") << QStringList{"12:00"} << "12:00 to 12:00";
-        QTest::newRow("blank ends skipped") << QStringList{"", "00:00", "", "12:00", "23:30", ""}
-                                            << "00:00 to 23:30";
-        QTest::newRow("dated labels") << QStringList{"14/12 10:00", "", "17/12 10:00"}
-                                      << "14/12 10:00 to 17/12 10:00";
+        QTest::newRow("blank ends skipped") << QStringList{"", "00:00", "", "12:00", "23:30", ""} << "00:00 to 23:30";
+        QTest::newRow("dated labels") << QStringList{"14/12 10:00", "", "17/12 10:00"} << "14/12 10:00 to 17/12 10:00";
     }
 
     void forecastRange()

@@ -154,8 +154,8 @@ private Q_SLOTS:
         QTest::newRow("dashboard") << int(Dashboard)
                                    << QStringList{"refreshButton", "destination_Dashboard", "destination_Generation"};
         QTest::newRow("generation") << int(Generation)
-                                    << QStringList{"helpButton",      "refreshButton", "previousDayButton",
-                                                   "pickDateButton",  "nextDayButton", "simplifyChip"};
+                                    << QStringList{"helpButton",     "refreshButton", "previousDayButton",
+                                                   "pickDateButton", "nextDayButton", "simplifyChip"};
         QTest::newRow("wind") << int(Wind) << QStringList{"refreshButton", "destination_Dashboard"};
         QTest::newRow("demand") << int(Demand)
                                 << QStringList{"refreshButton", "segment_Today", "segment_Current +2 Days",
@@ -163,9 +163,8 @@ private Q_SLOTS:
         // Today is shown: the disabled next-day button is passed over.
         QTest::newRow("prices") << int(Prices)
                                 << QStringList{"refreshButton", "previousDayButton", "pickDateButton", "combinedChip"};
-        QTest::newRow("kestrane") << int(Kestrane)
-                                  << QStringList{"refreshButton", "segment_SIP", "segment_Fleet", "segment_BSUoS",
-                                                 "previousDay", "nextDay"};
+        QTest::newRow("kestrane") << int(Kestrane) << QStringList{"refreshButton", "segment_SIP", "segment_Fleet",
+                                                                  "segment_BSUoS", "previousDay", "nextDay"};
     }
 
     void tabOrder()
@@ -261,7 +260,8 @@ private Q_SLOTS:
         QObject *state = screens().at(Demand)->property("screenState").value<QObject *>();
         QVERIFY(state);
         const int lookahead = state->property("lookahead").toInt();
-        QQuickItem *other = findNamed(screens().at(Demand), lookahead == 0 ? "segment_Current +2 Days" : "segment_Today");
+        QQuickItem *other = findNamed(screens().at(Demand),
+                                      lookahead == 0 ? "segment_Current +2 Days" : "segment_Today");
         QVERIFY(other);
         other->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(m_window, Qt::Key(key));
@@ -291,9 +291,8 @@ private Q_SLOTS:
         select(screen);
         QQuickItem *scope = screens().at(screen);
 
-        const auto controls = findAll(scope, [](QQuickItem *item) {
-            return item->isVisible() && item->activeFocusOnTab();
-        });
+        const auto controls = findAll(scope,
+                                      [](QQuickItem *item) { return item->isVisible() && item->activeFocusOnTab(); });
         QVERIFY(!controls.isEmpty());
         for (QQuickItem *control : controls)
             QVERIFY2(!accessibleText(control, QAccessible::Name).isEmpty(), qPrintable(describe(control)));
@@ -341,10 +340,10 @@ private Q_SLOTS:
             {"kestrane", Kestrane, "/bmu-status"},
         };
         for (const auto &row : screens) {
-            QTest::addRow("%s F5", row.name) << int(row.screen) << int(Qt::Key_F5) << int(Qt::NoModifier)
-                                             << QString::fromLatin1(row.route);
-            QTest::addRow("%s Ctrl+R", row.name) << int(row.screen) << int(Qt::Key_R) << int(Qt::ControlModifier)
-                                                 << QString::fromLatin1(row.route);
+            QTest::addRow("%s F5", row.name)
+                << int(row.screen) << int(Qt::Key_F5) << int(Qt::NoModifier) << QString::fromLatin1(row.route);
+            QTest::addRow("%s Ctrl+R", row.name)
+                << int(row.screen) << int(Qt::Key_R) << int(Qt::ControlModifier) << QString::fromLatin1(row.route);
         }
     }
 
@@ -383,28 +382,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dateProperty");
         QTest::addColumn<bool>("moves");
 
-        QTest::newRow("generation back") << int(Generation) << -1 << false << int(Qt::Key_Left)
-                                         << "previousDayButton" << "dateSelector" << "dateText" << true;
-        QTest::newRow("generation forward") << int(Generation) << -1 << false << int(Qt::Key_Right)
-                                            << "nextDayButton" << "dateSelector" << "dateText" << true;
+        QTest::newRow("generation back") << int(Generation) << -1 << false << int(Qt::Key_Left) << "previousDayButton"
+                                         << "dateSelector"
+                                         << "dateText" << true;
+        QTest::newRow("generation forward") << int(Generation) << -1 << false << int(Qt::Key_Right) << "nextDayButton"
+                                            << "dateSelector"
+                                            << "dateText" << true;
         QTest::newRow("generation forward on the newest day")
-            << int(Generation) << -1 << true << int(Qt::Key_Right) << "nextDayButton" << "dateSelector" << "dateText"
-            << false;
+            << int(Generation) << -1 << true << int(Qt::Key_Right) << "nextDayButton"
+            << "dateSelector"
+            << "dateText" << false;
         QTest::newRow("generation back from the newest day")
-            << int(Generation) << -1 << true << int(Qt::Key_Left) << "previousDayButton" << "dateSelector"
+            << int(Generation) << -1 << true << int(Qt::Key_Left) << "previousDayButton"
+            << "dateSelector"
             << "dateText" << true;
         QTest::newRow("prices back") << int(Prices) << -1 << false << int(Qt::Key_Left) << "previousDayButton"
-                                     << "dateSelector" << "dateText" << true;
-        QTest::newRow("prices forward on today") << int(Prices) << -1 << true << int(Qt::Key_Right)
-                                                 << "nextDayButton" << "dateSelector" << "dateText" << false;
+                                     << "dateSelector"
+                                     << "dateText" << true;
+        QTest::newRow("prices forward on today") << int(Prices) << -1 << true << int(Qt::Key_Right) << "nextDayButton"
+                                                 << "dateSelector"
+                                                 << "dateText" << false;
         QTest::newRow("kestrane SIP back") << int(Kestrane) << 0 << false << int(Qt::Key_Left) << "previousDay"
-                                           << "sipDate" << "text" << true;
+                                           << "sipDate"
+                                           << "text" << true;
         QTest::newRow("kestrane SIP forward") << int(Kestrane) << 0 << false << int(Qt::Key_Right) << "nextDay"
-                                              << "sipDate" << "text" << true;
+                                              << "sipDate"
+                                              << "text" << true;
         QTest::newRow("kestrane fleet view") << int(Kestrane) << 1 << false << int(Qt::Key_Left) << ""
-                                             << "sipDate" << "text" << false;
-        QTest::newRow("dashboard") << int(Dashboard) << -1 << false << int(Qt::Key_Left) << "" << "" << "" << false;
-        QTest::newRow("wind") << int(Wind) << -1 << false << int(Qt::Key_Right) << "" << "" << "" << false;
+                                             << "sipDate"
+                                             << "text" << false;
+        QTest::newRow("dashboard") << int(Dashboard) << -1 << false << int(Qt::Key_Left) << ""
+                                   << ""
+                                   << "" << false;
+        QTest::newRow("wind") << int(Wind) << -1 << false << int(Qt::Key_Right) << ""
+                              << ""
+                              << "" << false;
     }
 
     void dayShortcuts()
@@ -426,9 +438,10 @@ private Q_SLOTS:
             QVERIFY(waitIdle());
         }
         // Start from the newest day, or from one with both directions open.
-        for (int guard = 0; guard < 3 && (atNewest ? screenItem->property("canGoNext").toBool()
-                                                  : (screenItem->property("canGoPrevious").toBool()
-                                                     && !screenItem->property("canGoNext").toBool()));
+        for (int guard = 0; guard < 3
+             && (atNewest
+                     ? screenItem->property("canGoNext").toBool()
+                     : (screenItem->property("canGoPrevious").toBool() && !screenItem->property("canGoNext").toBool()));
              ++guard) {
             QMetaObject::invokeMethod(screenItem, atNewest ? "nextDay" : "previousDay");
             QVERIFY(waitIdle());
@@ -463,9 +476,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("screen");
         QTest::addColumn<QString>("opener");
         QTest::addColumn<QString>("popup");
-        QTest::newRow("power source guide") << int(Generation) << "helpButton" << "helpSheet";
-        QTest::newRow("generation date picker") << int(Generation) << "pickDateButton" << "datePicker";
-        QTest::newRow("prices date picker") << int(Prices) << "pickDateButton" << "datePicker";
+        QTest::newRow("power source guide") << int(Generation) << "helpButton"
+                                            << "helpSheet";
+        QTest::newRow("generation date picker") << int(Generation) << "pickDateButton"
+                                                << "datePicker";
+        QTest::newRow("prices date picker") << int(Prices) << "pickDateButton"
+                                            << "datePicker";
     }
 
     void escapeClosesPopups()
@@ -543,8 +559,8 @@ private:
 
     // Routes each read by one screen only, and their request counts once the
     // window has finished its first loads.
-    inline static const QString kStartRoutes[] = {u"/bmrs/api/v1/datasets/FREQ"_qs,
-                                                   u"/bmrs/api/v1/datasets/WINDFOR"_qs, u"/bmu-status"_qs};
+    inline static const QString kStartRoutes[] = {u"/bmrs/api/v1/datasets/FREQ"_qs, u"/bmrs/api/v1/datasets/WINDFOR"_qs,
+                                                  u"/bmu-status"_qs};
     QHash<QString, qint64> m_startCounts;
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;

@@ -31,16 +31,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("moved");
-        QTest::newRow("a day back") << "2026-01-01" << "2026-12-15" << "2026-12-10" << -1 << "2026-12-09" << true;
-        QTest::newRow("a week on, into the next month")
-            << "2026-01-01" << "2026-12-15" << "2026-11-28" << 7 << "2026-12-05" << true;
-        QTest::newRow("a week on, stopped at the last day")
-            << "2026-01-01" << "2026-12-15" << "2026-12-10" << 7 << "2026-12-15" << true;
-        QTest::newRow("on at the last day") << "2026-01-01" << "2026-12-15" << "2026-12-15" << 1 << "2026-12-15"
-                                            << false;
-        QTest::newRow("back at the first day") << "2026-01-01" << "2026-12-15" << "2026-01-01" << -7
-                                               << "2026-01-01" << false;
-        QTest::newRow("no limits") << "" << "" << "2024-02-28" << 1 << "2024-02-29" << true;
+        QTest::newRow("a day back") << "2026-01-01"
+                                    << "2026-12-15"
+                                    << "2026-12-10" << -1 << "2026-12-09" << true;
+        QTest::newRow("a week on, into the next month") << "2026-01-01"
+                                                        << "2026-12-15"
+                                                        << "2026-11-28" << 7 << "2026-12-05" << true;
+        QTest::newRow("a week on, stopped at the last day") << "2026-01-01"
+                                                            << "2026-12-15"
+                                                            << "2026-12-10" << 7 << "2026-12-15" << true;
+        QTest::newRow("on at the last day") << "2026-01-01"
+                                            << "2026-12-15"
+                                            << "2026-12-15" << 1 << "2026-12-15" << false;
+        QTest::newRow("back at the first day") << "2026-01-01"
+                                               << "2026-12-15"
+                                               << "2026-01-01" << -7 << "2026-01-01" << false;
+        QTest::newRow("no limits") << ""
+                                   << ""
+                                   << "2024-02-28" << 1 << "2024-02-29" << true;
     }
 
     void moveSelection()
@@ -97,10 +105,9 @@ private Q_SLOTS:
         QTest::newRow("up, up, right") << QList<int>{Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_Return}
                                        << "2026-11-27";
         QTest::newRow("down stops at the last day") << QList<int>{Qt::Key_Down, Qt::Key_Return} << "2026-12-15";
-        QTest::newRow("page up, then left") << QList<int>{Qt::Key_PageUp, Qt::Key_Left, Qt::Key_Return}
-                                            << "2026-11-09";
-        QTest::newRow("page down stops at the last day") << QList<int>{Qt::Key_PageDown, Qt::Key_Return}
-                                                         << "2026-12-15";
+        QTest::newRow("page up, then left") << QList<int>{Qt::Key_PageUp, Qt::Key_Left, Qt::Key_Return} << "2026-11-09";
+        QTest::newRow("page down stops at the last day")
+            << QList<int>{Qt::Key_PageDown, Qt::Key_Return} << "2026-12-15";
     }
 
     void keysInTheDialog()

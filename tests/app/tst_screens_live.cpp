@@ -130,7 +130,8 @@ private Q_SLOTS:
             const QVariantMap frequency = dashboard.frequencyCard();
             QCOMPARE(frequency.value(QStringLiteral("label")).toString(), QStringLiteral("System Frequency"));
             const QString hz = frequency.value(QStringLiteral("value")).toString();
-            QVERIFY2(QRegularExpression(QStringLiteral("^(49|50)\\.[0-9]{3} Hz$")).match(hz).hasMatch(), qPrintable(hz));
+            QVERIFY2(QRegularExpression(QStringLiteral("^(49|50)\\.[0-9]{3} Hz$")).match(hz).hasMatch(),
+                     qPrintable(hz));
 
             // The Prices table's newest period with a market index, beside the
             // Dashboard's market index card: the same price.
@@ -215,8 +216,9 @@ private Q_SLOTS:
             const QDate today = QDateTime::currentDateTimeUtc().date();
 
             // The latest issue's value at each start time of today, read here.
-            const QList<WindForecastRecord> rows = recordsFromJsonText<WindForecastRecord>(fetch(
-                sim(profile).origin() + u"/bmrs/api/v1/datasets/WINDFOR?settlementDate="_qs + today.toString(Qt::ISODate)));
+            const QList<WindForecastRecord> rows = recordsFromJsonText<WindForecastRecord>(
+                fetch(sim(profile).origin() + u"/bmrs/api/v1/datasets/WINDFOR?settlementDate="_qs
+                      + today.toString(Qt::ISODate)));
             const auto latest = newestBy(rows, [&today](const WindForecastRecord &r) {
                 return r.startTime.date() == today ? std::optional(r.startTime) : std::nullopt;
             });
@@ -258,7 +260,8 @@ private Q_SLOTS:
             names << row.bmuName;
         QVERIFY(names.size() > 100);
         if (profile == u"live")
-            QVERIFY2(names.contains(QStringLiteral("E_\u00C6r\u00F8sk\u00F8bing")), qPrintable(names.filter(u"E_"_qs).join(u' ')));
+            QVERIFY2(names.contains(QStringLiteral("E_\u00C6r\u00F8sk\u00F8bing")),
+                     qPrintable(names.filter(u"E_"_qs).join(u' ')));
     }
 
     void cleanupTestCase() { m_sims.clear(); }

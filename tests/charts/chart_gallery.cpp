@@ -31,7 +31,7 @@ namespace {
 
 const QColor kBackground(0xff0d1117);
 
-const char* kScene = R"QML(
+const char *kScene = R"QML(
 import QtQuick
 import Wattmere.Charts
 
@@ -118,7 +118,7 @@ Window {
 }
 )QML";
 
-bool drawsSomething(const QImage& image)
+bool drawsSomething(const QImage &image)
 {
     const QRgb background = kBackground.rgb();
     for (int y = 0; y < image.height(); ++y) {
@@ -130,7 +130,7 @@ bool drawsSomething(const QImage& image)
     return false;
 }
 
-QImage paintAt(wattmere::charts::ChartItem* item, double dpr)
+QImage paintAt(wattmere::charts::ChartItem *item, double dpr)
 {
     QImage image((item->size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
@@ -140,9 +140,9 @@ QImage paintAt(wattmere::charts::ChartItem* item, double dpr)
     return image;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     qputenv("QT_QUICK_BACKEND", "software");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -160,7 +160,7 @@ int main(int argc, char** argv)
     QQmlComponent component(&engine);
     component.setData(kScene, QUrl(QStringLiteral("qrc:/gallery.qml")));
     std::unique_ptr<QObject> root(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 1;
@@ -170,9 +170,9 @@ int main(int argc, char** argv)
     const QStringList names{QStringLiteral("demand"), QStringLiteral("prices"), QStringLiteral("wind"),
                             QStringLiteral("sip"),    QStringLiteral("daily"),  QStringLiteral("halfHour"),
                             QStringLiteral("weeks"),  QStringLiteral("ring"),   QStringLiteral("emptyRing")};
-    QList<wattmere::charts::ChartItem*> charts;
-    for (const QString& name : names) {
-        auto* chart = window->findChild<wattmere::charts::ChartItem*>(name);
+    QList<wattmere::charts::ChartItem *> charts;
+    for (const QString &name : names) {
+        auto *chart = window->findChild<wattmere::charts::ChartItem *>(name);
         if (!chart) {
             std::fprintf(stderr, "missing chart %s\n", qPrintable(name));
             return 1;
@@ -180,29 +180,30 @@ int main(int argc, char** argv)
         charts.append(chart);
     }
     // Let the change animations run out before taking pictures.
-    for (int i = 0; i < 200 && std::any_of(charts.cbegin(), charts.cend(), [](auto* c) { return c->isAnimating(); }); ++i)
+    for (int i = 0; i < 200 && std::any_of(charts.cbegin(), charts.cend(), [](auto *c) { return c->isAnimating(); });
+         ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10), QThread::msleep(5);
 
     // Pointers over a few charts, to show their tooltips.
-    auto* demand = charts[0];
+    auto *demand = charts[0];
     demand->pointAt(QPointF(demand->width() * 0.3, 100));
-    auto* sip = charts[3];
+    auto *sip = charts[3];
     sip->pointAt(QPointF(sip->width() * 0.55, 100));
-    auto* bars = charts[5];
+    auto *bars = charts[5];
     bars->pointAt(QPointF(40 + 11.5 * 28, 120));
 
     const QImage frame = window->grabWindow();
     const double windowDpr = frame.devicePixelRatio();
     int failures = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        wattmere::charts::ChartItem* chart = charts[i];
-        QQuickItem* shown = names[i] == QStringLiteral("halfHour") ? chart->parentItem()->parentItem() : chart;
+        wattmere::charts::ChartItem *chart = charts[i];
+        QQuickItem *shown = names[i] == QStringLiteral("halfHour") ? chart->parentItem()->parentItem() : chart;
         const QRectF rect = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
         const QImage scene = frame.copy(QRectF(rect.topLeft() * windowDpr, rect.size() * windowDpr).toRect());
         const QImage doubled = paintAt(chart, 2.0);
         const bool ok = drawsSomething(scene) && drawsSomething(doubled)
-                        && scene.save(folder + QLatin1Char('/') + names[i] + QStringLiteral(".png"))
-                        && doubled.save(folder + QLatin1Char('/') + names[i] + QStringLiteral("@2x.png"));
+            && scene.save(folder + QLatin1Char('/') + names[i] + QStringLiteral(".png"))
+            && doubled.save(folder + QLatin1Char('/') + names[i] + QStringLiteral("@2x.png"));
         if (!ok) {
             std::fprintf(stderr, "chart %s drew nothing or could not be saved\n", qPrintable(names[i]));
             ++failures;

@@ -9,14 +9,19 @@ using namespace wattmere::charts;
 
 namespace {
 
-const QList<QColor> kPalette{QColor(0xff60a5fa), QColor(0xff34d399), QColor(0xfff43f5e),
-                             QColor(0xffffaa33), QColor(0xffe879f9), QColor(0xfffbbf24),
-                             QColor(0xff22d3ee), QColor(0xffa78bfa), QColor(0xff94a3b8),
-                             QColor(0xfff87171)};
+const QList<QColor> kPalette{QColor(0xff60a5fa), QColor(0xff34d399), QColor(0xfff43f5e), QColor(0xffffaa33),
+                             QColor(0xffe879f9), QColor(0xfffbbf24), QColor(0xff22d3ee), QColor(0xffa78bfa),
+                             QColor(0xff94a3b8), QColor(0xfff87171)};
 
-QString fixed(double v, int decimals) { return QLocale::c().toString(v, 'f', decimals); }
+QString fixed(double v, int decimals)
+{
+    return QLocale::c().toString(v, 'f', decimals);
+}
 
-double wave(double i, double period, double phase) { return std::sin(i / period * 6.2832 + phase); }
+double wave(double i, double period, double phase)
+{
+    return std::sin(i / period * 6.2832 + phase);
+}
 
 LineSeries line(QColor colour, qreal width, bool dashed, bool curved, QColor fill, QString name)
 {
@@ -36,9 +41,9 @@ QColor alpha(QColor c, int a)
     return c;
 }
 
-}  // namespace
+} // namespace
 
-GalleryData::GalleryData(QObject* parent)
+GalleryData::GalleryData(QObject *parent)
     : QObject(parent)
 {
     // 145 half-hour slots from yesterday 10:30 to two days ahead.
@@ -46,8 +51,10 @@ GalleryData::GalleryData(QObject* parent)
     for (int j = 0; j < 145; ++j)
         m_slots.append(QLocale::c().toString(start.addSecs(j * 1800), QStringLiteral("dd MMM HH:mm")));
 
-    LineSeries forecast = line(QColor(0xff60a5fa), 2, true, true, QColor::fromRgba(0x1960a5fa), QStringLiteral("Forecast"));
-    LineSeries actual = line(QColor(0xffffaa33), 2, false, true, QColor::fromRgba(0x19ffaa33), QStringLiteral("Actual"));
+    LineSeries forecast = line(QColor(0xff60a5fa), 2, true, true, QColor::fromRgba(0x1960a5fa),
+                               QStringLiteral("Forecast"));
+    LineSeries actual = line(QColor(0xffffaa33), 2, false, true, QColor::fromRgba(0x19ffaa33),
+                             QStringLiteral("Actual"));
     for (int j = 0; j < 145; ++j) {
         const double demand = 28000 + 7000 * wave(j - 14, 48, 0) + 1500 * wave(j, 13, 1);
         forecast.points.append({double(j), demand});
@@ -60,13 +67,13 @@ GalleryData::GalleryData(QObject* parent)
         const int i = int(v);
         return i >= 0 && i < m_slots.size() ? m_slots[i] : QString();
     });
-    m_demandTooltips.setLineFunction([this](const QList<TouchedPoint>& touched) {
+    m_demandTooltips.setLineFunction([this](const QList<TouchedPoint> &touched) {
         QList<TooltipEntry> out;
-        for (const TouchedPoint& p : touched) {
+        for (const TouchedPoint &p : touched) {
             const int i = int(p.x);
             const QString label = i >= 0 && i < m_slots.size() ? m_slots[i] : QString();
-            out.append({label + QStringLiteral("\n") + p.seriesName + QStringLiteral(": ")
-                            + fixed(p.y / 1000, 2) + QStringLiteral(" GW"),
+            out.append({label + QStringLiteral("\n") + p.seriesName + QStringLiteral(": ") + fixed(p.y / 1000, 2)
+                            + QStringLiteral(" GW"),
                         p.colour});
         }
         return out;
@@ -87,8 +94,10 @@ GalleryData::GalleryData(QObject* parent)
     m_periods.setFunction([](double v) { return QStringLiteral("SP") + QString::number(int(v)); });
 
     // Wind: forecast and an actual line with a gap where no actual exists.
-    LineSeries windForecast = line(QColor(0xff34d399), 2, true, true, QColor::fromRgba(0x1934d399), QStringLiteral("Forecast"));
-    LineSeries windActual = line(QColor(0xff60a5fa), 2, false, true, QColor::fromRgba(0x1960a5fa), QStringLiteral("Actual"));
+    LineSeries windForecast = line(QColor(0xff34d399), 2, true, true, QColor::fromRgba(0x1934d399),
+                                   QStringLiteral("Forecast"));
+    LineSeries windActual = line(QColor(0xff60a5fa), 2, false, true, QColor::fromRgba(0x1960a5fa),
+                                 QStringLiteral("Actual"));
     for (int i = 0; i < 48; ++i) {
         const double w = 9000 + 4000 * wave(i, 40, 1) + 600 * wave(i, 7, 0);
         windForecast.points.append({double(i), w});
@@ -113,16 +122,18 @@ GalleryData::GalleryData(QObject* parent)
             sip.points.append({double(sp), b * (1 + 0.15 * wave(sp, 6, 0.3))});
     }
     m_sipSeries = {base, low, high, sip};
-    m_sipTooltips.setLineFunction([](const QList<TouchedPoint>& touched) {
+    m_sipTooltips.setLineFunction([](const QList<TouchedPoint> &touched) {
         QList<TooltipEntry> out;
-        for (const TouchedPoint& p : touched)
+        for (const TouchedPoint &p : touched)
             out.append({p.seriesName + QStringLiteral(": £") + fixed(p.y, 2) + QStringLiteral("/MWh"), p.colour});
         return out;
     });
 
     // Fourteen daily means, smoothed.
-    LineSeries tariff = line(QColor(0xfffbbf24), 2, false, true, alpha(QColor(0xfffbbf24), 20), QStringLiteral("BSUoS"));
-    LineSeries daily = line(QColor(0xff34d399), 2, false, true, alpha(QColor(0xff34d399), 20), QStringLiteral("Avg SIP"));
+    LineSeries tariff = line(QColor(0xfffbbf24), 2, false, true, alpha(QColor(0xfffbbf24), 20),
+                             QStringLiteral("BSUoS"));
+    LineSeries daily = line(QColor(0xff34d399), 2, false, true, alpha(QColor(0xff34d399), 20),
+                            QStringLiteral("Avg SIP"));
     for (int d = 0; d < 14; ++d) {
         tariff.points.append({double(d), 9 + 3 * wave(d, 9, 0)});
         if (d != 6)
@@ -150,7 +161,7 @@ GalleryData::GalleryData(QObject* parent)
         m_halfHourBars.append(bar);
     }
     m_barPeriods.setFunction([](double v) { return QStringLiteral("SP") + QString::number(int(v)); });
-    m_barTooltips.setBarFunction([](int, const BarGroup& bar) {
+    m_barTooltips.setBarFunction([](int, const BarGroup &bar) {
         return QList<TooltipEntry>{{QStringLiteral("SP ") + QString::number(int(bar.x)) + QStringLiteral("\n")
                                         + fixed(bar.resolvedTotal() / 1000, 1) + QStringLiteral(" GW"),
                                     QColor(Qt::white)}};

@@ -11,23 +11,24 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-QPointF bezier(const CubicSegment& s, double t)
+QPointF bezier(const CubicSegment &s, double t)
 {
     const double u = 1 - t;
     return u * u * u * s.from + 3 * u * u * t * s.control1 + 3 * u * t * t * s.control2 + t * t * t * s.to;
 }
 
-QList<double> ys(const QList<QPointF>& points)
+QList<double> ys(const QList<QPointF> &points)
 {
     QList<double> out;
-    for (const QPointF& p : points)
+    for (const QPointF &p : points)
         out.append(p.y());
     return out;
 }
 
-}  // namespace
+} // namespace
 
-class TestChartGeometry : public QObject {
+class TestChartGeometry : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -157,7 +158,8 @@ void TestChartGeometry::tickValues_data()
     QTest::newRow("145 slots by 25 with ends")
         << 0.0 << 144.0 << 25.0 << true << QList<double>{0, 25, 50, 75, 100, 125, 144};
     QTest::newRow("without ends") << -3.2 << 7.0 << 2.5 << false << QList<double>{-2.5, 0, 2.5, 5};
-    QTest::newRow("fractions hit their ends") << 0.0 << 0.3 << 0.1 << false << QList<double>{0, 0.1, 0.2, 0.30000000000000004};
+    QTest::newRow("fractions hit their ends")
+        << 0.0 << 0.3 << 0.1 << false << QList<double>{0, 0.1, 0.2, 0.30000000000000004};
     QTest::newRow("no interval, ends only") << 2.0 << 5.0 << 0.0 << true << QList<double>{2, 5};
     QTest::newRow("no interval, no ends") << 2.0 << 5.0 << 0.0 << false << QList<double>{};
     QTest::newRow("interval wider than range") << 1.0 << 3.0 << 8.0 << true << QList<double>{1, 3};
@@ -195,7 +197,7 @@ void TestChartGeometry::nonOverlappingKeepsEnds()
         labels.append({v * 25, 20, v == 0.0 || v == 13.0});
     QCOMPARE(nonOverlapping(labels, 4), (QList<int>{0, 1, 2, 3, 5}));
     // Wide enough apart: everything stays.
-    for (LabelSpan& l : labels)
+    for (LabelSpan &l : labels)
         l.centre *= 4;
     QCOMPARE(nonOverlapping(labels, 4).size(), 6);
     // Empty labels take no room.
@@ -212,25 +214,22 @@ void TestChartGeometry::labelRows_data()
 
     // 28-pixel labels 22 pixels apart (eight daily bars): every other one
     // moves to the second row.
-    QTest::newRow("staggered") << QList<double>{11, 33, 55, 77, 99} << 14.0
-                               << QList<bool>(5, false) << 2 << QList<int>{0, 1, 0, 1, 0};
+    QTest::newRow("staggered") << QList<double>{11, 33, 55, 77, 99} << 14.0 << QList<bool>(5, false) << 2
+                               << QList<int>{0, 1, 0, 1, 0};
     // Room enough: one row, whatever the limit.
-    QTest::newRow("one row") << QList<double>{0, 40, 80} << 14.0 << QList<bool>(3, false) << 2
-                             << QList<int>{0, 0, 0};
+    QTest::newRow("one row") << QList<double>{0, 40, 80} << 14.0 << QList<bool>(3, false) << 2 << QList<int>{0, 0, 0};
     // Only the last pair collides (the end label next to a multiple): the
     // end label alone goes down.
     QTest::newRow("end beside a multiple")
-        << QList<double>{0, 100, 200, 300, 320} << 12.0 << QList<bool>{true, false, false, false, true}
-        << 2 << QList<int>{0, 0, 0, 0, 1};
+        << QList<double>{0, 100, 200, 300, 320} << 12.0 << QList<bool>{true, false, false, false, true} << 2
+        << QList<int>{0, 0, 0, 0, 1};
     // Given in any order, placed by centre.
-    QTest::newRow("unsorted") << QList<double>{33, 11, 55} << 14.0 << QList<bool>(3, false) << 2
-                              << QList<int>{1, 0, 0};
+    QTest::newRow("unsorted") << QList<double>{33, 11, 55} << 14.0 << QList<bool>(3, false) << 2 << QList<int>{1, 0, 0};
     // Three labels on top of each other and two rows: the end labels stay.
-    QTest::newRow("too many, ends kept")
-        << QList<double>{0, 5, 10} << 14.0 << QList<bool>{true, false, true} << 2
-        << QList<int>{0, -1, 1};
-    QTest::newRow("one row allowed") << QList<double>{0, 20, 40} << 14.0 << QList<bool>(3, false)
-                                     << 1 << QList<int>{0, -1, 0};
+    QTest::newRow("too many, ends kept") << QList<double>{0, 5, 10} << 14.0 << QList<bool>{true, false, true} << 2
+                                         << QList<int>{0, -1, 1};
+    QTest::newRow("one row allowed") << QList<double>{0, 20, 40} << 14.0 << QList<bool>(3, false) << 1
+                                     << QList<int>{0, -1, 0};
 }
 
 void TestChartGeometry::labelRows()
@@ -276,8 +275,8 @@ void TestChartGeometry::splitRuns_data()
     QTest::newRow("gap joined") << gapped << true << QList<int>{5};
     QTest::newRow("leading and trailing gaps")
         << QList<QPointF>{{0, NaN}, {1, 1}, {2, 2}, {3, NaN}} << false << QList<int>{2};
-    QTest::newRow("two gaps in a row")
-        << QList<QPointF>{{0, 1}, {1, NaN}, {2, NaN}, {3, 1}} << false << QList<int>{1, 1};
+    QTest::newRow("two gaps in a row") << QList<QPointF>{{0, 1}, {1, NaN}, {2, NaN}, {3, 1}} << false
+                                       << QList<int>{1, 1};
     QTest::newRow("skipped position is no gap") << QList<QPointF>{{0, 1}, {5, 1}} << false << QList<int>{2};
     QTest::newRow("only gaps") << QList<QPointF>{{0, NaN}} << false << QList<int>{};
 }
@@ -288,7 +287,7 @@ void TestChartGeometry::splitRuns()
     QFETCH(bool, join);
     QFETCH(QList<int>, runSizes);
     QList<int> sizes;
-    for (const auto& run : wattmere::charts::geometry::splitRuns(points, join))
+    for (const auto &run : wattmere::charts::geometry::splitRuns(points, join))
         sizes.append(int(run.size()));
     QCOMPARE(sizes, runSizes);
 }
@@ -309,7 +308,7 @@ void TestChartGeometry::monotoneCubicDoesNotOvershoot()
     const QList<CubicSegment> segments = monotoneCubic(points);
     QCOMPARE(segments.size(), points.size() - 1);
     for (qsizetype k = 0; k < segments.size(); ++k) {
-        const CubicSegment& s = segments[k];
+        const CubicSegment &s = segments[k];
         QCOMPARE(s.from, points[k]);
         QCOMPARE(s.to, points[k + 1]);
         const double low = std::min(s.from.y(), s.to.y()) - 1e-9;
@@ -318,7 +317,8 @@ void TestChartGeometry::monotoneCubicDoesNotOvershoot()
         for (int i = 1; i <= 50; ++i) {
             const QPointF p = bezier(s, i / 50.0);
             QVERIFY2(p.y() >= low && p.y() <= high,
-                     qPrintable(QStringLiteral("segment %1 leaves [%2, %3] at y %4").arg(k).arg(low).arg(high).arg(p.y())));
+                     qPrintable(
+                         QStringLiteral("segment %1 leaves [%2, %3] at y %4").arg(k).arg(low).arg(high).arg(p.y())));
             QVERIFY(p.x() >= previousX - 1e-9);
             previousX = p.x();
         }
@@ -328,7 +328,7 @@ void TestChartGeometry::monotoneCubicDoesNotOvershoot()
 void TestChartGeometry::monotoneCubicKeepsStraightLinesStraight()
 {
     const QList<CubicSegment> segments = monotoneCubic({{0, 0}, {2, 4}, {4, 8}});
-    for (const CubicSegment& s : segments) {
+    for (const CubicSegment &s : segments) {
         QCOMPARE(s.control1.y(), 2 * s.control1.x());
         QCOMPARE(s.control2.y(), 2 * s.control2.x());
     }
@@ -342,7 +342,7 @@ void TestChartGeometry::flattenRun()
     QCOMPARE(wattmere::charts::geometry::flattenRun(run, false, 3), run);
     // Curves pass through every data point, in short pieces that stay on the curve.
     const QList<QPointF> drawn = wattmere::charts::geometry::flattenRun(run, true, 3);
-    for (const QPointF& p : run)
+    for (const QPointF &p : run)
         QVERIFY(drawn.contains(p));
     const QList<CubicSegment> segments = monotoneCubic(run);
     for (qsizetype i = 1; i < drawn.size(); ++i) {
@@ -359,20 +359,19 @@ void TestChartGeometry::dashPieces_data()
     QTest::addColumn<QList<QLineF>>("pieces");
     const QList<QPointF> corner{{0, 0}, {10, 0}, {10, 10}};
     // The pattern runs on around the corner: 6 drawn, 3 blank, 1 + 5 drawn, 3 blank, 1 drawn.
-    QTest::newRow("6/3 around a corner")
-        << corner << QList<double>{6, 3}
-        << QList<QLineF>{{0, 0, 6, 0}, {9, 0, 10, 0}, {10, 0, 10, 5}, {10, 8, 10, 10}};
+    QTest::newRow("6/3 around a corner") << corner << QList<double>{6, 3}
+                                         << QList<QLineF>{{0, 0, 6, 0}, {9, 0, 10, 0}, {10, 0, 10, 5}, {10, 8, 10, 10}};
     // Many short pieces, as a flattened curve gives: still dashed.
     QList<QPointF> fine;
     for (int x = 0; x <= 18; x += 2)
         fine.append({double(x), 0});
-    QTest::newRow("short pieces")
-        << fine << QList<double>{6, 3}
-        << QList<QLineF>{{0, 0, 2, 0}, {2, 0, 4, 0}, {4, 0, 6, 0}, {9, 0, 10, 0}, {10, 0, 12, 0},
-                         {12, 0, 14, 0}, {14, 0, 15, 0}};
+    QTest::newRow("short pieces") << fine << QList<double>{6, 3}
+                                  << QList<QLineF>{{0, 0, 2, 0},   {2, 0, 4, 0},   {4, 0, 6, 0},  {9, 0, 10, 0},
+                                                   {10, 0, 12, 0}, {12, 0, 14, 0}, {14, 0, 15, 0}};
     QTest::newRow("no pattern: solid") << corner << QList<double>{} << QList<QLineF>{{0, 0, 10, 0}, {10, 0, 10, 10}};
     QTest::newRow("odd pattern: solid") << corner << QList<double>{4} << QList<QLineF>{{0, 0, 10, 0}, {10, 0, 10, 10}};
-    QTest::newRow("zero pattern: solid") << corner << QList<double>{0, 0} << QList<QLineF>{{0, 0, 10, 0}, {10, 0, 10, 10}};
+    QTest::newRow("zero pattern: solid") << corner << QList<double>{0, 0}
+                                         << QList<QLineF>{{0, 0, 10, 0}, {10, 0, 10, 10}};
 }
 
 void TestChartGeometry::dashPieces()
@@ -511,11 +510,11 @@ void TestChartGeometry::ringSectionPath()
     const RingRadii radii{50, 90};
     // A quarter from twelve to three o'clock with a gap of 4.
     const QPainterPath quarter = wattmere::charts::geometry::ringSectionPath(c, radii, 0, 90, 4);
-    QVERIFY(quarter.contains(QPointF(100 + 49, 100 - 49)));   // middle of the section
-    QVERIFY(!quarter.contains(QPointF(101, 100 - 70)));       // inside the gap along twelve o'clock
-    QVERIFY(quarter.contains(QPointF(103.5, 100 - 70)));      // just past the gap
-    QVERIFY(!quarter.contains(QPointF(100 + 20, 100 - 20)));  // the hole
-    QVERIFY(!quarter.contains(QPointF(100 - 49, 100 - 49)));  // another quarter
+    QVERIFY(quarter.contains(QPointF(100 + 49, 100 - 49)));  // middle of the section
+    QVERIFY(!quarter.contains(QPointF(101, 100 - 70)));      // inside the gap along twelve o'clock
+    QVERIFY(quarter.contains(QPointF(103.5, 100 - 70)));     // just past the gap
+    QVERIFY(!quarter.contains(QPointF(100 + 20, 100 - 20))); // the hole
+    QVERIFY(!quarter.contains(QPointF(100 - 49, 100 - 49))); // another quarter
     // A whole ring has no gap and keeps its hole.
     const QPainterPath whole = wattmere::charts::geometry::ringSectionPath(c, radii, 0, 360, 4);
     QVERIFY(whole.contains(QPointF(100, 100 - 70)));

@@ -34,7 +34,7 @@ LineSeries series(QList<QPointF> points, QColor colour, QString name = {})
     return s;
 }
 
-QImage render(ChartItem& item, double dpr = 1.0)
+QImage render(ChartItem &item, double dpr = 1.0)
 {
     QImage image((item.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
@@ -45,7 +45,7 @@ QImage render(ChartItem& item, double dpr = 1.0)
 }
 
 // A chart without axis bands or paddings: the plot is the whole item.
-void bare(AxisChartItem& chart)
+void bare(AxisChartItem &chart)
 {
     chart.leftAxis()->setProperty("showLabels", false);
     chart.bottomAxis()->setProperty("showLabels", false);
@@ -54,17 +54,18 @@ void bare(AxisChartItem& chart)
 }
 
 // What a screen's state exposes to its QML.
-class ScreenState : public QObject {
+class ScreenState : public QObject
+{
     Q_OBJECT
     Q_PROPERTY(QList<wattmere::charts::LineSeries> lines MEMBER m_lines NOTIFY changed)
     Q_PROPERTY(QList<wattmere::charts::BarGroup> bars MEMBER m_bars NOTIFY changed)
     Q_PROPERTY(QList<wattmere::charts::RingSection> sections MEMBER m_sections NOTIFY changed)
-    Q_PROPERTY(wattmere::charts::AxisLabeler* labels READ labels CONSTANT)
-    Q_PROPERTY(wattmere::charts::TooltipBuilder* tooltips READ tooltips CONSTANT)
+    Q_PROPERTY(wattmere::charts::AxisLabeler *labels READ labels CONSTANT)
+    Q_PROPERTY(wattmere::charts::TooltipBuilder *tooltips READ tooltips CONSTANT)
 
 public:
-    AxisLabeler* labels() { return &m_labels; }
-    TooltipBuilder* tooltips() { return &m_tooltips; }
+    AxisLabeler *labels() { return &m_labels; }
+    TooltipBuilder *tooltips() { return &m_tooltips; }
     void set(QList<LineSeries> lines, QList<BarGroup> bars, QList<RingSection> sections)
     {
         m_lines = std::move(lines);
@@ -84,21 +85,23 @@ private:
     FunctionTooltipBuilder m_tooltips;
 };
 
-class CountingLineChart : public LineChart {
+class CountingLineChart : public LineChart
+{
 public:
     int paints = 0;
 
 protected:
-    void paintChart(QPainter* painter, double dpr) override
+    void paintChart(QPainter *painter, double dpr) override
     {
         ++paints;
         LineChart::paintChart(painter, dpr);
     }
 };
 
-}  // namespace
+} // namespace
 
-class TestChartItems : public QObject {
+class TestChartItems : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -146,9 +149,9 @@ void TestChartItems::qmlBindsScreenState()
                       QUrl());
     std::unique_ptr<QObject> root(component.create());
     QVERIFY2(root, qPrintable(component.errorString()));
-    auto* line = root->findChild<LineChart*>(QStringLiteral("line"));
-    auto* bars = root->findChild<StackedBarChart*>(QStringLiteral("bars"));
-    auto* ring = root->findChild<RingChart*>(QStringLiteral("ring"));
+    auto *line = root->findChild<LineChart *>(QStringLiteral("line"));
+    auto *bars = root->findChild<StackedBarChart *>(QStringLiteral("bars"));
+    auto *ring = root->findChild<RingChart *>(QStringLiteral("ring"));
     QVERIFY(line && bars && ring);
     QCOMPARE(line->series(), state.property("lines").value<QList<LineSeries>>());
     QCOMPARE(line->tooltipBuilder(), state.tooltips());
@@ -177,15 +180,15 @@ void TestChartItems::lineTooltipComesFromBuilder()
     QList<QPointF> a;
     for (int x = 0; x <= 10; ++x)
         a.append({double(x), 10.0 * x});
-    chart.setSeries({series(a, kRed, QStringLiteral("Forecast")),
-                     series({{0, 1}, {1, 2}, {2, 3}, LineSeries::gap(3), {4, 5}, {5, 6}}, kBlue,
-                            QStringLiteral("Actual"))});
+    chart.setSeries(
+        {series(a, kRed, QStringLiteral("Forecast")),
+         series({{0, 1}, {1, 2}, {2, 3}, LineSeries::gap(3), {4, 5}, {5, 6}}, kBlue, QStringLiteral("Actual"))});
     QList<TouchedPoint> seen;
     FunctionTooltipBuilder builder;
-    builder.setLineFunction([&](const QList<TouchedPoint>& touched) {
+    builder.setLineFunction([&](const QList<TouchedPoint> &touched) {
         seen = touched;
         QList<TooltipEntry> out;
-        for (const TouchedPoint& p : touched)
+        for (const TouchedPoint &p : touched)
             out.append({p.seriesName + QStringLiteral(": ") + QString::number(p.y), p.colour});
         return out;
     });
@@ -261,7 +264,7 @@ void TestChartItems::barTooltipAndContentWidth()
     FunctionTooltipBuilder builder;
     int seenIndex = -1;
     BarGroup seenBar;
-    builder.setBarFunction([&](int index, const BarGroup& bar) {
+    builder.setBarFunction([&](int index, const BarGroup &bar) {
         seenIndex = index;
         seenBar = bar;
         return QList<TooltipEntry>{{QStringLiteral("SP %1").arg(bar.resolvedX(index)), QColor(Qt::white)}};
@@ -342,7 +345,7 @@ void TestChartItems::idleChartDoesNotRepaint()
 {
     QQuickWindow window;
     window.resize(320, 200);
-    auto* chart = new CountingLineChart;
+    auto *chart = new CountingLineChart;
     chart->setParentItem(window.contentItem());
     chart->setSize(QSizeF(300, 180));
     const QList<LineSeries> data{series({{0, 1}, {1, 2}, {2, 1}}, kRed)};
@@ -350,7 +353,7 @@ void TestChartItems::idleChartDoesNotRepaint()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(chart->paints > 0 && !chart->isAnimating());
-    QTest::qWait(100);  // let the last animation frame reach the screen
+    QTest::qWait(100); // let the last animation frame reach the screen
     const int settled = chart->paints;
 
     QTest::qWait(300);
@@ -391,9 +394,9 @@ void TestChartItems::gapsAreNotJoined()
     s.joinGaps = join;
     chart.setSeries({s});
     const QImage image = render(chart);
-    QCOMPARE(image.pixelColor(50, 50), kRed);   // x = 0.5
-    QCOMPARE(image.pixelColor(350, 50), kRed);  // x = 3.5
-    QCOMPARE(image.pixelColor(200, 50) == kRed, drawnAcross);  // x = 2
+    QCOMPARE(image.pixelColor(50, 50), kRed);                 // x = 0.5
+    QCOMPARE(image.pixelColor(350, 50), kRed);                // x = 3.5
+    QCOMPARE(image.pixelColor(200, 50) == kRed, drawnAcross); // x = 2
 }
 
 void TestChartItems::gridLinesAreCrisp_data()
@@ -411,7 +414,7 @@ void TestChartItems::gridLinesAreCrisp()
     chart.leftAxis()->setProperty("min", 0);
     chart.leftAxis()->setProperty("max", 100);
     chart.leftAxis()->setProperty("interval", 25);
-    chart.setProperty("topPadding", 5.3);  // grid lines off the pixel grid
+    chart.setProperty("topPadding", 5.3); // grid lines off the pixel grid
     chart.setSize(QSizeF(200, 106));
     chart.setAnimationDuration(0);
     const QImage image = render(chart, dpr);
@@ -425,7 +428,7 @@ void TestChartItems::gridLinesAreCrisp()
         QCOMPARE(c, grid);
         ++rows;
     }
-    QCOMPARE(rows, 5);  // 0, 25, 50, 75 and 100, one device pixel each
+    QCOMPARE(rows, 5); // 0, 25, 50, 75 and 100, one device pixel each
 }
 
 void TestChartItems::ringSections_data()
@@ -461,8 +464,8 @@ void TestChartItems::ringSections()
     const QImage image = render(ring);
     QCOMPARE(image.pixelColor(60 + 35, 60), right);
     QCOMPARE(image.pixelColor(60 - 35, 60), left);
-    QCOMPARE(image.pixelColor(60, 60 - 35), top);  // in the gap between two sections
-    QCOMPARE(image.pixelColor(60, 60), QColor(Qt::black));  // the hole
+    QCOMPARE(image.pixelColor(60, 60 - 35), top);          // in the gap between two sections
+    QCOMPARE(image.pixelColor(60, 60), QColor(Qt::black)); // the hole
 }
 
 void TestChartItems::axisLabelsComeFromLabeler()
@@ -505,11 +508,11 @@ namespace {
 
 // Fails unless every label lies inside the item, below the plot, and clear
 // of every other label.
-void verifyApart(const AxisChartItem& chart, const QList<AxisLabel>& labels)
+void verifyApart(const AxisChartItem &chart, const QList<AxisLabel> &labels)
 {
     const QRectF item(0, 0, chart.width(), chart.height());
     for (qsizetype i = 0; i < labels.size(); ++i) {
-        const QRectF& r = labels[i].rect;
+        const QRectF &r = labels[i].rect;
         QVERIFY2(item.contains(r), qPrintable(labels[i].text));
         QVERIFY2(r.top() >= chart.plotRect().bottom(), qPrintable(labels[i].text));
         for (qsizetype k = i + 1; k < labels.size(); ++k) {
@@ -519,33 +522,33 @@ void verifyApart(const AxisChartItem& chart, const QList<AxisLabel>& labels)
     }
 }
 
-QStringList texts(const QList<AxisLabel>& labels)
+QStringList texts(const QList<AxisLabel> &labels)
 {
     QStringList out;
-    for (const AxisLabel& l : labels)
+    for (const AxisLabel &l : labels)
         out.append(l.text);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 using Labels = std::function<QString(double)>;
 
 void TestChartItems::bottomLabelsAllShownApart_data()
 {
-    QTest::addColumn<bool>("bars");        // a bar chart (else a line chart)
-    QTest::addColumn<int>("count");        // points or bars at x = first, first + 1, …
+    QTest::addColumn<bool>("bars"); // a bar chart (else a line chart)
+    QTest::addColumn<int>("count"); // points or bars at x = first, first + 1, …
     QTest::addColumn<int>("first");
-    QTest::addColumn<double>("width");     // of the chart; 0 = a bar chart's content width
+    QTest::addColumn<double>("width"); // of the chart; 0 = a bar chart's content width
     QTest::addColumn<double>("interval");
     QTest::addColumn<double>("fontSize");
     QTest::addColumn<QStringList>("texts"); // position → label text
     QTest::addColumn<QStringList>("expected");
 
-    QStringList periods;  // "SP1" … "SP48" for x = 1 … 48
+    QStringList periods; // "SP1" … "SP48" for x = 1 … 48
     for (int sp = 0; sp <= 48; ++sp)
         periods.append(QStringLiteral("SP%1").arg(sp));
-    QStringList days;     // one a day from 01 Dec
+    QStringList days; // one a day from 01 Dec
     QStringList slashed;
     for (int d = 0; d < 28; ++d) {
         const QDate date(2026, 12, 1 + d);
@@ -556,26 +559,20 @@ void TestChartItems::bottomLabelsAllShownApart_data()
     // A day's prices up to period 33: multiples of 8 and both ends.
     const QStringList prices{"SP1", "SP8", "SP16", "SP24", "SP32", "SP33"};
     for (double width : {480.0, 1100.0}) {
-        QTest::addRow("prices to SP33, %g px", width)
-            << false << 33 << 1 << width << 8.0 << 9.0 << periods << prices;
+        QTest::addRow("prices to SP33, %g px", width) << false << 33 << 1 << width << 8.0 << 9.0 << periods << prices;
     }
-    QTest::newRow("prices, whole day, 480 px")
-        << false << 48 << 1 << 480.0 << 8.0 << 9.0 << periods
-        << QStringList{"SP1", "SP8", "SP16", "SP24", "SP32", "SP40", "SP48"};
+    QTest::newRow("prices, whole day, 480 px") << false << 48 << 1 << 480.0 << 8.0 << 9.0 << periods
+                                               << QStringList{"SP1", "SP8", "SP16", "SP24", "SP32", "SP40", "SP48"};
     // Two weeks of BSUoS: every third day and both ends (12 beside 13).
     const QStringList fortnight{days[0], days[3], days[6], days[9], days[12], days[13]};
     for (double width : {480.0, 1100.0}) {
-        QTest::addRow("bsuos 14 days, %g px", width)
-            << false << 14 << 0 << width << 3.0 << 9.0 << days << fortnight;
+        QTest::addRow("bsuos 14 days, %g px", width) << false << 14 << 0 << width << 3.0 << 9.0 << days << fortnight;
     }
-    QTest::newRow("bsuos 28 days, 480 px")
-        << false << 28 << 0 << 480.0 << 6.0 << 9.0 << days
-        << QStringList{days[0], days[6], days[12], days[18], days[24], days[27]};
+    QTest::newRow("bsuos 28 days, 480 px") << false << 28 << 0 << 480.0 << 6.0 << 9.0 << days
+                                           << QStringList{days[0], days[6], days[12], days[18], days[24], days[27]};
     // Daily generation bars at 100 %: 18 wide, 4 apart, a date under each.
-    QTest::newRow("7 days of bars") << true << 8 << 0 << 0.0 << 1.0 << 8.0 << slashed
-                                    << slashed.mid(0, 8);
-    QTest::newRow("4 weeks of bars") << true << 5 << 0 << 0.0 << 1.0 << 8.0 << slashed
-                                     << slashed.mid(0, 5);
+    QTest::newRow("7 days of bars") << true << 8 << 0 << 0.0 << 1.0 << 8.0 << slashed << slashed.mid(0, 8);
+    QTest::newRow("4 weeks of bars") << true << 5 << 0 << 0.0 << 1.0 << 8.0 << slashed << slashed.mid(0, 5);
 }
 
 void TestChartItems::bottomLabelsAllShownApart()
@@ -625,15 +622,15 @@ void TestChartItems::bottomLabelsAllShownApart()
     QCOMPARE(::texts(labels), expected);
     verifyApart(*chart, labels);
     // Still readable: never below 6 pixels.
-    for (const AxisLabel& l : labels)
+    for (const AxisLabel &l : labels)
         QVERIFY(l.pixelSize >= 6 && l.pixelSize <= fontSize);
 }
 
 void TestChartItems::leftLabelsShowTheirTicksExactly_data()
 {
-    QTest::addColumn<int>("decimals");   // of the labels, in thousands
-    QTest::addColumn<double>("top");     // of the axis
-    QTest::addColumn<double>("height");  // of the chart
+    QTest::addColumn<int>("decimals");  // of the labels, in thousands
+    QTest::addColumn<double>("top");    // of the axis
+    QTest::addColumn<double>("height"); // of the chart
 
     // Demand: whole gigawatts; wind: tenths of a gigawatt.
     for (double height : {120.0, 240.0, 400.0, 700.0}) {
@@ -652,9 +649,8 @@ void TestChartItems::leftLabelsShowTheirTicksExactly()
 
     LineChart chart;
     chart.setAnimationDuration(0);
-    FunctionAxisLabeler gigawatts([&](double mw) {
-        return QLocale::c().toString(mw / 1000.0, 'f', decimals) + QStringLiteral("GW");
-    });
+    FunctionAxisLabeler gigawatts(
+        [&](double mw) { return QLocale::c().toString(mw / 1000.0, 'f', decimals) + QStringLiteral("GW"); });
     chart.leftAxis()->setLabeler(&gigawatts);
     chart.leftAxis()->setProperty("min", 0);
     chart.leftAxis()->setProperty("max", top);
@@ -664,13 +660,12 @@ void TestChartItems::leftLabelsShowTheirTicksExactly()
 
     const QList<AxisLabel> labels = chart.leftLabels();
     QVERIFY(labels.size() >= 2);
-    for (const AxisLabel& l : labels) {
+    for (const AxisLabel &l : labels) {
         QVERIFY(l.text.endsWith(QStringLiteral("GW")));
         bool ok = false;
         const double shown = l.text.chopped(2).toDouble(&ok) * 1000.0;
         QVERIFY2(ok, qPrintable(l.text));
-        QVERIFY2(std::abs(shown - l.value) < 1e-6,
-                 qPrintable(QStringLiteral("%1 at %2 MW").arg(l.text).arg(l.value)));
+        QVERIFY2(std::abs(shown - l.value) < 1e-6, qPrintable(QStringLiteral("%1 at %2 MW").arg(l.text).arg(l.value)));
     }
     // Grid lines lie at the labelled values: the ticks are whole multiples
     // of the label interval.

@@ -46,7 +46,8 @@ QByteArray dataOf(const QList<QByteArray> &rows)
     return body + "]}";
 }
 
-const QByteArray kWindRow = R"({"startTime":"2025-03-30T02:00:00Z","generation":1,"publishTime":"2025-03-30T01:00:00Z"})";
+const QByteArray kWindRow =
+    R"({"startTime":"2025-03-30T02:00:00Z","generation":1,"publishTime":"2025-03-30T01:00:00Z"})";
 
 // The settlement date of a FUELHH request: the day after publishDateTimeFrom.
 QString dayOfFuelHhRequest(const RecordedRequest &request)
@@ -110,18 +111,25 @@ void TestBmrsService::requestFrame_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("query"); // decoded items "k=v&k=v"; "-" for no "?" at all
 
-    QTest::newRow("FUELINST, the last 30 minutes") << "fuelinst" << kBase + "/datasets/FUELINST"
-                                                   << "publishDateTimeFrom=2025-03-30T09:45:00Z&publishDateTimeTo=2025-03-30T10:15:00Z";
-    QTest::newRow("system prices, date in the path") << "prices" << kBase + "/balancing/settlement/system-prices/2025-03-30" << "-";
-    QTest::newRow("NDF") << "ndf" << kBase + "/datasets/NDF" << "settlementDate=2025-03-30";
-    QTest::newRow("WINDFOR") << "wind" << kBase + "/datasets/WINDFOR" << "settlementDate=2025-03-30";
-    QTest::newRow("FREQ, the last 10 minutes") << "freq" << kBase + "/datasets/FREQ"
-                                               << "measurementDateTimeFrom=2025-03-30T10:05:00Z&measurementDateTimeTo=2025-03-30T10:15:00Z";
+    QTest::newRow("FUELINST, the last 30 minutes")
+        << "fuelinst" << kBase + "/datasets/FUELINST"
+        << "publishDateTimeFrom=2025-03-30T09:45:00Z&publishDateTimeTo=2025-03-30T10:15:00Z";
+    QTest::newRow("system prices, date in the path")
+        << "prices" << kBase + "/balancing/settlement/system-prices/2025-03-30"
+        << "-";
+    QTest::newRow("NDF") << "ndf" << kBase + "/datasets/NDF"
+                         << "settlementDate=2025-03-30";
+    QTest::newRow("WINDFOR") << "wind" << kBase + "/datasets/WINDFOR"
+                             << "settlementDate=2025-03-30";
+    QTest::newRow("FREQ, the last 10 minutes")
+        << "freq" << kBase + "/datasets/FREQ"
+        << "measurementDateTimeFrom=2025-03-30T10:05:00Z&measurementDateTimeTo=2025-03-30T10:15:00Z";
     QTest::newRow("market index") << "index" << kBase + "/balancing/pricing/market-index"
                                   << "from=2025-03-30T00:00:00Z&to=2025-03-31T00:00:00Z";
     QTest::newRow("FUELHH") << "fuelhh" << kBase + "/datasets/FUELHH"
                             << "publishDateTimeFrom=2025-02-02T22:00:00Z&publishDateTimeTo=2025-02-04T00:30:00Z";
-    QTest::newRow("odd text is encoded, not spliced") << "ndf-odd" << kBase + "/datasets/NDF" << "settlementDate=a&b=c d+e";
+    QTest::newRow("odd text is encoded, not spliced") << "ndf-odd" << kBase + "/datasets/NDF"
+                                                      << "settlementDate=a&b=c d+e";
 }
 
 void TestBmrsService::requestFrame()
@@ -178,16 +186,22 @@ void TestBmrsService::replyShapes_data()
 
     QTest::newRow("object with data") << dataOf({kWindRow, QByteArray(kWindRow).replace("T02:00", "T03:00")})
                                       << "2025-03-30T02:00:00.000Z 1 | 2025-03-30T03:00:00.000Z 1";
-    QTest::newRow("bare array") << "[" + kWindRow + "]" << "2025-03-30T02:00:00.000Z 1";
+    QTest::newRow("bare array") << "[" + kWindRow + "]"
+                                << "2025-03-30T02:00:00.000Z 1";
     QTest::newRow("object without data") << QByteArray(R"({"metadata":{"datasets":["WINDFOR"]}})") << "";
     QTest::newRow("data null") << QByteArray(R"({"data":null})") << "";
-    QTest::newRow("data not an array") << QByteArray(R"({"data":"none"})") << "DataFormatError: data: expected an array, got a string";
-    QTest::newRow("element not an object") << QByteArray(R"([null])") << "DataFormatError: data[0]: expected an object, got null";
-    QTest::newRow("record rule broken") << dataOf({kWindRow, R"({"startTime":"2025-03-30T02:00:00Z","generation":"1","publishTime":"2025-03-30T01:00:00Z"})"})
-                                        << "DataFormatError: data[1]: WindForecastRecord.generation: expected an integer or a real, got a string";
+    QTest::newRow("data not an array") << QByteArray(R"({"data":"none"})")
+                                       << "DataFormatError: data: expected an array, got a string";
+    QTest::newRow("element not an object")
+        << QByteArray(R"([null])") << "DataFormatError: data[0]: expected an object, got null";
+    QTest::newRow("record rule broken")
+        << dataOf({kWindRow,
+                   R"({"startTime":"2025-03-30T02:00:00Z","generation":"1","publishTime":"2025-03-30T01:00:00Z"})"})
+        << "DataFormatError: data[1]: WindForecastRecord.generation: expected an integer or a real, got a string";
     QTest::newRow("empty body") << QByteArray() << "BmrsException: Request failed: invalid JSON: Empty: no JSON found";
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>")
-                              << "BmrsException: Request failed: invalid JSON: The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+                              << "BmrsException: Request failed: invalid JSON: The JSON document has an improper "
+                                 "structure: missing or superfluous commas, braces, missing keys, etc.";
     QTest::newRow("invalid UTF-8") << QByteArray("{\"data\":[],\"x\":\"\xff\"}")
                                    << "BmrsException: Request failed: invalid JSON: The input is not valid UTF-8";
 }
@@ -293,7 +307,8 @@ void TestBmrsService::fuelHhWindowForToday()
     // The current time, to the second (fractions dropped).
     QVERIFY2(upper >= before.addMSecs(-before.time().msec()) && upper <= after, qPrintable(to));
     if (before.date() == after.date())
-        QCOMPARE(request.queryValue(u"publishDateTimeFrom"_qs), before.date().addDays(-1).toString(u"yyyy-MM-dd") + u"T22:00:00Z");
+        QCOMPARE(request.queryValue(u"publishDateTimeFrom"_qs),
+                 before.date().addDays(-1).toString(u"yyyy-MM-dd") + u"T22:00:00Z");
 }
 
 void TestBmrsService::fuelHhTakesTheDateInItsOwnZone()
@@ -301,7 +316,8 @@ void TestBmrsService::fuelHhTakesTheDateInItsOwnZone()
     // The test runs with TZ=Europe/London. 00:30 on 30 June local time is
     // 23:30 UTC on 29 June; the day asked for is the local one.
     TestHttpServer server;
-    server.on(kBase + u"/datasets/FUELHH", ScriptedReply::json(dataOf({hhRow(u"2025-06-29"_qs, 48), hhRow(u"2025-06-30"_qs, 1)})));
+    server.on(kBase + u"/datasets/FUELHH",
+              ScriptedReply::json(dataOf({hhRow(u"2025-06-29"_qs, 48), hhRow(u"2025-06-30"_qs, 1)})));
     BmrsService service(server.origin());
     const auto outcome = awaitTask(service.getFuelHh(QDateTime(QDate(2025, 6, 30), QTime(0, 30), Qt::LocalTime)));
     QVERIFY(outcome.succeeded());
@@ -309,7 +325,8 @@ void TestBmrsService::fuelHhTakesTheDateInItsOwnZone()
     QCOMPARE(outcome.value->size(), 1);
     QCOMPARE(outcome.value->first().settlementDate, u"2025-06-30"_qs);
     // An offset value gives the calendar date it shows.
-    const auto offset = awaitTask(service.getFuelHh(QDateTime(QDate(2025, 6, 29), QTime(23, 0), Qt::OffsetFromUTC, -5 * 3600)));
+    const auto offset = awaitTask(
+        service.getFuelHh(QDateTime(QDate(2025, 6, 29), QTime(23, 0), Qt::OffsetFromUTC, -5 * 3600)));
     QVERIFY(offset.succeeded());
     QCOMPARE(server.requests().at(1).queryValue(u"publishDateTimeFrom"_qs), u"2025-06-28T22:00:00Z"_qs);
 }
@@ -348,20 +365,28 @@ void TestBmrsService::fuelHhReplyShapes_data()
     const QString rowText = u"2025-03-01 3 WIND 250 2025-03-01T00:00:00.000Z 2025-03-01T00:00:00.000Z"_qs;
     QTest::newRow("plain reply") << dataOf({row, hhRow(u"2025-02-28"_qs, 48)}) << rowText;
     QTest::newRow("bare array") << "[" + row + "]" << rowText;
-    QTest::newRow("escaped text, decoded in full") << dataOf({QByteArray(row).replace("WIND", "WI\\u004eD")}) << rowText;
+    QTest::newRow("escaped text, decoded in full")
+        << dataOf({QByteArray(row).replace("WIND", "WI\\u004eD")}) << rowText;
     QTest::newRow("data null") << QByteArray(R"({"data":null})") << "";
     QTest::newRow("empty body") << QByteArray() << "BmrsException: Request failed: invalid JSON: Empty: no JSON found";
     QTest::newRow("not JSON") << QByteArray("<html>busy</html>")
-                              << "BmrsException: Request failed: invalid JSON: The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
-    QTest::newRow("rows, then garbage") << dataOf({row}) + "]"
-                                        << "BmrsException: Request failed: invalid JSON: The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
-    QTest::newRow("invalid UTF-8 in a member no record reads") << "{\"data\":[" + row + "],\"x\":\"\xff\"}"
-                                                               << "BmrsException: Request failed: invalid JSON: The input is not valid UTF-8";
-    QTest::newRow("bad number in a member no record reads") << "{\"data\":[" + row + "],\"x\":1.}"
-                                                            << "BmrsException: Request failed: invalid JSON: Problem while parsing a number";
-    QTest::newRow("record rule broken") << dataOf({row, QByteArray(row).replace("\"settlementPeriod\":3", "\"settlementPeriod\":3.0")})
-                                        << "DataFormatError: data[1]: FuelHhRecord.settlementPeriod: expected an integer, got a real";
-    QTest::newRow("data not an array") << QByteArray(R"({"data":{}})") << "DataFormatError: data: expected an array, got an object";
+                              << "BmrsException: Request failed: invalid JSON: The JSON document has an improper "
+                                 "structure: missing or superfluous commas, braces, missing keys, etc.";
+    QTest::newRow("rows, then garbage")
+        << dataOf({row}) + "]"
+        << "BmrsException: Request failed: invalid JSON: The JSON document has an improper structure: missing or "
+           "superfluous commas, braces, missing keys, etc.";
+    QTest::newRow("invalid UTF-8 in a member no record reads")
+        << "{\"data\":[" + row + "],\"x\":\"\xff\"}"
+        << "BmrsException: Request failed: invalid JSON: The input is not valid UTF-8";
+    QTest::newRow("bad number in a member no record reads")
+        << "{\"data\":[" + row + "],\"x\":1.}"
+        << "BmrsException: Request failed: invalid JSON: Problem while parsing a number";
+    QTest::newRow("record rule broken")
+        << dataOf({row, QByteArray(row).replace("\"settlementPeriod\":3", "\"settlementPeriod\":3.0")})
+        << "DataFormatError: data[1]: FuelHhRecord.settlementPeriod: expected an integer, got a real";
+    QTest::newRow("data not an array") << QByteArray(R"({"data":{}})")
+                                       << "DataFormatError: data: expected an array, got an object";
 }
 
 void TestBmrsService::fuelHhReplyShapes()
@@ -383,7 +408,8 @@ void TestBmrsService::fuelHhRangeBatchesOfSeven()
     server.setHandler([](const RecordedRequest &request) {
         const QString day = dayOfFuelHhRequest(request);
         const int dayNumber = day.right(2).toInt();
-        return ScriptedReply::json(dataOf({hhRow(day, 1), hhRow(day, 2)})).delayed(std::chrono::milliseconds(150 - 10 * dayNumber));
+        return ScriptedReply::json(dataOf({hhRow(day, 1), hhRow(day, 2)}))
+            .delayed(std::chrono::milliseconds(150 - 10 * dayNumber));
     });
     BmrsService service(server.origin());
     const auto outcome = awaitTask(service.getFuelHhRange(QDateTime(QDate(2025, 3, 1), QTime(18, 0), Qt::UTC),
@@ -448,7 +474,7 @@ void TestBmrsService::fuelHhRangeReportsTheFirstFailureAfterItsBatch()
     const auto error = outcome.errorAs<BmrsException>();
     QVERIFY(error);
     QCOMPARE(error->message(), u"HTTP 500 for /datasets/FUELHH"_qs);
-    QCOMPARE(server.requestCount(), 7); // no second batch
+    QCOMPARE(server.requestCount(), 7);  // no second batch
     QCOMPARE(server.answeredCount(), 7); // reported once the whole batch had finished
 }
 
@@ -460,7 +486,8 @@ void TestBmrsService::systemPricesFallBackOn403_data()
     QTest::addColumn<QString>("secondPath"); // "" when no second request
     QTest::addColumn<QString>("expected");
 
-    const QByteArray row = R"({"settlementDate":"2025-02-28","settlementPeriod":3,"startTime":"2025-02-28T01:00:00Z","systemSellPrice":50,"systemBuyPrice":51.5})";
+    const QByteArray row =
+        R"({"settlementDate":"2025-02-28","settlementPeriod":3,"startTime":"2025-02-28T01:00:00Z","systemSellPrice":50,"systemBuyPrice":51.5})";
     const QString prefix = kBase + u"/balancing/settlement/system-prices/";
     QTest::newRow("403 then empty") << "2025-03-01" << 403 << 200 << prefix + u"2025-02-28" << "";
     QTest::newRow("403 then data") << "2025-03-01" << 403 << 200 << prefix + u"2025-02-28" << "3 50 51.5 0 none";
@@ -488,7 +515,8 @@ void TestBmrsService::systemPricesFallBackOn403()
     QFETCH(QString, secondPath);
     QFETCH(QString, expected);
 
-    const QByteArray row = R"({"settlementDate":"2025-02-28","settlementPeriod":3,"startTime":"2025-02-28T01:00:00Z","systemSellPrice":50,"systemBuyPrice":51.5})";
+    const QByteArray row =
+        R"({"settlementDate":"2025-02-28","settlementPeriod":3,"startTime":"2025-02-28T01:00:00Z","systemSellPrice":50,"systemBuyPrice":51.5})";
     const bool withData = QByteArray(QTest::currentDataTag()).contains("then data");
     TestHttpServer server;
     server.setHandler([&](const RecordedRequest &request) {
@@ -511,24 +539,38 @@ void TestBmrsService::frequencyNeverFails_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("last element's value") << 200 << QByteArray(R"({"data":[{"systemFrequency":49.9},{"systemFrequency":50.02}]})") << "50.02";
+    QTest::newRow("last element's value")
+        << 200 << QByteArray(R"({"data":[{"systemFrequency":49.9},{"systemFrequency":50.02}]})") << "50.02";
     QTest::newRow("integer as real") << 200 << QByteArray(R"({"data":[{"systemFrequency":50}]})") << "50";
     QTest::newRow("bare array") << 200 << QByteArray(R"([{"systemFrequency":49.95}])") << "49.95";
-    QTest::newRow("newest first: the latest measurement, not the last element") << 200
+    QTest::newRow("newest first: the latest measurement, not the last element")
+        << 200
         << QByteArray(R"({"data":[{"dataset":"FREQ","measurementTime":"2025-03-30T10:00:15Z","frequency":49.8},)"
-                      R"({"dataset":"FREQ","measurementTime":"2025-03-30T10:00:00Z","frequency":50.1}]})") << "49.8";
-    QTest::newRow("oldest first") << 200
-        << QByteArray(R"([{"measurementTime":"2025-03-30T10:00:00Z","frequency":50.1},{"measurementTime":"2025-03-30T10:00:15Z","frequency":49.9}])") << "49.9";
-    QTest::newRow("times with an offset compare as instants") << 200
-        << QByteArray(R"([{"measurementTime":"2025-03-30T11:00:30+01:00","frequency":50.03},{"measurementTime":"2025-03-30T10:00:15Z","frequency":49.9}])") << "50.03";
-    QTest::newRow("the newest has no value") << 200
-        << QByteArray(R"([{"measurementTime":"2025-03-30T10:00:15Z","frequency":null},{"measurementTime":"2025-03-30T10:00:00Z","frequency":50.1}])") << "none";
-    QTest::newRow("only the last element is read") << 200 << QByteArray(R"([5,"x",{"systemFrequency":50.2}])") << "50.2";
+                      R"({"dataset":"FREQ","measurementTime":"2025-03-30T10:00:00Z","frequency":50.1}]})")
+        << "49.8";
+    QTest::newRow("oldest first")
+        << 200
+        << QByteArray(
+               R"([{"measurementTime":"2025-03-30T10:00:00Z","frequency":50.1},{"measurementTime":"2025-03-30T10:00:15Z","frequency":49.9}])")
+        << "49.9";
+    QTest::newRow("times with an offset compare as instants")
+        << 200
+        << QByteArray(
+               R"([{"measurementTime":"2025-03-30T11:00:30+01:00","frequency":50.03},{"measurementTime":"2025-03-30T10:00:15Z","frequency":49.9}])")
+        << "50.03";
+    QTest::newRow("the newest has no value")
+        << 200
+        << QByteArray(
+               R"([{"measurementTime":"2025-03-30T10:00:15Z","frequency":null},{"measurementTime":"2025-03-30T10:00:00Z","frequency":50.1}])")
+        << "none";
+    QTest::newRow("only the last element is read")
+        << 200 << QByteArray(R"([5,"x",{"systemFrequency":50.2}])") << "50.2";
     QTest::newRow("500") << 500 << QByteArray(R"({"data":[{"systemFrequency":50}]})") << "none";
     QTest::newRow("empty data") << 200 << QByteArray(R"({"data":[]})") << "none";
     QTest::newRow("no data") << 200 << QByteArray(R"({})") << "none";
     QTest::newRow("data null") << 200 << QByteArray(R"({"data":null})") << "none";
-    QTest::newRow("last lacks the value") << 200 << QByteArray(R"({"data":[{"systemFrequency":50},{"x":1}]})") << "none";
+    QTest::newRow("last lacks the value")
+        << 200 << QByteArray(R"({"data":[{"systemFrequency":50},{"x":1}]})") << "none";
     QTest::newRow("value null") << 200 << QByteArray(R"({"data":[{"systemFrequency":null}]})") << "none";
     QTest::newRow("value as text") << 200 << QByteArray(R"({"data":[{"systemFrequency":"50"}]})") << "none";
     QTest::newRow("last not an object") << 200 << QByteArray(R"({"data":[{"systemFrequency":50},7]})") << "none";
@@ -573,9 +615,11 @@ void TestBmrsService::frequencyHasItsOwnShorterLimit()
 void TestBmrsService::marketIndexWritesInstantsAsUtc()
 {
     TestHttpServer server;
-    server.on(kBase + u"/balancing/pricing/market-index",
-              ScriptedReply::json(R"({"data":[{"settlementDate":"2025-02-03","settlementPeriod":20,"dataProvider":"APXMIDP","price":81.25,"volume":400,"startTime":"2025-02-03T09:30:00Z"},)"
-                                  R"({"settlementDate":"2025-02-03","settlementPeriod":20,"dataProvider":"N2EXMIDP","price":0,"volume":0,"startTime":"2025-02-03T09:30:00Z"}]})"));
+    server.on(
+        kBase + u"/balancing/pricing/market-index",
+        ScriptedReply::json(
+            R"({"data":[{"settlementDate":"2025-02-03","settlementPeriod":20,"dataProvider":"APXMIDP","price":81.25,"volume":400,"startTime":"2025-02-03T09:30:00Z"},)"
+            R"({"settlementDate":"2025-02-03","settlementPeriod":20,"dataProvider":"N2EXMIDP","price":0,"volume":0,"startTime":"2025-02-03T09:30:00Z"}]})"));
     BmrsService service(server.origin());
     // 01:30 local time on 30 June in London (UTC+1) is 00:30 UTC; fractions are dropped.
     const auto outcome = awaitTask(service.getMarketIndex(QDateTime(QDate(2025, 2, 3), QTime(9, 5, 7, 900), Qt::UTC),
@@ -637,9 +681,10 @@ void TestBmrsService::fuelInstKeepsTheNewestReading()
     };
     TestHttpServer server;
     server.on(kBase + u"/datasets/FUELINST",
-              ScriptedReply::json(dataOf({row("2025-03-30T10:05:00Z", "CCGT", 9000), row("2025-03-30T10:05:00Z", "WIND", 7000),
-                                          row("2025-03-30T10:10:00Z", "CCGT", 9100), row("2025-03-30T10:10:00Z", "WIND", 7100),
-                                          row("2025-03-30T10:00:00Z", "CCGT", 8900)})));
+              ScriptedReply::json(
+                  dataOf({row("2025-03-30T10:05:00Z", "CCGT", 9000), row("2025-03-30T10:05:00Z", "WIND", 7000),
+                          row("2025-03-30T10:10:00Z", "CCGT", 9100), row("2025-03-30T10:10:00Z", "WIND", 7100),
+                          row("2025-03-30T10:00:00Z", "CCGT", 8900)})));
     BmrsService service(server.origin());
     const auto outcome = awaitTask(service.getFuelInst(QDateTime(QDate(2025, 3, 30), QTime(10, 12), Qt::UTC)));
     QVERIFY(outcome.succeeded());
@@ -707,8 +752,8 @@ void TestBmrsService::replyBoundOfEachEndpoint_data()
     QTest::newRow("FUELINST, 4 MiB") << "fuelinst" << kBase + u"/datasets/FUELINST" << 4 * kMiB;
     QTest::newRow("FREQ, 4 MiB") << "freq" << kBase + u"/datasets/FREQ" << 4 * kMiB;
     QTest::newRow("market index, 4 MiB") << "index" << kBase + u"/balancing/pricing/market-index" << 4 * kMiB;
-    QTest::newRow("system prices, 4 MiB") << "prices" << kBase + u"/balancing/settlement/system-prices/2025-03-30"
-                                          << 4 * kMiB;
+    QTest::newRow("system prices, 4 MiB")
+        << "prices" << kBase + u"/balancing/settlement/system-prices/2025-03-30" << 4 * kMiB;
     QTest::newRow("NDF, 4 MiB") << "ndf" << kBase + u"/datasets/NDF" << 4 * kMiB;
     QTest::newRow("WINDFOR, 4 MiB") << "wind" << kBase + u"/datasets/WINDFOR" << 4 * kMiB;
 }

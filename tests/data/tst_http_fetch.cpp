@@ -66,7 +66,9 @@ class StreamingServer : public QObject
 {
 public:
     StreamingServer(QByteArray head, qint64 total, bool chunked)
-        : m_head(std::move(head)), m_total(total), m_chunked(chunked)
+        : m_head(std::move(head))
+        , m_total(total)
+        , m_chunked(chunked)
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -263,8 +265,8 @@ void TestHttpFetch::replyBoundStreamed()
     head += "\r\n";
     StreamingServer server(head, total, chunked);
     QNetworkAccessManager manager;
-    const auto outcome =
-        awaitTask(wattmere::detail::httpGet(&manager, QNetworkRequest(server.url()), 60s, 1024 * 1024), 60s);
+    const auto outcome = awaitTask(wattmere::detail::httpGet(&manager, QNetworkRequest(server.url()), 60s, 1024 * 1024),
+                                   60s);
     QVERIFY(outcome.succeeded());
     QCOMPARE(outcomeText(*outcome.value), expected);
     if (outcome.value->tooLarge) {

@@ -150,8 +150,7 @@ QString firstDifference(const QList<FuelHhRecord> &a, const QList<FuelHhRecord> 
         const FuelHhRecord &x = a[i];
         const FuelHhRecord &y = b[i];
         const bool same = x.settlementDate == y.settlementDate && x.settlementPeriod == y.settlementPeriod
-            && x.fuelType == y.fuelType
-            && std::bit_cast<quint64>(x.generation) == std::bit_cast<quint64>(y.generation)
+            && x.fuelType == y.fuelType && std::bit_cast<quint64>(x.generation) == std::bit_cast<quint64>(y.generation)
             && x.publishTime == y.publishTime && x.publishTime.timeSpec() == y.publishTime.timeSpec()
             && x.startTime == y.startTime && x.startTime.timeSpec() == y.startTime.timeSpec();
         if (!same)
@@ -220,167 +219,216 @@ void TestJsonRecords::recordRules_data()
     const QString hh = QStringLiteral("FuelHh");
     const char *hhBase = "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
     QTest::newRow("fuelhh: valid, integer generation as real") << hh << jsonOf(hh, {}) << hhBase;
-    QTest::newRow("fuelhh: negative real generation") << hh << jsonOf(hh, {{"generation", "-83.5"}})
+    QTest::newRow("fuelhh: negative real generation")
+        << hh << jsonOf(hh, {{"generation", "-83.5"}})
         << "2025-03-30 5 CCGT -83.5 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
-    QTest::newRow("fuelhh: period above 48 kept") << hh << jsonOf(hh, {{"settlementPeriod", "50"}})
+    QTest::newRow("fuelhh: period above 48 kept")
+        << hh << jsonOf(hh, {{"settlementPeriod", "50"}})
         << "2025-03-30 50 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
-    QTest::newRow("fuelhh: 5.0 is not an integer") << hh << jsonOf(hh, {{"settlementPeriod", "5.0"}})
+    QTest::newRow("fuelhh: 5.0 is not an integer")
+        << hh << jsonOf(hh, {{"settlementPeriod", "5.0"}})
         << "error: FuelHhRecord.settlementPeriod: expected an integer, got a real";
-    QTest::newRow("fuelhh: 5e0 is not an integer") << hh << jsonOf(hh, {{"settlementPeriod", "5e0"}})
+    QTest::newRow("fuelhh: 5e0 is not an integer")
+        << hh << jsonOf(hh, {{"settlementPeriod", "5e0"}})
         << "error: FuelHhRecord.settlementPeriod: expected an integer, got a real";
-    QTest::newRow("fuelhh: period as text") << hh << jsonOf(hh, {{"settlementPeriod", "\"5\""}})
+    QTest::newRow("fuelhh: period as text")
+        << hh << jsonOf(hh, {{"settlementPeriod", "\"5\""}})
         << "error: FuelHhRecord.settlementPeriod: expected an integer, got a string";
     QTest::newRow("fuelhh: null period") << hh << jsonOf(hh, {{"settlementPeriod", "null"}})
-        << "error: FuelHhRecord.settlementPeriod: required, but null";
+                                         << "error: FuelHhRecord.settlementPeriod: required, but null";
     QTest::newRow("fuelhh: missing period") << hh << jsonOf(hh, {{"settlementPeriod", kMissing}})
-        << "error: FuelHhRecord.settlementPeriod: required, but missing";
-    QTest::newRow("fuelhh: period beyond 64 bits") << hh
-        << jsonOf(hh, {{"settlementPeriod", "9223372036854775808"}})
+                                            << "error: FuelHhRecord.settlementPeriod: required, but missing";
+    QTest::newRow("fuelhh: period beyond 64 bits")
+        << hh << jsonOf(hh, {{"settlementPeriod", "9223372036854775808"}})
         << "error: FuelHhRecord.settlementPeriod: expected an integer, got an integer beyond the 64-bit signed range";
-    QTest::newRow("fuelhh: largest 64-bit period") << hh
-        << jsonOf(hh, {{"settlementPeriod", "9223372036854775807"}})
+    QTest::newRow("fuelhh: largest 64-bit period")
+        << hh << jsonOf(hh, {{"settlementPeriod", "9223372036854775807"}})
         << "2025-03-30 9223372036854775807 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
-    QTest::newRow("fuelhh: settlement date as number") << hh << jsonOf(hh, {{"settlementDate", "20250330"}})
+    QTest::newRow("fuelhh: settlement date as number")
+        << hh << jsonOf(hh, {{"settlementDate", "20250330"}})
         << "error: FuelHhRecord.settlementDate: expected a string, got an integer";
-    QTest::newRow("fuelhh: fuel type null") << hh << jsonOf(hh, {{"fuelType", "null"}})
-        << "error: FuelHhRecord.fuelType: required, but null";
-    QTest::newRow("fuelhh: generation as text") << hh << jsonOf(hh, {{"generation", "\"250\""}})
+    QTest::newRow("fuelhh: fuel type null")
+        << hh << jsonOf(hh, {{"fuelType", "null"}}) << "error: FuelHhRecord.fuelType: required, but null";
+    QTest::newRow("fuelhh: generation as text")
+        << hh << jsonOf(hh, {{"generation", "\"250\""}})
         << "error: FuelHhRecord.generation: expected an integer or a real, got a string";
-    QTest::newRow("fuelhh: generation boolean") << hh << jsonOf(hh, {{"generation", "true"}})
+    QTest::newRow("fuelhh: generation boolean")
+        << hh << jsonOf(hh, {{"generation", "true"}})
         << "error: FuelHhRecord.generation: expected an integer or a real, got a boolean";
-    QTest::newRow("fuelhh: month 13") << hh << jsonOf(hh, {{"publishTime", "\"2025-13-01T00:00:00Z\""}})
+    QTest::newRow("fuelhh: month 13")
+        << hh << jsonOf(hh, {{"publishTime", "\"2025-13-01T00:00:00Z\""}})
         << "error: FuelHhRecord.publishTime: not an ISO 8601 date-time: \"2025-13-01T00:00:00Z\"";
-    QTest::newRow("fuelhh: 30 February") << hh << jsonOf(hh, {{"startTime", "\"2025-02-30T00:00:00Z\""}})
+    QTest::newRow("fuelhh: 30 February")
+        << hh << jsonOf(hh, {{"startTime", "\"2025-02-30T00:00:00Z\""}})
         << "error: FuelHhRecord.startTime: not an ISO 8601 date-time: \"2025-02-30T00:00:00Z\"";
-    QTest::newRow("fuelhh: trailing garbage") << hh << jsonOf(hh, {{"startTime", "\"2025-03-30T02:00:00Zx\""}})
+    QTest::newRow("fuelhh: trailing garbage")
+        << hh << jsonOf(hh, {{"startTime", "\"2025-03-30T02:00:00Zx\""}})
         << "error: FuelHhRecord.startTime: not an ISO 8601 date-time: \"2025-03-30T02:00:00Zx\"";
-    QTest::newRow("fuelhh: start time as number") << hh << jsonOf(hh, {{"startTime", "1743300000"}})
+    QTest::newRow("fuelhh: start time as number")
+        << hh << jsonOf(hh, {{"startTime", "1743300000"}})
         << "error: FuelHhRecord.startTime: expected a date-time string, got an integer";
-    QTest::newRow("fuelhh: offset converted to UTC") << hh
+    QTest::newRow("fuelhh: offset converted to UTC")
+        << hh
         << jsonOf(hh, {{"startTime", "\"2025-03-30T03:00:00+01:00\""}, {"publishTime", "\"2025-03-30T01:35:00-0030\""}})
         << "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
-    QTest::newRow("fuelhh: fractions, blank separator, lower-case z") << hh
-        << jsonOf(hh, {{"startTime", "\"2025-03-30 02:00:00.2509z\""}})
+    QTest::newRow("fuelhh: fractions, blank separator, lower-case z")
+        << hh << jsonOf(hh, {{"startTime", "\"2025-03-30 02:00:00.2509z\""}})
         << "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.250Z";
-    QTest::newRow("fuelhh: date only is local midnight (GMT in January)") << hh
-        << jsonOf(hh, {{"startTime", "\"2025-01-15\""}})
+    QTest::newRow("fuelhh: date only is local midnight (GMT in January)")
+        << hh << jsonOf(hh, {{"startTime", "\"2025-01-15\""}})
         << "2025-03-30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-01-15T00:00:00.000Z";
-    QTest::newRow("fuelhh: repeated key, the last counts") << hh
-        << QByteArray(R"({"settlementDate":"2025-03-30","settlementPeriod":5.5,"settlementPeriod":6,"fuelType":"WIND","generation":1,"publishTime":"2025-03-30T02:05:00Z","startTime":"2025-03-30T02:00:00Z"})")
+    QTest::newRow("fuelhh: repeated key, the last counts")
+        << hh
+        << QByteArray(
+               R"({"settlementDate":"2025-03-30","settlementPeriod":5.5,"settlementPeriod":6,"fuelType":"WIND","generation":1,"publishTime":"2025-03-30T02:05:00Z","startTime":"2025-03-30T02:00:00Z"})")
         << "2025-03-30 6 WIND 1 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z";
 
     const QString inst = QStringLiteral("FuelInst");
     QTest::newRow("fuelinst: valid") << inst << jsonOf(inst, {}) << "5 CCGT 250";
-    QTest::newRow("fuelinst: null period gives 0") << inst << jsonOf(inst, {{"settlementPeriod", "null"}}) << "0 CCGT 250";
-    QTest::newRow("fuelinst: missing period gives 0") << inst << jsonOf(inst, {{"settlementPeriod", kMissing}}) << "0 CCGT 250";
-    QTest::newRow("fuelinst: real period refused") << inst << jsonOf(inst, {{"settlementPeriod", "36.0"}})
+    QTest::newRow("fuelinst: null period gives 0")
+        << inst << jsonOf(inst, {{"settlementPeriod", "null"}}) << "0 CCGT 250";
+    QTest::newRow("fuelinst: missing period gives 0")
+        << inst << jsonOf(inst, {{"settlementPeriod", kMissing}}) << "0 CCGT 250";
+    QTest::newRow("fuelinst: real period refused")
+        << inst << jsonOf(inst, {{"settlementPeriod", "36.0"}})
         << "error: FuelInstRecord.settlementPeriod: expected an integer, got a real";
-    QTest::newRow("fuelinst: null settlement date accepted") << inst << jsonOf(inst, {{"settlementDate", "null"}}) << "5 CCGT 250";
-    QTest::newRow("fuelinst: settlement date must be text") << inst << jsonOf(inst, {{"settlementDate", "5"}})
+    QTest::newRow("fuelinst: null settlement date accepted")
+        << inst << jsonOf(inst, {{"settlementDate", "null"}}) << "5 CCGT 250";
+    QTest::newRow("fuelinst: settlement date must be text")
+        << inst << jsonOf(inst, {{"settlementDate", "5"}})
         << "error: FuelInstRecord.settlementDate: expected a string, got an integer";
     QTest::newRow("fuelinst: missing publish time") << inst << jsonOf(inst, {{"publishTime", kMissing}})
-        << "error: FuelInstRecord.publishTime: required, but missing";
-    QTest::newRow("fuelinst: start time must parse") << inst << jsonOf(inst, {{"startTime", "\"yesterday\""}})
+                                                    << "error: FuelInstRecord.publishTime: required, but missing";
+    QTest::newRow("fuelinst: start time must parse")
+        << inst << jsonOf(inst, {{"startTime", "\"yesterday\""}})
         << "error: FuelInstRecord.startTime: not an ISO 8601 date-time: \"yesterday\"";
-    QTest::newRow("fuelinst: missing fuel type") << inst << jsonOf(inst, {{"fuelType", kMissing}})
-        << "error: FuelInstRecord.fuelType: required, but missing";
+    QTest::newRow("fuelinst: missing fuel type")
+        << inst << jsonOf(inst, {{"fuelType", kMissing}}) << "error: FuelInstRecord.fuelType: required, but missing";
 
     const QString sp = QStringLiteral("SystemPrices");
     QTest::newRow("prices: valid, integer buy price as real") << sp << jsonOf(sp, {}) << "5 61.5 62 -120.25 70.125";
-    QTest::newRow("prices: replacement price missing is no price") << sp << jsonOf(sp, {{"replacementPrice", kMissing}}) << "5 61.5 62 -120.25 none";
-    QTest::newRow("prices: replacement price null is no price") << sp << jsonOf(sp, {{"replacementPrice", "null"}}) << "5 61.5 62 -120.25 none";
-    QTest::newRow("prices: replacement price zero is a price") << sp << jsonOf(sp, {{"replacementPrice", "0"}}) << "5 61.5 62 -120.25 0";
-    QTest::newRow("prices: other numbers null or missing") << sp
-        << jsonOf(sp, {{"systemSellPrice", "null"}, {"systemBuyPrice", kMissing}, {"netImbalanceVolume", "null"}})
+    QTest::newRow("prices: replacement price missing is no price")
+        << sp << jsonOf(sp, {{"replacementPrice", kMissing}}) << "5 61.5 62 -120.25 none";
+    QTest::newRow("prices: replacement price null is no price")
+        << sp << jsonOf(sp, {{"replacementPrice", "null"}}) << "5 61.5 62 -120.25 none";
+    QTest::newRow("prices: replacement price zero is a price")
+        << sp << jsonOf(sp, {{"replacementPrice", "0"}}) << "5 61.5 62 -120.25 0";
+    QTest::newRow("prices: other numbers null or missing")
+        << sp << jsonOf(sp, {{"systemSellPrice", "null"}, {"systemBuyPrice", kMissing}, {"netImbalanceVolume", "null"}})
         << "5 0 0 0 70.125";
-    QTest::newRow("prices: price as text") << sp << jsonOf(sp, {{"systemBuyPrice", "\"62\""}})
+    QTest::newRow("prices: price as text")
+        << sp << jsonOf(sp, {{"systemBuyPrice", "\"62\""}})
         << "error: SystemPricesRecord.systemBuyPrice: expected an integer or a real, got a string";
-    QTest::newRow("prices: derivation code a number") << sp << jsonOf(sp, {{"priceDerivationCode", "7"}})
+    QTest::newRow("prices: derivation code a number")
+        << sp << jsonOf(sp, {{"priceDerivationCode", "7"}})
         << "error: SystemPricesRecord.priceDerivationCode: expected a string, got an integer";
-    QTest::newRow("prices: derivation code null") << sp << jsonOf(sp, {{"priceDerivationCode", "null"}}) << "5 61.5 62 -120.25 70.125";
-    QTest::newRow("prices: derivation code missing") << sp << jsonOf(sp, {{"priceDerivationCode", kMissing}}) << "5 61.5 62 -120.25 70.125";
-    QTest::newRow("prices: settlement date required") << sp << jsonOf(sp, {{"settlementDate", kMissing}})
+    QTest::newRow("prices: derivation code null")
+        << sp << jsonOf(sp, {{"priceDerivationCode", "null"}}) << "5 61.5 62 -120.25 70.125";
+    QTest::newRow("prices: derivation code missing")
+        << sp << jsonOf(sp, {{"priceDerivationCode", kMissing}}) << "5 61.5 62 -120.25 70.125";
+    QTest::newRow("prices: settlement date required")
+        << sp << jsonOf(sp, {{"settlementDate", kMissing}})
         << "error: SystemPricesRecord.settlementDate: required, but missing";
-    QTest::newRow("prices: start time required") << sp << jsonOf(sp, {{"startTime", "null"}})
-        << "error: SystemPricesRecord.startTime: required, but null";
-    QTest::newRow("prices: period 5.0") << sp << jsonOf(sp, {{"settlementPeriod", "5.0"}})
+    QTest::newRow("prices: start time required")
+        << sp << jsonOf(sp, {{"startTime", "null"}}) << "error: SystemPricesRecord.startTime: required, but null";
+    QTest::newRow("prices: period 5.0")
+        << sp << jsonOf(sp, {{"settlementPeriod", "5.0"}})
         << "error: SystemPricesRecord.settlementPeriod: expected an integer, got a real";
 
     const QString mi = QStringLiteral("MarketIndex");
     QTest::newRow("index: valid") << mi << jsonOf(mi, {}) << "5 APXMIDP 80";
     QTest::newRow("index: zero price kept") << mi << jsonOf(mi, {{"price", "0"}, {"volume", "0"}}) << "5 APXMIDP 0";
-    QTest::newRow("index: volume missing") << mi << jsonOf(mi, {{"volume", kMissing}})
-        << "error: MarketIndexRecord.volume: required, but missing";
-    QTest::newRow("index: volume as text") << mi << jsonOf(mi, {{"volume", "\"1\""}})
+    QTest::newRow("index: volume missing")
+        << mi << jsonOf(mi, {{"volume", kMissing}}) << "error: MarketIndexRecord.volume: required, but missing";
+    QTest::newRow("index: volume as text")
+        << mi << jsonOf(mi, {{"volume", "\"1\""}})
         << "error: MarketIndexRecord.volume: expected an integer or a real, got a string";
-    QTest::newRow("index: provider null") << mi << jsonOf(mi, {{"dataProvider", "null"}})
-        << "error: MarketIndexRecord.dataProvider: required, but null";
-    QTest::newRow("index: start time must parse") << mi << jsonOf(mi, {{"startTime", "\"\""}})
+    QTest::newRow("index: provider null")
+        << mi << jsonOf(mi, {{"dataProvider", "null"}}) << "error: MarketIndexRecord.dataProvider: required, but null";
+    QTest::newRow("index: start time must parse")
+        << mi << jsonOf(mi, {{"startTime", "\"\""}})
         << "error: MarketIndexRecord.startTime: not an ISO 8601 date-time: \"\"";
 
     const QString ndf = QStringLiteral("Ndf");
     QTest::newRow("ndf: valid") << ndf << jsonOf(ndf, {})
-        << "'2025-03-30' 5 22700 2025-03-29T10:49:00.000Z 2025-03-30T02:00:00.000Z";
-    QTest::newRow("ndf: null date and period") << ndf
-        << jsonOf(ndf, {{"settlementDate", "null"}, {"settlementPeriod", "null"}})
+                                << "'2025-03-30' 5 22700 2025-03-29T10:49:00.000Z 2025-03-30T02:00:00.000Z";
+    QTest::newRow("ndf: null date and period")
+        << ndf << jsonOf(ndf, {{"settlementDate", "null"}, {"settlementPeriod", "null"}})
         << "'' 0 22700 2025-03-29T10:49:00.000Z 2025-03-30T02:00:00.000Z";
-    QTest::newRow("ndf: missing date and period") << ndf
-        << jsonOf(ndf, {{"settlementDate", kMissing}, {"settlementPeriod", kMissing}})
+    QTest::newRow("ndf: missing date and period")
+        << ndf << jsonOf(ndf, {{"settlementDate", kMissing}, {"settlementPeriod", kMissing}})
         << "'' 0 22700 2025-03-29T10:49:00.000Z 2025-03-30T02:00:00.000Z";
     QTest::newRow("ndf: date must be text") << ndf << jsonOf(ndf, {{"settlementDate", "[]"}})
-        << "error: NdfRecord.settlementDate: expected a string, got an array";
-    QTest::newRow("ndf: demand required") << ndf << jsonOf(ndf, {{"demand", kMissing}})
-        << "error: NdfRecord.demand: required, but missing";
-    QTest::newRow("ndf: publish time required") << ndf << jsonOf(ndf, {{"publishTime", "null"}})
-        << "error: NdfRecord.publishTime: required, but null";
+                                            << "error: NdfRecord.settlementDate: expected a string, got an array";
+    QTest::newRow("ndf: demand required")
+        << ndf << jsonOf(ndf, {{"demand", kMissing}}) << "error: NdfRecord.demand: required, but missing";
+    QTest::newRow("ndf: publish time required")
+        << ndf << jsonOf(ndf, {{"publishTime", "null"}}) << "error: NdfRecord.publishTime: required, but null";
 
     const QString wind = QStringLiteral("WindForecast");
     QTest::newRow("wind: valid") << wind << jsonOf(wind, {}) << "2025-03-30T02:00:00.000Z 9876.5";
-    QTest::newRow("wind: integer generation") << wind << jsonOf(wind, {{"generation", "250"}}) << "2025-03-30T02:00:00.000Z 250";
-    QTest::newRow("wind: publish time validated") << wind << jsonOf(wind, {{"publishTime", "\"2025-03-29T25:00:00Z\""}})
+    QTest::newRow("wind: integer generation")
+        << wind << jsonOf(wind, {{"generation", "250"}}) << "2025-03-30T02:00:00.000Z 250";
+    QTest::newRow("wind: publish time validated")
+        << wind << jsonOf(wind, {{"publishTime", "\"2025-03-29T25:00:00Z\""}})
         << "error: WindForecastRecord.publishTime: not an ISO 8601 date-time: \"2025-03-29T25:00:00Z\"";
-    QTest::newRow("wind: generation object") << wind << jsonOf(wind, {{"generation", "{}"}})
+    QTest::newRow("wind: generation object")
+        << wind << jsonOf(wind, {{"generation", "{}"}})
         << "error: WindForecastRecord.generation: expected an integer or a real, got an object";
 
     const QString bsuos = QStringLiteral("Bsuos");
     const QByteArray tariffKey = "BSUoS Tariff (\u00A3/MWh)";
     QTest::newRow("bsuos: valid, UTC day") << bsuos << jsonOf(bsuos, {}) << "2024-06-10T00:00:00.000Z 12.5";
-    QTest::newRow("bsuos: zone-less day stays local") << bsuos
-        << jsonOf(bsuos, {{"Settlement Day", "\"2024-06-10T00:00:00\""}}) << "2024-06-10T00:00:00.000 12.5";
+    QTest::newRow("bsuos: zone-less day stays local")
+        << bsuos << jsonOf(bsuos, {{"Settlement Day", "\"2024-06-10T00:00:00\""}}) << "2024-06-10T00:00:00.000 12.5";
     QTest::newRow("bsuos: date only") << bsuos << jsonOf(bsuos, {{"Settlement Day", "\"2024-06-10\""}})
-        << "2024-06-10T00:00:00.000 12.5";
-    QTest::newRow("bsuos: integer tariff") << bsuos << jsonOf(bsuos, {{tariffKey, "3"}}) << "2024-06-10T00:00:00.000Z 3";
+                                      << "2024-06-10T00:00:00.000 12.5";
+    QTest::newRow("bsuos: integer tariff")
+        << bsuos << jsonOf(bsuos, {{tariffKey, "3"}}) << "2024-06-10T00:00:00.000Z 3";
     // No tariff is no value, not 0.
-    QTest::newRow("bsuos: tariff missing") << bsuos << jsonOf(bsuos, {{tariffKey, kMissing}}) << "2024-06-10T00:00:00.000Z none";
-    QTest::newRow("bsuos: tariff null") << bsuos << jsonOf(bsuos, {{tariffKey, "null"}}) << "2024-06-10T00:00:00.000Z none";
-    QTest::newRow("bsuos: tariff key compared exactly") << bsuos
-        << jsonOf(bsuos, {{tariffKey, kMissing}, {"BSUoS Tariff (GBP/MWh)", "9"}}) << "2024-06-10T00:00:00.000Z none";
+    QTest::newRow("bsuos: tariff missing")
+        << bsuos << jsonOf(bsuos, {{tariffKey, kMissing}}) << "2024-06-10T00:00:00.000Z none";
+    QTest::newRow("bsuos: tariff null") << bsuos << jsonOf(bsuos, {{tariffKey, "null"}})
+                                        << "2024-06-10T00:00:00.000Z none";
+    QTest::newRow("bsuos: tariff key compared exactly")
+        << bsuos << jsonOf(bsuos, {{tariffKey, kMissing}, {"BSUoS Tariff (GBP/MWh)", "9"}})
+        << "2024-06-10T00:00:00.000Z none";
     // The portal's current column names, read before the older ones.
     const QByteArray currentTariffKey = "BSUoS Tariff_GBP per MWh";
     QTest::newRow("bsuos: current names") << bsuos
-        << jsonOf(bsuos, {{"Settlement Day", kMissing}, {tariffKey, kMissing},
-                          {"Settlement Date", "\"2026-10-08T00:00:00\""}, {currentTariffKey, "14.87"}})
-        << "2026-10-08T00:00:00.000 14.87";
-    QTest::newRow("bsuos: current names first") << bsuos
-        << jsonOf(bsuos, {{"Settlement Date", "\"2026-10-08\""}, {currentTariffKey, "7"}})
+                                          << jsonOf(bsuos,
+                                                    {{"Settlement Day", kMissing},
+                                                     {tariffKey, kMissing},
+                                                     {"Settlement Date", "\"2026-10-08T00:00:00\""},
+                                                     {currentTariffKey, "14.87"}})
+                                          << "2026-10-08T00:00:00.000 14.87";
+    QTest::newRow("bsuos: current names first")
+        << bsuos << jsonOf(bsuos, {{"Settlement Date", "\"2026-10-08\""}, {currentTariffKey, "7"}})
         << "2026-10-08T00:00:00.000 7";
-    QTest::newRow("bsuos: current names null give way to old ones") << bsuos
-        << jsonOf(bsuos, {{"Settlement Date", "null"}, {currentTariffKey, "null"}}) << "2024-06-10T00:00:00.000Z 12.5";
-    QTest::newRow("bsuos: current tariff as text") << bsuos << jsonOf(bsuos, {{currentTariffKey, "\"3\""}})
+    QTest::newRow("bsuos: current names null give way to old ones")
+        << bsuos << jsonOf(bsuos, {{"Settlement Date", "null"}, {currentTariffKey, "null"}})
+        << "2024-06-10T00:00:00.000Z 12.5";
+    QTest::newRow("bsuos: current tariff as text")
+        << bsuos << jsonOf(bsuos, {{currentTariffKey, "\"3\""}})
         << "error: BsuosRecord.BSUoS Tariff_GBP per MWh: expected an integer or a real, got a string";
-    QTest::newRow("bsuos: current day that does not parse") << bsuos
-        << jsonOf(bsuos, {{"Settlement Date", "\"08/10/2026\""}})
+    QTest::newRow("bsuos: current day that does not parse")
+        << bsuos << jsonOf(bsuos, {{"Settlement Date", "\"08/10/2026\""}})
         << "error: BsuosRecord.Settlement Date: not an ISO 8601 date: \"08/10/2026\"";
-    QTest::newRow("bsuos: tariff as text") << bsuos << jsonOf(bsuos, {{tariffKey, "\"3\""}})
+    QTest::newRow("bsuos: tariff as text")
+        << bsuos << jsonOf(bsuos, {{tariffKey, "\"3\""}})
         << "error: BsuosRecord.BSUoS Tariff (\u00A3/MWh): expected an integer or a real, got a string";
-    QTest::newRow("bsuos: day as number") << bsuos << jsonOf(bsuos, {{"Settlement Day", "20240610"}})
+    QTest::newRow("bsuos: day as number")
+        << bsuos << jsonOf(bsuos, {{"Settlement Day", "20240610"}})
         << "error: BsuosRecord.Settlement Day: expected a date string, got an integer";
-    QTest::newRow("bsuos: day that does not parse") << bsuos << jsonOf(bsuos, {{"Settlement Day", "\"10/06/2024\""}})
+    QTest::newRow("bsuos: day that does not parse")
+        << bsuos << jsonOf(bsuos, {{"Settlement Day", "\"10/06/2024\""}})
         << "error: BsuosRecord.Settlement Day: not an ISO 8601 date: \"10/06/2024\"";
 
     QTest::newRow("not an object") << hh << QByteArray("[1]") << "error: expected a JSON object, got an array";
-    QTest::newRow("not JSON") << hh << QByteArray("{\"a\":") << "error: invalid JSON: "
-        "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+    QTest::newRow("not JSON")
+        << hh << QByteArray("{\"a\":")
+        << "error: invalid JSON: "
+           "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
 }
 
 void TestJsonRecords::recordRules()
@@ -399,7 +447,8 @@ void TestJsonRecords::keysAreCheckedInTableOrder()
     QCOMPARE(build(QStringLiteral("FuelHh"), json),
              QStringLiteral("error: FuelHhRecord.settlementPeriod: expected an integer, got a real"));
     // Validated-but-not-stored keys take their place in the order too.
-    const QByteArray prices = R"({"priceDerivationCode":1,"startTime":"bad","settlementPeriod":1,"settlementDate":"d"})";
+    const QByteArray prices =
+        R"({"priceDerivationCode":1,"startTime":"bad","settlementPeriod":1,"settlementDate":"d"})";
     QCOMPARE(build(QStringLiteral("SystemPrices"), prices),
              QStringLiteral("error: SystemPricesRecord.startTime: not an ISO 8601 date-time: \"bad\""));
 }
@@ -407,8 +456,9 @@ void TestJsonRecords::keysAreCheckedInTableOrder()
 void TestJsonRecords::localTimesBecomeUtcInstants()
 {
     // The test runs with TZ=Europe/London (British Summer Time in June).
-    const QByteArray json = jsonOf(QStringLiteral("FuelHh"), {{"startTime", "\"2025-06-30T01:30:00\""},
-                                                              {"publishTime", "\"2025-01-30T01:30:00\""}});
+    const QByteArray json = jsonOf(QStringLiteral("FuelHh"),
+                                   {{"startTime", "\"2025-06-30T01:30:00\""},
+                                    {"publishTime", "\"2025-01-30T01:30:00\""}});
     const FuelHhRecord record = FuelHhRecord::fromJson(json);
     QCOMPARE(record.startTime.timeSpec(), Qt::UTC);
     QCOMPARE(record.startTime, QDateTime(QDate(2025, 6, 30), QTime(0, 30), Qt::UTC));
@@ -433,8 +483,10 @@ void TestJsonRecords::bsuosDayWithoutTextIsNow()
 void TestJsonRecords::plainConstructorsKeepFieldOrder()
 {
     const QDateTime t(QDate(2025, 3, 30), QTime(0, 30), Qt::UTC);
-    QCOMPARE(FuelHhRecord(u"2025-03-30"_qs, 5, u"CCGT"_qs, 250, t, t),
-             FuelHhRecord::fromJson(QByteArray(R"({"settlementDate":"2025-03-30","settlementPeriod":5,"fuelType":"CCGT","generation":250,"publishTime":"2025-03-30T00:30:00Z","startTime":"2025-03-30T00:30:00Z"})")));
+    QCOMPARE(
+        FuelHhRecord(u"2025-03-30"_qs, 5, u"CCGT"_qs, 250, t, t),
+        FuelHhRecord::fromJson(QByteArray(
+            R"({"settlementDate":"2025-03-30","settlementPeriod":5,"fuelType":"CCGT","generation":250,"publishTime":"2025-03-30T00:30:00Z","startTime":"2025-03-30T00:30:00Z"})")));
     const SystemPricesRecord prices(5, 1.0, 2.0, 3.0, 4.0);
     QCOMPARE(prices.systemSellPrice, 1.0);
     QCOMPARE(prices.systemBuyPrice, 2.0);
@@ -457,28 +509,34 @@ void TestJsonRecords::listExtraction_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
-    const QByteArray one = R"({"startTime":"2025-03-30T02:00:00Z","generation":1,"publishTime":"2025-03-30T01:00:00Z"})";
+    const QByteArray one =
+        R"({"startTime":"2025-03-30T02:00:00Z","generation":1,"publishTime":"2025-03-30T01:00:00Z"})";
     QTest::newRow("object with data") << "{\"data\":[" + one + "," + one + "]}"
                                       << "2025-03-30T02:00:00.000Z 1 | 2025-03-30T02:00:00.000Z 1";
-    QTest::newRow("bare array") << "[" + one + "]" << "2025-03-30T02:00:00.000Z 1";
+    QTest::newRow("bare array") << "[" + one + "]"
+                                << "2025-03-30T02:00:00.000Z 1";
     QTest::newRow("object without data") << QByteArray(R"({"metadata":{}})") << "";
     QTest::newRow("data null") << QByteArray(R"({"data":null})") << "";
     QTest::newRow("empty array") << QByteArray("[]") << "";
-    QTest::newRow("data not an array") << QByteArray(R"({"data":{"a":1}})") << "error: data: expected an array, got an object";
+    QTest::newRow("data not an array") << QByteArray(R"({"data":{"a":1}})")
+                                       << "error: data: expected an array, got an object";
     QTest::newRow("bare number") << QByteArray("5") << "error: data: expected an array, got an integer";
-    QTest::newRow("element not an object") << "{\"data\":[" + one + ",3]}" << "error: data[1]: expected an object, got an integer";
+    QTest::newRow("element not an object") << "{\"data\":[" + one + ",3]}"
+                                           << "error: data[1]: expected an object, got an integer";
     QTest::newRow("element breaking a rule") << "[" + one + R"(,{"startTime":"2025-03-30T02:00:00Z"}])"
                                              << "error: data[1]: WindForecastRecord.generation: required, but missing";
-    const QByteArray blank = R"({"startTime":"2025-03-30T03:00:00Z","generation":null,"publishTime":"2025-03-30T01:00:00Z"})";
+    const QByteArray blank =
+        R"({"startTime":"2025-03-30T03:00:00Z","generation":null,"publishTime":"2025-03-30T01:00:00Z"})";
     QTest::newRow("a row whose value is null is left out") << "{\"data\":[" + blank + "," + one + "," + blank + "]}"
                                                            << "2025-03-30T02:00:00.000Z 1";
     QTest::newRow("rows after a left-out row keep their index in errors")
         << "[" + blank + R"(,{"startTime":"2025-03-30T02:00:00Z","generation":"1"}])"
         << "error: data[1]: WindForecastRecord.generation: expected an integer or a real, got a string";
-    QTest::newRow("a null start time still fails") << QByteArray(R"([{"startTime":null,"generation":1,"publishTime":"2025-03-30T01:00:00Z"}])")
+    QTest::newRow("a null start time still fails")
+        << QByteArray(R"([{"startTime":null,"generation":1,"publishTime":"2025-03-30T01:00:00Z"}])")
         << "error: data[0]: WindForecastRecord.startTime: required, but null";
-    QTest::newRow("array named data inside an array is not unwrapped") << QByteArray(R"([{"data":[]}])")
-        << "error: data[0]: WindForecastRecord.startTime: required, but missing";
+    QTest::newRow("array named data inside an array is not unwrapped")
+        << QByteArray(R"([{"data":[]}])") << "error: data[0]: WindForecastRecord.startTime: required, but missing";
 }
 
 void TestJsonRecords::listExtraction()
@@ -545,37 +603,50 @@ void TestJsonRecords::fuelHhReaderMatchesTheDecoder_data()
 
     // Accepted by the decoder.
     QTest::newRow("rows in reply order") << hhData({row, wind}) << base + " | " + windText << true;
-    QTest::newRow("keys in another order")
-        << QByteArray(R"({"data":[{"generation":250,"startTime":"2025-03-30T02:00:00Z","fuelType":"CCGT","settlementPeriod":5,"publishTime":"2025-03-30T02:05:00Z","settlementDate":"2025-03-30"}]})")
-        << base << true;
-    QTest::newRow("repeated keys, the last counts (also over a wrong type)")
-        << QByteArray(R"({"data":[{"settlementDate":"2025-03-30","settlementPeriod":5.5,"fuelType":"OIL","generation":"x","publishTime":"2025-03-30T02:05:00Z","startTime":"2025-03-30T02:00:00Z","settlementPeriod":5,"fuelType":"CCGT","generation":250}]})")
-        << base << true;
-    QTest::newRow("repeated data, the last counts") << "{\"data\":[" + wind + "],\"data\":[" + row + "]}" << base << true;
-    QTest::newRow("data null after an array") << "{\"data\":[" + row + "],\"data\":null}" << "" << true;
+    QTest::newRow("keys in another order") << QByteArray(
+        R"({"data":[{"generation":250,"startTime":"2025-03-30T02:00:00Z","fuelType":"CCGT","settlementPeriod":5,"publishTime":"2025-03-30T02:05:00Z","settlementDate":"2025-03-30"}]})")
+                                           << base << true;
+    QTest::newRow("repeated keys, the last counts (also over a wrong type)") << QByteArray(
+        R"({"data":[{"settlementDate":"2025-03-30","settlementPeriod":5.5,"fuelType":"OIL","generation":"x","publishTime":"2025-03-30T02:05:00Z","startTime":"2025-03-30T02:00:00Z","settlementPeriod":5,"fuelType":"CCGT","generation":250}]})")
+                                                                             << base << true;
+    QTest::newRow("repeated data, the last counts")
+        << "{\"data\":[" + wind + "],\"data\":[" + row + "]}" << base << true;
+    QTest::newRow("data null after an array") << "{\"data\":[" + row + "],\"data\":null}"
+                                              << "" << true;
     QTest::newRow("members of every type around the keys")
         << "{\"metadata\":{\"datasets\":[\"FUELHH\"],\"n\":[]},\"data\":["
-               + hhRow({{"nested", R"({"a":[1,-2.5,3e2,true,false,null,"s",{"b":{}},[]],"c":{}})"},
-                        {"big", "18446744073709551615"}, {"neg", "-9223372036854775808"}, {"zero", "-0.0"},
-                        {"t", "true"}, {"f", "false"}, {"n", "null"}, {"s", "\"text\""}, {"e", "\"\""}})
-               + "],\"links\":[{\"rel\":\"self\"}],\"count\":1.0}"
+            + hhRow({{"nested", R"({"a":[1,-2.5,3e2,true,false,null,"s",{"b":{}},[]],"c":{}})"},
+                     {"big", "18446744073709551615"},
+                     {"neg", "-9223372036854775808"},
+                     {"zero", "-0.0"},
+                     {"t", "true"},
+                     {"f", "false"},
+                     {"n", "null"},
+                     {"s", "\"text\""},
+                     {"e", "\"\""}})
+            + "],\"links\":[{\"rel\":\"self\"}],\"count\":1.0}"
         << base << true;
     QTest::newRow("blanks between all tokens")
-        << QByteArray(" \r\n{ \"data\" :\t[ { \"settlementDate\" : \"2025-03-30\" ,\n\"settlementPeriod\" : 5 , \"fuelType\" : \"CCGT\"\t, "
-                      "\"generation\" : 250 , \"publishTime\" : \"2025-03-30T02:05:00Z\" , \"startTime\" : \"2025-03-30T02:00:00Z\" \n} ] } \n")
+        << QByteArray(" \r\n{ \"data\" :\t[ { \"settlementDate\" : \"2025-03-30\" ,\n\"settlementPeriod\" : 5 , "
+                      "\"fuelType\" : \"CCGT\"\t, "
+                      "\"generation\" : 250 , \"publishTime\" : \"2025-03-30T02:05:00Z\" , \"startTime\" : "
+                      "\"2025-03-30T02:00:00Z\" \n} ] } \n")
         << base << true;
-    QTest::newRow("UTF-8 text as it is") << hhData({hhRow({{"fuelType", "\"W\xC3\xAFnd \xE2\x98\x80\""}})})
+    QTest::newRow("UTF-8 text as it is")
+        << hhData({hhRow({{"fuelType", "\"W\xC3\xAFnd \xE2\x98\x80\""}})})
         << u"2025-03-30 5 W\u00EFnd \u2600 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs << true;
     QTest::newRow("generation: integer, unsigned, real, exponent, zeros")
         << hhData({hhRow({{"generation", "-7"}}), hhRow({{"generation", "18446744073709551615"}}),
                    hhRow({{"generation", "0.1"}}), hhRow({{"generation", "1E3"}}), hhRow({{"generation", "-0"}}),
                    hhRow({{"generation", "-0.0"}})})
         << QStringList({u"-7"_qs, u"18446744073709552000"_qs, u"0.1"_qs, u"1000"_qs, u"0"_qs, u"0"_qs})
-               .replaceInStrings(QRegularExpression(u"^(.*)$"_qs), u"2025-03-30 5 CCGT \\1 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs)
+               .replaceInStrings(QRegularExpression(u"^(.*)$"_qs),
+                                 u"2025-03-30 5 CCGT \\1 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs)
                .join(u" | ")
         << true;
     QTest::newRow("largest and smallest 64-bit periods")
-        << hhData({hhRow({{"settlementPeriod", "9223372036854775807"}}), hhRow({{"settlementPeriod", "-9223372036854775808"}})})
+        << hhData({hhRow({{"settlementPeriod", "9223372036854775807"}}),
+                   hhRow({{"settlementPeriod", "-9223372036854775808"}})})
         << u"2025-03-30 9223372036854775807 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z | "
            "2025-03-30 -9223372036854775808 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs
         << true;
@@ -596,42 +667,53 @@ void TestJsonRecords::fuelHhReaderMatchesTheDecoder_data()
     QTest::newRow("nesting of 60 in an ignored member")
         << hhData({hhRow({{"deep", QByteArray(60, '[') + QByteArray(60, ']')}})}) << base << true;
     // Accepted, but left to the decoder.
-    QTest::newRow("escaped strings") << hhData({hhRow({{"fuelType", R"("C\u0043GT")"}, {"settlementDate", R"("2025\/03\/30")"}})})
-        << u"2025/03/30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs << false;
-    QTest::newRow("escaped name spelling a key") << hhData({hhRow({{"fuelType", kMissing}, {"fuel\\u0054ype", "\"CCGT\""}})})
-        << base << false;
+    QTest::newRow("escaped strings") << hhData(
+        {hhRow({{"fuelType", R"("C\u0043GT")"}, {"settlementDate", R"("2025\/03\/30")"}})})
+                                     << u"2025/03/30 5 CCGT 250 2025-03-30T02:05:00.000Z 2025-03-30T02:00:00.000Z"_qs
+                                     << false;
+    QTest::newRow("escaped name spelling a key")
+        << hhData({hhRow({{"fuelType", kMissing}, {"fuel\\u0054ype", "\"CCGT\""}})}) << base << false;
     QTest::newRow("escape in an ignored member") << hhData({hhRow({{"note", R"("a\"b\n")"}})}) << base << false;
-    QTest::newRow("a broken row in an earlier data") << "{\"data\":[{\"x\":1}],\"data\":[" + row + "]}" << base << false;
+    QTest::newRow("a broken row in an earlier data")
+        << "{\"data\":[{\"x\":1}],\"data\":[" + row + "]}" << base << false;
     QTest::newRow("data not an array, then an array") << "{\"data\":5,\"data\":[" + row + "]}" << base << false;
     QTest::newRow("nesting of 100 in an ignored member")
         << hhData({hhRow({{"deep", QByteArray(100, '[') + QByteArray(100, ']')}})}) << base << false;
     QTest::newRow("top-level null") << QByteArray("null") << "" << false;
 
     // Refused by the decoder: not JSON.
-    const auto invalid = [](const char *message) { return QStringLiteral("error: invalid JSON: ") + QLatin1String(message); };
-    const char *structure = "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+    const auto invalid = [](const char *message) {
+        return QStringLiteral("error: invalid JSON: ") + QLatin1String(message);
+    };
+    const char *structure =
+        "The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
     QTest::newRow("empty text") << QByteArray() << invalid("Empty: no JSON found") << false;
-    QTest::newRow("misspelt atom in an ignored member") << hhData({hhRow({{"x", "tru"}})})
-        << invalid("Problem while parsing an atom starting with the letter 't'") << false;
-    QTest::newRow("atom run on in an ignored member") << hhData({hhRow({{"x", "nullx"}})})
-        << invalid("Problem while parsing an atom starting with the letter 'n'") << false;
-    QTest::newRow("leading zero in an ignored member") << hhData({hhRow({{"x", "01"}})})
-        << invalid("Problem while parsing a number") << false;
-    QTest::newRow("bare minus in an ignored member") << hhData({hhRow({{"x", "-"}})})
-        << invalid("Problem while parsing a number") << false;
-    QTest::newRow("integer beyond 64 bits in an ignored member") << hhData({hhRow({{"x", "18446744073709551616"}})})
-        << invalid("Problem while parsing a number") << false;
-    QTest::newRow("real beyond range in an ignored member") << "{\"n\":1e400,\"data\":[" + row + "]}"
-        << invalid("Problem while parsing a number") << false;
-    QTest::newRow("bad escape in an ignored member") << hhData({hhRow({{"x", R"("\q")"}})})
-        << invalid("Problem while parsing a string") << false;
-    QTest::newRow("control character in an ignored string") << hhData({hhRow({{"x", "\"a\tb\""}})})
+    QTest::newRow("misspelt atom in an ignored member")
+        << hhData({hhRow({{"x", "tru"}})}) << invalid("Problem while parsing an atom starting with the letter 't'")
+        << false;
+    QTest::newRow("atom run on in an ignored member")
+        << hhData({hhRow({{"x", "nullx"}})}) << invalid("Problem while parsing an atom starting with the letter 'n'")
+        << false;
+    QTest::newRow("leading zero in an ignored member")
+        << hhData({hhRow({{"x", "01"}})}) << invalid("Problem while parsing a number") << false;
+    QTest::newRow("bare minus in an ignored member")
+        << hhData({hhRow({{"x", "-"}})}) << invalid("Problem while parsing a number") << false;
+    QTest::newRow("integer beyond 64 bits in an ignored member")
+        << hhData({hhRow({{"x", "18446744073709551616"}})}) << invalid("Problem while parsing a number") << false;
+    QTest::newRow("real beyond range in an ignored member")
+        << "{\"n\":1e400,\"data\":[" + row + "]}" << invalid("Problem while parsing a number") << false;
+    QTest::newRow("bad escape in an ignored member")
+        << hhData({hhRow({{"x", R"("\q")"}})}) << invalid("Problem while parsing a string") << false;
+    QTest::newRow("control character in an ignored string")
+        << hhData({hhRow({{"x", "\"a\tb\""}})})
         << invalid("Within strings, some characters must be escaped, we found unescaped characters") << false;
-    QTest::newRow("control character in a key's text") << hhData({hhRow({{"fuelType", "\"CC\x01GT\""}})})
+    QTest::newRow("control character in a key's text")
+        << hhData({hhRow({{"fuelType", "\"CC\x01GT\""}})})
         << invalid("Within strings, some characters must be escaped, we found unescaped characters") << false;
-    QTest::newRow("invalid UTF-8 in an ignored member") << hhData({hhRow({{"x", "\"\xC3\x28\""}})})
-        << invalid("The input is not valid UTF-8") << false;
-    QTest::newRow("missing comma in an ignored member") << hhData({hhRow({{"x", "[1 2]"}})}) << invalid(structure) << false;
+    QTest::newRow("invalid UTF-8 in an ignored member")
+        << hhData({hhRow({{"x", "\"\xC3\x28\""}})}) << invalid("The input is not valid UTF-8") << false;
+    QTest::newRow("missing comma in an ignored member")
+        << hhData({hhRow({{"x", "[1 2]"}})}) << invalid(structure) << false;
     QTest::newRow("missing colon") << QByteArray(R"({"data" [] })") << invalid(structure) << false;
     QTest::newRow("number as a key") << QByteArray(R"({"data":[],1:2})") << invalid(structure) << false;
     QTest::newRow("trailing comma") << hhData({row + ","}) << invalid(structure) << false;
@@ -641,41 +723,54 @@ void TestJsonRecords::fuelHhReaderMatchesTheDecoder_data()
     QTest::newRow("unclosed reply") << "{\"data\":[" + row + "]" << invalid(structure) << false;
     QTest::newRow("unclosed bare array") << "[" + row << invalid(structure) << false;
     QTest::newRow("byte-order mark before the reply") << "\xEF\xBB\xBF" + hhData({row}) << invalid(structure) << false;
-    QTest::newRow("unclosed string") << QByteArray(R"({"data":[],"x":"abc})") << invalid("A string is opened, but never closed.") << false;
+    QTest::newRow("unclosed string") << QByteArray(R"({"data":[],"x":"abc})")
+                                     << invalid("A string is opened, but never closed.") << false;
     QTest::newRow("nesting beyond the decoder's limit")
         << hhData({hhRow({{"deep", QByteArray(1100, '[') + QByteArray(1100, ']')}})})
         << invalid("The JSON document was too deep (too many nested objects and arrays)") << false;
 
     // Refused by the decoder: JSON, but not FUELHH rows.
     QTest::newRow("5.0 period") << hhData({row, hhRow({{"settlementPeriod", "5.0"}})})
-        << "error: data[1]: FuelHhRecord.settlementPeriod: expected an integer, got a real" << false;
+                                << "error: data[1]: FuelHhRecord.settlementPeriod: expected an integer, got a real"
+                                << false;
     QTest::newRow("period beyond 64 bits") << hhData({hhRow({{"settlementPeriod", "9223372036854775808"}})})
-        << "error: data[0]: FuelHhRecord.settlementPeriod: expected an integer, got an integer beyond the 64-bit signed range" << false;
+                                           << "error: data[0]: FuelHhRecord.settlementPeriod: expected an integer, got "
+                                              "an integer beyond the 64-bit signed range"
+                                           << false;
     QTest::newRow("repeated key, the last is wrong")
         << hhData({hhRow({{"settlementPeriod", "5"}, {"x", "0"}}).replace("\"x\":0", "\"settlementPeriod\":\"5\"")})
         << "error: data[0]: FuelHhRecord.settlementPeriod: expected an integer, got a string" << false;
     QTest::newRow("missing key") << hhData({hhRow({{"startTime", kMissing}})})
-        << "error: data[0]: FuelHhRecord.startTime: required, but missing" << false;
+                                 << "error: data[0]: FuelHhRecord.startTime: required, but missing" << false;
     QTest::newRow("null key") << hhData({hhRow({{"publishTime", "null"}})})
-        << "error: data[0]: FuelHhRecord.publishTime: required, but null" << false;
+                              << "error: data[0]: FuelHhRecord.publishTime: required, but null" << false;
     QTest::newRow("date a number") << hhData({hhRow({{"settlementDate", "20250330"}})})
-        << "error: data[0]: FuelHhRecord.settlementDate: expected a string, got an integer" << false;
+                                   << "error: data[0]: FuelHhRecord.settlementDate: expected a string, got an integer"
+                                   << false;
     QTest::newRow("fuel type an array") << hhData({hhRow({{"fuelType", "[\"CCGT\"]"}})})
-        << "error: data[0]: FuelHhRecord.fuelType: expected a string, got an array" << false;
-    QTest::newRow("generation a string") << hhData({hhRow({{"generation", "\"250\""}})})
+                                        << "error: data[0]: FuelHhRecord.fuelType: expected a string, got an array"
+                                        << false;
+    QTest::newRow("generation a string")
+        << hhData({hhRow({{"generation", "\"250\""}})})
         << "error: data[0]: FuelHhRecord.generation: expected an integer or a real, got a string" << false;
-    QTest::newRow("publish time a boolean") << hhData({hhRow({{"publishTime", "false"}})})
+    QTest::newRow("publish time a boolean")
+        << hhData({hhRow({{"publishTime", "false"}})})
         << "error: data[0]: FuelHhRecord.publishTime: expected a date-time string, got a boolean" << false;
-    QTest::newRow("start time an object") << hhData({hhRow({{"startTime", "{}"}})})
+    QTest::newRow("start time an object")
+        << hhData({hhRow({{"startTime", "{}"}})})
         << "error: data[0]: FuelHhRecord.startTime: expected a date-time string, got an object" << false;
-    QTest::newRow("time that does not parse") << hhData({row, row, hhRow({{"publishTime", "\"2025-13-30T02:05:00Z\""}})})
+    QTest::newRow("time that does not parse")
+        << hhData({row, row, hhRow({{"publishTime", "\"2025-13-30T02:05:00Z\""}})})
         << "error: data[2]: FuelHhRecord.publishTime: not an ISO 8601 date-time: \"2025-13-30T02:05:00Z\"" << false;
-    QTest::newRow("escaped name overriding a key") << hhData({hhRow({{"fuel\\u0054ype", "5"}})})
+    QTest::newRow("escaped name overriding a key")
+        << hhData({hhRow({{"fuel\\u0054ype", "5"}})})
         << "error: data[0]: FuelHhRecord.fuelType: expected a string, got an integer" << false;
-    QTest::newRow("element not an object") << hhData({row, "[]"}) << "error: data[1]: expected an object, got an array" << false;
-    QTest::newRow("data not an array") << QByteArray(R"({"data":{}})") << "error: data: expected an array, got an object" << false;
+    QTest::newRow("element not an object")
+        << hhData({row, "[]"}) << "error: data[1]: expected an object, got an array" << false;
+    QTest::newRow("data not an array") << QByteArray(R"({"data":{}})")
+                                       << "error: data: expected an array, got an object" << false;
     QTest::newRow("data an array, then a string") << "{\"data\":[" + row + "],\"data\":\"x\"}"
-        << "error: data: expected an array, got a string" << false;
+                                                  << "error: data: expected an array, got a string" << false;
     QTest::newRow("top-level number") << QByteArray("5") << "error: data: expected an array, got an integer" << false;
 }
 
@@ -708,21 +803,23 @@ void TestJsonRecords::fuelHhReaderOnAFullDay()
 {
     // A day as the service sends it, 48 periods of 21 fuel types (names of 2 to
     // 8 bytes and longer), and the next day's first periods.
-    const char *const fuels[] = {"BIOMASS", "CCGT", "COAL", "INTELEC", "INTEW", "INTFR", "INTIFA2",
-                                 "INTIRL", "INTNED", "INTNEM", "INTNSL", "INTVKL", "NPSHYD", "NUCLEAR",
-                                 "OCGT", "OIL", "OTHER", "PS", "WIND", "INTGRNLINK", "INTERCONNECTOR2"};
+    const char *const fuels[] = {"BIOMASS", "CCGT",   "COAL",   "INTELEC", "INTEW",  "INTFR",      "INTIFA2",
+                                 "INTIRL",  "INTNED", "INTNEM", "INTNSL",  "INTVKL", "NPSHYD",     "NUCLEAR",
+                                 "OCGT",    "OIL",    "OTHER",  "PS",      "WIND",   "INTGRNLINK", "INTERCONNECTOR2"};
     QList<QByteArray> rows;
     for (int day = 0; day < 2; ++day) {
         const QDate date = QDate(2025, 3, 29).addDays(day);
         for (int period = 1; period <= (day ? 3 : 48); ++period) {
             const QDateTime start = QDateTime(date, QTime(0, 0), Qt::UTC).addSecs((period - 1) * 1800);
             for (int f = 0; f < 21; ++f) {
-                rows << hhRow({{"settlementDate", '"' + date.toString(Qt::ISODate).toUtf8() + '"'},
-                               {"settlementPeriod", QByteArray::number(period)},
-                               {"fuelType", QByteArray("\"") + fuels[f] + '"'},
-                               {"generation", f % 3 ? QByteArray::number(f * 997 - period) : QByteArray::number(f * 31.25 + period, 'f', 2)},
-                               {"publishTime", '"' + start.addSecs(300 + 60 * (f % 2)).toString(Qt::ISODate).toUtf8() + '"'},
-                               {"startTime", '"' + start.toString(Qt::ISODate).toUtf8() + '"'}});
+                rows << hhRow(
+                    {{"settlementDate", '"' + date.toString(Qt::ISODate).toUtf8() + '"'},
+                     {"settlementPeriod", QByteArray::number(period)},
+                     {"fuelType", QByteArray("\"") + fuels[f] + '"'},
+                     {"generation",
+                      f % 3 ? QByteArray::number(f * 997 - period) : QByteArray::number(f * 31.25 + period, 'f', 2)},
+                     {"publishTime", '"' + start.addSecs(300 + 60 * (f % 2)).toString(Qt::ISODate).toUtf8() + '"'},
+                     {"startTime", '"' + start.toString(Qt::ISODate).toUtf8() + '"'}});
             }
         }
     }

@@ -78,7 +78,8 @@ void TestKestraneService::sipModelWithEndDate()
     QVERIFY(outcome.succeeded());
     QVERIFY(outcome.value->isEmpty()); // no ROW: an empty list, not an error
     QCOMPARE(server.requests().first().queryItems(),
-             (QList<std::pair<QString, QString>>{{u"startDate"_qs, u"01-Jun-2024"_qs}, {u"endDate"_qs, u"07 Jun/2024&x"_qs}}));
+             (QList<std::pair<QString, QString>>{{u"startDate"_qs, u"01-Jun-2024"_qs},
+                                                 {u"endDate"_qs, u"07 Jun/2024&x"_qs}}));
 }
 
 void TestKestraneService::bmuStatusRequestAndRecords()
@@ -114,20 +115,22 @@ void TestKestraneService::charsetOfTheBody_data()
     // No charset in the header: the document's own declaration decides.
     QTest::newRow("UTF-8 declared, no header charset") << QByteArray("application/xml") << utf8Declared << town;
     QTest::newRow("ISO-8859-1 declared, no header charset") << QByteArray("application/xml") << latin1Declared << town;
-    QTest::newRow("declaration in single quotes, lower case") << QByteArray("text/xml")
+    QTest::newRow("declaration in single quotes, lower case")
+        << QByteArray("text/xml")
         << document("<?xml version='1.0' encoding = 'iso-8859-1' standalone='yes'?>", latin1Town) << town;
     QTest::newRow("no content type: the declaration") << QByteArray() << latin1Declared << town;
     // Without a declared encoding, XML is UTF-8.
-    QTest::newRow("declaration without encoding: UTF-8") << QByteArray("text/xml")
-        << document(R"(<?xml version="1.0"?>)", utf8Town) << town;
+    QTest::newRow("declaration without encoding: UTF-8")
+        << QByteArray("text/xml") << document(R"(<?xml version="1.0"?>)", utf8Town) << town;
     QTest::newRow("no declaration: UTF-8") << QByteArray("text/xml") << document("", utf8Town) << town;
-    QTest::newRow("byte order mark: UTF-8") << QByteArray("text/xml") << "\xEF\xBB\xBF" + document("", utf8Town) << town;
+    QTest::newRow("byte order mark: UTF-8")
+        << QByteArray("text/xml") << "\xEF\xBB\xBF" + document("", utf8Town) << town;
     // A charset in the header wins over the declaration.
     QTest::newRow("header UTF-8") << QByteArray("application/xml; charset=utf-8") << utf8Declared << town;
-    QTest::newRow("header ISO-8859-1 over a UTF-8 declaration") << QByteArray("text/xml; charset=ISO-8859-1")
-                                                                << utf8Declared
-                                                                << QString::fromLatin1(utf8Town);
-    QTest::newRow("header UTF-8 over an ISO-8859-1 declaration") << QByteArray("text/xml; charset=\"UTF-8\"")
+    QTest::newRow("header ISO-8859-1 over a UTF-8 declaration")
+        << QByteArray("text/xml; charset=ISO-8859-1") << utf8Declared << QString::fromLatin1(utf8Town);
+    QTest::newRow("header UTF-8 over an ISO-8859-1 declaration")
+        << QByteArray("text/xml; charset=\"UTF-8\"")
         << document(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", utf8Town) << town;
 }
 
@@ -151,19 +154,24 @@ void TestKestraneService::failures_data()
     QTest::newRow("404") << ScriptedReply::withType("<error/>", "text/xml", 404) << "KestraneException: HTTP 404";
     QTest::newRow("502") << ScriptedReply::withType("", "text/html", 502) << "KestraneException: HTTP 502";
     QTest::newRow("204 although a success code") << ScriptedReply::statusOnly(204) << "KestraneException: HTTP 204";
-    QTest::newRow("malformed XML") << ScriptedReply::withType("<D><ROW></D>", "text/xml")
-                                   << "KestraneException: Request failed: XML error at line 1, column 12: Opening and ending tag mismatch.";
-    QTest::newRow("empty body") << ScriptedReply::withType("", "text/xml")
-                                << "KestraneException: Request failed: XML error at line 1, column 0: Premature end of document.";
+    QTest::newRow("malformed XML")
+        << ScriptedReply::withType("<D><ROW></D>", "text/xml")
+        << "KestraneException: Request failed: XML error at line 1, column 12: Opening and ending tag mismatch.";
+    QTest::newRow("empty body")
+        << ScriptedReply::withType("", "text/xml")
+        << "KestraneException: Request failed: XML error at line 1, column 0: Premature end of document.";
     QTest::newRow("unsupported charset") << ScriptedReply::withType("<D/>", "text/xml; charset=ebcdic")
                                          << "KestraneException: Request failed: unsupported character set \"ebcdic\"";
-    QTest::newRow("unsupported declared encoding") << ScriptedReply::withType("<?xml version=\"1.0\" encoding=\"EBCDIC\"?><D/>", "text/xml")
-                                                   << "KestraneException: Request failed: unsupported character set \"ebcdic\"";
-    QTest::newRow("no declaration, not UTF-8") << ScriptedReply::withType("<D><ROW><Bmu>Caf\xe9</Bmu></ROW></D>", "text/xml")
-                                               << "KestraneException: Request failed: body is not valid utf-8";
+    QTest::newRow("unsupported declared encoding")
+        << ScriptedReply::withType("<?xml version=\"1.0\" encoding=\"EBCDIC\"?><D/>", "text/xml")
+        << "KestraneException: Request failed: unsupported character set \"ebcdic\"";
+    QTest::newRow("no declaration, not UTF-8")
+        << ScriptedReply::withType("<D><ROW><Bmu>Caf\xe9</Bmu></ROW></D>", "text/xml")
+        << "KestraneException: Request failed: body is not valid utf-8";
     QTest::newRow("no answer") << ScriptedReply::never() << "KestraneException: Request failed: timed out after 250 ms";
     // The fleet table is tens of KB; a reply past 4 MiB is refused unread.
-    QTest::newRow("reply too large") << ScriptedReply::withType("<D>" + QByteArray(4 * 1024 * 1024, ' ') + "</D>", "text/xml")
+    QTest::newRow("reply too large") << ScriptedReply::withType("<D>" + QByteArray(4 * 1024 * 1024, ' ') + "</D>",
+                                                                "text/xml")
                                      << "KestraneException: Request failed: reply too large";
     ScriptedReply trickle = ScriptedReply::withType("<D>" + QByteArray(200, ' ') + "</D>", "text/xml");
     trickle.trickle = 10ms;
@@ -186,15 +194,19 @@ void TestKestraneService::failures()
 void TestKestraneService::badSipDateFailsTheWholeCall()
 {
     TestHttpServer server;
-    server.on(u"/sip-model"_qs, ScriptedReply::withType(
-        "<R><ROW><PRD_NUMBER_>1</PRD_NUMBER_><STLMNT_PRD_ID_DATE>10/06/2024 00:00:00</STLMNT_PRD_ID_DATE></ROW>"
-        "<ROW><PRD_NUMBER_>2</PRD_NUMBER_><STLMNT_PRD_ID_DATE>2024-06-10</STLMNT_PRD_ID_DATE></ROW></R>", "text/xml"));
+    server.on(
+        u"/sip-model"_qs,
+        ScriptedReply::withType(
+            "<R><ROW><PRD_NUMBER_>1</PRD_NUMBER_><STLMNT_PRD_ID_DATE>10/06/2024 00:00:00</STLMNT_PRD_ID_DATE></ROW>"
+            "<ROW><PRD_NUMBER_>2</PRD_NUMBER_><STLMNT_PRD_ID_DATE>2024-06-10</STLMNT_PRD_ID_DATE></ROW></R>",
+            "text/xml"));
     KestraneService service(server.origin());
     const auto outcome = awaitTask(service.getSipModel(u"10-Jun-2024"_qs));
     QVERIFY(!outcome.value);
     QVERIFY(!outcome.errorAs<KestraneException>()); // not wrapped
-    QCOMPARE(outcome.failureText(),
-             u"DataFormatError: SipModelRecord.STLMNT_PRD_ID_DATE: expected dd/MM/yyyy HH:mm:ss, got \"2024-06-10\""_qs);
+    QCOMPARE(
+        outcome.failureText(),
+        u"DataFormatError: SipModelRecord.STLMNT_PRD_ID_DATE: expected dd/MM/yyyy HH:mm:ss, got \"2024-06-10\""_qs);
 }
 
 void TestKestraneService::callsRunTogether()

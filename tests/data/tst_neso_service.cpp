@@ -44,8 +44,10 @@ enum class Names { Current, Old };
 QByteArray replyFor(const QString &day, const QList<double> &tariffs, Names names = Names::Current)
 {
     const QString pattern = names == Names::Current
-        ? QStringLiteral(R"j({"Settlement Date":"%1T00:00:00","Settlement Period":1,"BSUoS Tariff_GBP per MWh":%2,"Volume_MWh":1})j")
-        : QStringLiteral(R"j({"Settlement Day":"%1T00:00:00Z","Settlement Period":1,"BSUoS Tariff (£/MWh)":%2,"Volume (MWh)":1})j");
+        ? QStringLiteral(
+            R"j({"Settlement Date":"%1T00:00:00","Settlement Period":1,"BSUoS Tariff_GBP per MWh":%2,"Volume_MWh":1})j")
+        : QStringLiteral(
+            R"j({"Settlement Day":"%1T00:00:00Z","Settlement Period":1,"BSUoS Tariff (£/MWh)":%2,"Volume (MWh)":1})j");
     QByteArray records;
     for (double tariff : tariffs) {
         if (!records.isEmpty())
@@ -250,20 +252,21 @@ void TestNesoService::olderResource()
     const auto outcome = awaitTask(service.getBsuos(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC),
                                                     QDateTime(QDate(2024, 6, 2), QTime(0, 0), Qt::UTC)));
     QVERIFY(outcome.succeeded());
-    QCOMPARE(describeAll(outcome.value->records),
-             u"2024-06-01T00:00:00.000Z 1.5 | 2024-06-02T00:00:00.000Z 2.5"_qs);
+    QCOMPARE(describeAll(outcome.value->records), u"2024-06-01T00:00:00.000Z 1.5 | 2024-06-02T00:00:00.000Z 2.5"_qs);
     QCOMPARE(outcome.value->daysFailed, 0);
 
     QStringList asked;
     for (const RecordedRequest &request : server.requests())
         asked << dayOf(request) + u' ' + fieldOf(request);
     asked.sort(); // the two days run at once
-    QCOMPARE(asked, (QStringList{u"2024-06-01 Settlement Date"_qs, u"2024-06-01 Settlement Day"_qs,
-                                 u"2024-06-02 Settlement Date"_qs, u"2024-06-02 Settlement Day"_qs}));
+    QCOMPARE(asked,
+             (QStringList{u"2024-06-01 Settlement Date"_qs, u"2024-06-01 Settlement Day"_qs,
+                          u"2024-06-02 Settlement Date"_qs, u"2024-06-02 Settlement Day"_qs}));
     for (const RecordedRequest &request : server.requests()) {
         if (fieldOf(request) == u"Settlement Day")
             QCOMPARE(request.rawQuery,
-                     QByteArray("resource_id=0eda5e28-1dc6-48da-8663-c00e12f2a1e2&filters=%7B%22Settlement%20Day%22%3A%22")
+                     QByteArray(
+                         "resource_id=0eda5e28-1dc6-48da-8663-c00e12f2a1e2&filters=%7B%22Settlement%20Day%22%3A%22")
                          + dayOf(request).toLatin1() + "%22%7D&limit=50");
     }
 }
@@ -278,21 +281,25 @@ void TestNesoService::dayFieldFallback_data()
     QTest::addColumn<QString>("fields");
     const ScriptedReply current = ScriptedReply::json(replyFor(u"2024-06-10"_qs, {4}));
     const ScriptedReply old = ScriptedReply::json(replyFor(u"2024-06-10"_qs, {4}, Names::Old));
-    QTest::newRow("current resource") << current << old << "2024-06-10T00:00:00.000 4" << "Date";
+    QTest::newRow("current resource") << current << old << "2024-06-10T00:00:00.000 4"
+                                      << "Date";
     QTest::newRow("older resource") << unknownField(u"Settlement Date"_qs) << old << "2024-06-10T00:00:00.000Z 4"
                                     << "Date Day";
     QTest::newRow("409 twice") << unknownField(u"Settlement Date"_qs) << unknownField(u"Settlement Day"_qs)
-                               << "NesoException: HTTP 409 for BSUoS 2024-06-10" << "Date Day";
+                               << "NesoException: HTTP 409 for BSUoS 2024-06-10"
+                               << "Date Day";
     QTest::newRow("409, then 500") << unknownField(u"Settlement Date"_qs) << ScriptedReply::json("{}", 500)
-                                   << "NesoException: HTTP 500 for BSUoS 2024-06-10" << "Date Day";
+                                   << "NesoException: HTTP 500 for BSUoS 2024-06-10"
+                                   << "Date Day";
     QTest::newRow("409, then no answer") << unknownField(u"Settlement Date"_qs) << ScriptedReply::never()
                                          << "NesoException: BSUoS request failed for 2024-06-10: timed out after 250 ms"
                                          << "Date Day";
-    QTest::newRow("other statuses are not asked again") << ScriptedReply::json("{}", 500) << old
-                                                        << "NesoException: HTTP 500 for BSUoS 2024-06-10" << "Date";
-    QTest::newRow("no answer is not asked again") << ScriptedReply::never() << old
-                                                  << "NesoException: BSUoS request failed for 2024-06-10: timed out after 250 ms"
-                                                  << "Date";
+    QTest::newRow("other statuses are not asked again")
+        << ScriptedReply::json("{}", 500) << old << "NesoException: HTTP 500 for BSUoS 2024-06-10"
+        << "Date";
+    QTest::newRow("no answer is not asked again")
+        << ScriptedReply::never() << old << "NesoException: BSUoS request failed for 2024-06-10: timed out after 250 ms"
+        << "Date";
 }
 
 void TestNesoService::dayFieldFallback()
@@ -320,48 +327,63 @@ void TestNesoService::dayReplies_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
 
-    const QByteArray latin1Body = QByteArray(R"j({"result":{"records":[{"Settlement Day":"2024-06-10","BSUoS Tariff ()j") + char(0xA3)
-        + QByteArray(R"j(/MWh)":4.5}]}})j");
-    QTest::newRow("JSON without charset is UTF-8") << QByteArray("application/json")
-                                                   << replyFor(u"2024-06-10"_qs, {3}, Names::Old)
-                                                   << "2024-06-10T00:00:00.000Z 3";
+    const QByteArray latin1Body = QByteArray(
+                                      R"j({"result":{"records":[{"Settlement Day":"2024-06-10","BSUoS Tariff ()j")
+        + char(0xA3) + QByteArray(R"j(/MWh)":4.5}]}})j");
+    QTest::newRow("JSON without charset is UTF-8")
+        << QByteArray("application/json") << replyFor(u"2024-06-10"_qs, {3}, Names::Old)
+        << "2024-06-10T00:00:00.000Z 3";
     QTest::newRow("declared ISO-8859-1") << QByteArray("application/json; charset=ISO-8859-1") << latin1Body
                                          << "2024-06-10T00:00:00.000 4.5";
     QTest::newRow("quoted charset") << QByteArray("application/json;charset=\"iso-8859-1\"") << latin1Body
                                     << "2024-06-10T00:00:00.000 4.5";
-    QTest::newRow("text without charset is ISO-8859-1") << QByteArray("text/plain") << latin1Body << "2024-06-10T00:00:00.000 4.5";
+    QTest::newRow("text without charset is ISO-8859-1")
+        << QByteArray("text/plain") << latin1Body << "2024-06-10T00:00:00.000 4.5";
     QTest::newRow("ISO-8859-1 bytes sent as UTF-8") << QByteArray("application/json") << latin1Body
                                                     << "BSUoS request failed for 2024-06-10: body is not valid utf-8";
-    QTest::newRow("unknown charset") << QByteArray("application/json; charset=x-klingon") << replyFor(u"2024-06-10"_qs, {3})
+    QTest::newRow("unknown charset") << QByteArray("application/json; charset=x-klingon")
+                                     << replyFor(u"2024-06-10"_qs, {3})
                                      << "BSUoS request failed for 2024-06-10: unsupported character set \"x-klingon\"";
     QTest::newRow("no result") << QByteArray("application/json") << QByteArray(R"({"success":true})") << "";
     QTest::newRow("result null") << QByteArray("application/json") << QByteArray(R"({"result":null})") << "";
-    QTest::newRow("result without records") << QByteArray("application/json") << QByteArray(R"({"result":{"total":0}})") << "";
-    QTest::newRow("records null") << QByteArray("application/json") << QByteArray(R"({"result":{"records":null}})") << "";
-    QTest::newRow("tariff missing gives none") << QByteArray("application/json")
-                                               << QByteArray(R"({"result":{"records":[{"Settlement Day":"2024-06-10T00:00:00Z"}]}})")
-                                               << "2024-06-10T00:00:00.000Z none";
+    QTest::newRow("result without records")
+        << QByteArray("application/json") << QByteArray(R"({"result":{"total":0}})") << "";
+    QTest::newRow("records null") << QByteArray("application/json") << QByteArray(R"({"result":{"records":null}})")
+                                  << "";
+    QTest::newRow("tariff missing gives none")
+        << QByteArray("application/json")
+        << QByteArray(R"({"result":{"records":[{"Settlement Day":"2024-06-10T00:00:00Z"}]}})")
+        << "2024-06-10T00:00:00.000Z none";
     QTest::newRow("current names") << QByteArray("application/json") << replyFor(u"2024-06-10"_qs, {3.25})
                                    << "2024-06-10T00:00:00.000 3.25";
-    QTest::newRow("tariff null under both names") << QByteArray("application/json")
-        << QByteArray(R"j({"result":{"records":[{"Settlement Date":"2024-06-10","BSUoS Tariff_GBP per MWh":null,"BSUoS Tariff (£/MWh)":null}]}})j")
+    QTest::newRow("tariff null under both names")
+        << QByteArray("application/json")
+        << QByteArray(
+               R"j({"result":{"records":[{"Settlement Date":"2024-06-10","BSUoS Tariff_GBP per MWh":null,"BSUoS Tariff (£/MWh)":null}]}})j")
         << "2024-06-10T00:00:00.000 none";
-    QTest::newRow("top level an array") << QByteArray("application/json") << QByteArray("[]")
-                                        << "BSUoS request failed for 2024-06-10: expected a JSON object at the top level, got an array";
+    QTest::newRow("top level an array")
+        << QByteArray("application/json") << QByteArray("[]")
+        << "BSUoS request failed for 2024-06-10: expected a JSON object at the top level, got an array";
     QTest::newRow("result an array") << QByteArray("application/json") << QByteArray(R"({"result":[]})")
                                      << "BSUoS request failed for 2024-06-10: result: expected an object, got an array";
-    QTest::newRow("records an object") << QByteArray("application/json") << QByteArray(R"({"result":{"records":{}}})")
-                                       << "BSUoS request failed for 2024-06-10: DataFormatError: result.records: expected an array, got an object";
-    QTest::newRow("record not an object") << QByteArray("application/json") << QByteArray(R"({"result":{"records":[1]}})")
-                                          << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: expected an object, got an integer";
+    QTest::newRow("records an object")
+        << QByteArray("application/json") << QByteArray(R"({"result":{"records":{}}})")
+        << "BSUoS request failed for 2024-06-10: DataFormatError: result.records: expected an array, got an object";
+    QTest::newRow("record not an object")
+        << QByteArray("application/json") << QByteArray(R"({"result":{"records":[1]}})")
+        << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: expected an object, got an "
+           "integer";
     QTest::newRow("tariff as text") << QByteArray("application/json")
                                     << QByteArray(R"j({"result":{"records":[{"BSUoS Tariff (£/MWh)":"3"}]}})j")
-                                    << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: BsuosRecord.BSUoS Tariff (£/MWh): expected an integer or a real, got a string";
-    QTest::newRow("day that does not parse") << QByteArray("application/json")
-                                             << QByteArray(R"({"result":{"records":[{"Settlement Day":"June"}]}})")
-                                             << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: BsuosRecord.Settlement Day: not an ISO 8601 date: \"June\"";
+                                    << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: "
+                                       "BsuosRecord.BSUoS Tariff (£/MWh): expected an integer or a real, got a string";
+    QTest::newRow("day that does not parse")
+        << QByteArray("application/json") << QByteArray(R"({"result":{"records":[{"Settlement Day":"June"}]}})")
+        << "BSUoS request failed for 2024-06-10: DataFormatError: result.records[0]: BsuosRecord.Settlement Day: not "
+           "an ISO 8601 date: \"June\"";
     QTest::newRow("not JSON") << QByteArray("application/json") << QByteArray("<html/>")
-                              << "BSUoS request failed for 2024-06-10: invalid JSON: The JSON document has an improper structure: missing or superfluous commas, braces, missing keys, etc.";
+                              << "BSUoS request failed for 2024-06-10: invalid JSON: The JSON document has an improper "
+                                 "structure: missing or superfluous commas, braces, missing keys, etc.";
 }
 
 void TestNesoService::dayReplies()
@@ -389,9 +411,11 @@ void TestNesoService::dayFailureMessages_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("500") << ScriptedReply::json("{}", 500) << "NesoException: HTTP 500 for BSUoS 2024-06-10";
     QTest::newRow("204") << ScriptedReply::statusOnly(204) << "NesoException: HTTP 204 for BSUoS 2024-06-10";
-    QTest::newRow("no answer") << ScriptedReply::never() << "NesoException: BSUoS request failed for 2024-06-10: timed out after 250 ms";
+    QTest::newRow("no answer") << ScriptedReply::never()
+                               << "NesoException: BSUoS request failed for 2024-06-10: timed out after 250 ms";
     // A day's records are a few KB; a reply past 1 MiB is refused unread.
-    QTest::newRow("reply too large") << ScriptedReply::json("{\"result\":{\"records\":[" + QByteArray(1024 * 1024, ' ') + "]}}")
+    QTest::newRow("reply too large") << ScriptedReply::json("{\"result\":{\"records\":[" + QByteArray(1024 * 1024, ' ')
+                                                            + "]}}")
                                      << "NesoException: BSUoS request failed for 2024-06-10: reply too large";
 }
 

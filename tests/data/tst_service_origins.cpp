@@ -43,11 +43,12 @@ private slots:
 
         const QStringList base{kBase.bmrs, kBase.neso, kBase.kestrane, kBase.storage};
         QTest::newRow("nothing given: built in") << QStringList{} << QProcessEnvironment() << base;
-        QTest::newRow("environment")
-            << QStringList{}
-            << environmentOf({{u"WATTMERE_KESTRANE_ORIGIN"_qs, u"https://proxy.corp.example:8443"_qs},
-                              {u"WATTMERE_STORAGE_ORIGIN"_qs, u"http://127.0.0.1:9000/"_qs}})
-            << QStringList{kBase.bmrs, kBase.neso, u"https://proxy.corp.example:8443"_qs, u"http://127.0.0.1:9000/"_qs};
+        QTest::newRow("environment") << QStringList{}
+                                     << environmentOf(
+                                            {{u"WATTMERE_KESTRANE_ORIGIN"_qs, u"https://proxy.corp.example:8443"_qs},
+                                             {u"WATTMERE_STORAGE_ORIGIN"_qs, u"http://127.0.0.1:9000/"_qs}})
+                                     << QStringList{kBase.bmrs, kBase.neso, u"https://proxy.corp.example:8443"_qs,
+                                                    u"http://127.0.0.1:9000/"_qs};
         QTest::newRow("option over environment, both spellings")
             << QStringList{u"--bmrs-origin"_qs, u"http://127.0.0.1:8765"_qs, u"--neso-origin=https://portal.example"_qs}
             << environmentOf({{u"WATTMERE_BMRS_ORIGIN"_qs, u"https://elsewhere.example"_qs}})
@@ -75,17 +76,17 @@ private slots:
 
         QTest::newRow("unknown option") << QStringList{u"--bmrs-orgin=https://x.example"_qs} << QProcessEnvironment()
                                         << "Unknown option 'bmrs-orgin'";
-        QTest::newRow("option without its value") << QStringList{u"--neso-origin"_qs} << QProcessEnvironment()
-                                                  << "Missing value after '--neso-origin'";
+        QTest::newRow("option without its value")
+            << QStringList{u"--neso-origin"_qs} << QProcessEnvironment() << "Missing value after '--neso-origin'";
         QTest::newRow("stray argument") << QStringList{u"data.elexon.co.uk"_qs} << QProcessEnvironment()
                                         << "Unexpected argument 'data.elexon.co.uk'";
         QTest::newRow("no scheme") << QStringList{u"--bmrs-origin=data.elexon.co.uk"_qs} << QProcessEnvironment()
                                    << "--bmrs-origin: \"data.elexon.co.uk\" is not an origin";
         QTest::newRow("another scheme") << QStringList{u"--kestrane-origin"_qs, u"file:///etc/passwd"_qs}
                                         << QProcessEnvironment() << "is not an origin";
-        QTest::newRow("a path after the host") << QStringList{}
-                                               << environmentOf({{u"WATTMERE_BMRS_ORIGIN"_qs, u"https://x.example/bmrs/api/v1"_qs}})
-                                               << "WATTMERE_BMRS_ORIGIN: \"https://x.example/bmrs/api/v1\" is not an origin";
+        QTest::newRow("a path after the host")
+            << QStringList{} << environmentOf({{u"WATTMERE_BMRS_ORIGIN"_qs, u"https://x.example/bmrs/api/v1"_qs}})
+            << "WATTMERE_BMRS_ORIGIN: \"https://x.example/bmrs/api/v1\" is not an origin";
         QTest::newRow("a query") << QStringList{u"--storage-origin=https://x.example?a=b"_qs} << QProcessEnvironment()
                                  << "is not an origin";
         QTest::newRow("credentials") << QStringList{u"--neso-origin=https://user:secret@x.example"_qs}
@@ -122,9 +123,11 @@ private slots:
         TestHttpServer neso;
         TestHttpServer kestrane;
         bmrs.on(u"/bmrs/api/v1/datasets/NDF"_qs, ScriptedReply::json("[]"));
-        neso.on(u"/api/3/action/datastore_search"_qs, ScriptedReply::json(R"({"success":true,"result":{"records":[]}})"));
+        neso.on(u"/api/3/action/datastore_search"_qs,
+                ScriptedReply::json(R"({"success":true,"result":{"records":[]}})"));
         kestrane.on(u"/bmu-status"_qs, ScriptedReply::withType("<ROWSET/>", "text/xml"));
-        const Services services(ServiceOrigins{bmrs.origin(), neso.origin(), kestrane.origin(), u"http://127.0.0.1:1"_qs});
+        const Services services(
+            ServiceOrigins{bmrs.origin(), neso.origin(), kestrane.origin(), u"http://127.0.0.1:1"_qs});
 
         QVERIFY(awaitTask(services.bmrs()->getNdf(u"2025-03-30"_qs)).succeeded());
         const QDateTime day(QDate(2025, 3, 30), QTime(0, 0), QTimeZone::utc());

@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-
 // What became of one operation: nothing yet, or its failure text (empty when
 // it completed without throwing) and, for those that never throw, what it
 // reported instead.
@@ -76,7 +75,7 @@ void TestServiceTimeouts::requestGivenUpExactlyAtItsLimit_data()
 {
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<int>("limitMs");
-    QTest::addColumn<QString>("failure");  // the failure text, or what the operation reported
+    QTest::addColumn<QString>("failure"); // the failure text, or what the operation reported
 
     QTest::newRow("BMRS FUELINST") << Operation{[](const QString &origin, auto &keep) {
         auto service = std::make_shared<BmrsService>(origin);
@@ -90,7 +89,8 @@ void TestServiceTimeouts::requestGivenUpExactlyAtItsLimit_data()
         auto service = std::make_shared<BmrsService>(origin);
         keep.push_back(service);
         auto progress = std::make_shared<Progress>();
-        keep.push_back(std::make_shared<QCoro::Task<>>(follow(service->getNdf(QStringLiteral("2025-06-10")), progress)));
+        keep.push_back(
+            std::make_shared<QCoro::Task<>>(follow(service->getNdf(QStringLiteral("2025-06-10")), progress)));
         return progress;
     }} << 20'000 << QStringLiteral("BmrsException: Request failed: timed out after 20 s");
 

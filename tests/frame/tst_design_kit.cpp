@@ -16,10 +16,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("build");
         QTest::addColumn<QString>("line");
-        QTest::newRow("version and build")
-            << "1.4.2" << "17" << QStringLiteral("Version 1.4.2  \u2022  Build 17");
-        QTest::newRow("no build") << "1.4.2" << "" << "Version 1.4.2";
-        QTest::newRow("no version") << "" << "17" << "";
+        QTest::newRow("version and build") << "1.4.2"
+                                           << "17" << QStringLiteral("Version 1.4.2  \u2022  Build 17");
+        QTest::newRow("no build") << "1.4.2"
+                                  << ""
+                                  << "Version 1.4.2";
+        QTest::newRow("no version") << ""
+                                    << "17"
+                                    << "";
     }
     void versionLine()
     {
@@ -40,8 +44,7 @@ private Q_SLOTS:
     void supportMailto()
     {
         const QUrl uri = AboutFooterState::supportMailto("support@corvane.invalid", "Wattmere");
-        QCOMPARE(uri.toEncoded(),
-                 QByteArray("mailto:support@corvane.invalid?subject=Wattmere+%E2%80%94+Support"));
+        QCOMPARE(uri.toEncoded(), QByteArray("mailto:support@corvane.invalid?subject=Wattmere+%E2%80%94+Support"));
         QCOMPARE(uri.scheme(), QStringLiteral("mailto"));
         QCOMPARE(uri.path(), QStringLiteral("support@corvane.invalid"));
     }

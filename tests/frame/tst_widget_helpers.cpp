@@ -40,11 +40,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("label");
-        QTest::newRow("lower-case code with a name") << "ccgt" << "CCGT (Gas)";
-        QTest::newRow("pumped storage") << "PS" << "Pumped Storage";
-        QTest::newRow("interconnector keeps its code") << "INTNSL" << "INTNSL";
-        QTest::newRow("unknown code keeps its case") << "Solar" << "Solar";
-        QTest::newRow("grouping key") << "INTERCONNECT" << "Interconnectors";
+        QTest::newRow("lower-case code with a name") << "ccgt"
+                                                     << "CCGT (Gas)";
+        QTest::newRow("pumped storage") << "PS"
+                                        << "Pumped Storage";
+        QTest::newRow("interconnector keeps its code") << "INTNSL"
+                                                       << "INTNSL";
+        QTest::newRow("unknown code keeps its case") << "Solar"
+                                                     << "Solar";
+        QTest::newRow("grouping key") << "INTERCONNECT"
+                                      << "Interconnectors";
     }
     void labelFor()
     {

@@ -126,9 +126,10 @@ private Q_SLOTS:
         auto view = showScreen(QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Generation/GenerationScreen.qml"), &state);
         view->resize(size);
 
-        const QList<std::pair<QString, DailyBarChartModel *>> charts{
-            {QStringLiteral("sevenDayChart"), state.sevenDayChart()},
-            {QStringLiteral("fourWeekChart"), state.fourWeekChart()}};
+        const QList<std::pair<QString, DailyBarChartModel *>> charts{{QStringLiteral("sevenDayChart"),
+                                                                      state.sevenDayChart()},
+                                                                     {QStringLiteral("fourWeekChart"),
+                                                                      state.fourWeekChart()}};
         for (const auto &[name, model] : charts) {
             QCOMPARE(model->zoomText(), QStringLiteral("100%"));
             QQuickItem *section = findNamed(*view, name);
@@ -175,8 +176,9 @@ private Q_SLOTS:
 
         for (const QString block : {QStringLiteral("sipChart"), QStringLiteral("midChart")}) {
             charts::LineChart *chart = nullptr;
-            QTRY_VERIFY(chart = qobject_cast<charts::LineChart *>(findItem(
-                            findNamed(*view, block), [](QQuickItem *i) { return qobject_cast<charts::LineChart *>(i); })));
+            QTRY_VERIFY(chart = qobject_cast<charts::LineChart *>(findItem(findNamed(*view, block), [](QQuickItem *i) {
+                            return qobject_cast<charts::LineChart *>(i);
+                        })));
             QTRY_VERIFY(!chart->isAnimating() && chart->width() > 0);
             const charts::LineChart::Frame frame = chart->currentFrame();
             const int first = int(frame.x.min);

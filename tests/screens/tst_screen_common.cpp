@@ -42,19 +42,31 @@ private Q_SLOTS:
         QTest::addColumn<int>("decimals");
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("withSign");
-        QTest::newRow("rounds half away") << 12.345 << 1 << "12.3" << "+12.3";
-        QTest::newRow("no separators") << 123456.78 << 2 << "123456.78" << "+123456.78";
-        QTest::newRow("zero is non-negative") << 0.0 << 1 << "0.0" << "+0.0";
-        QTest::newRow("negative") << -250.4 << 0 << "-250" << "-250";
-        QTest::newRow("tiny negative keeps its sign") << -0.01 << 1 << "-0.0" << "-0.0";
-        QTest::newRow("negative zero has none") << -0.0 << 1 << "0.0" << "+0.0";
+        QTest::newRow("rounds half away") << 12.345 << 1 << "12.3"
+                                          << "+12.3";
+        QTest::newRow("no separators") << 123456.78 << 2 << "123456.78"
+                                       << "+123456.78";
+        QTest::newRow("zero is non-negative") << 0.0 << 1 << "0.0"
+                                              << "+0.0";
+        QTest::newRow("negative") << -250.4 << 0 << "-250"
+                                  << "-250";
+        QTest::newRow("tiny negative keeps its sign") << -0.01 << 1 << "-0.0"
+                                                      << "-0.0";
+        QTest::newRow("negative zero has none") << -0.0 << 1 << "0.0"
+                                                << "+0.0";
         // No cell holds the digits of these.
-        QTest::newRow("largest shown") << 999999999999.0 << 0 << "999999999999" << "+999999999999";
-        QTest::newRow("1e12") << 1e12 << 0 << "—" << "—";
-        QTest::newRow("1e308") << 1e308 << 2 << "—" << "—";
-        QTest::newRow("-1e308") << -1e308 << 2 << "—" << "—";
-        QTest::newRow("infinite") << qInf() << 1 << "—" << "—";
-        QTest::newRow("not a number") << qQNaN() << 1 << "—" << "—";
+        QTest::newRow("largest shown") << 999999999999.0 << 0 << "999999999999"
+                                       << "+999999999999";
+        QTest::newRow("1e12") << 1e12 << 0 << "—"
+                              << "—";
+        QTest::newRow("1e308") << 1e308 << 2 << "—"
+                               << "—";
+        QTest::newRow("-1e308") << -1e308 << 2 << "—"
+                                << "—";
+        QTest::newRow("infinite") << qInf() << 1 << "—"
+                                  << "—";
+        QTest::newRow("not a number") << qQNaN() << 1 << "—"
+                                      << "—";
     }
 
     // Each quantity's physical range, through the helpers the screens use.
@@ -67,22 +79,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("withSign"); // signedFixedOf with 1 decimal
         using Q = format::Quantity;
         const auto q = [](Q quantity) { return int(quantity); };
-        QTest::newRow("power, a real total as GW") << q(Q::Power) << 35210.0 << 1000.0 << "35.2" << "+35.2";
-        QTest::newRow("power, at the bound") << q(Q::Power) << -1e6 << 1.0 << "-1000000.0" << "-1000000.0";
-        QTest::newRow("power, past the bound") << q(Q::Power) << 1.0000001e6 << 1000.0 << "—" << "—";
-        QTest::newRow("power, 1e308") << q(Q::Power) << 1e308 << 1.0 << "—" << "—";
-        QTest::newRow("power, overflowed sum") << q(Q::Power) << 1e308 * 10 << 1.0 << "—" << "—";
-        QTest::newRow("energy, four weeks as GWh") << q(Q::Energy) << 2.5e7 << 1000.0 << "25000.0" << "+25000.0";
-        QTest::newRow("energy, past the bound") << q(Q::Energy) << 1.5e8 << 1000.0 << "—" << "—";
-        QTest::newRow("volume, real NIV") << q(Q::Volume) << -412.25 << 1.0 << "-412.3" << "-412.3";
-        QTest::newRow("volume, past the bound") << q(Q::Volume) << -2e7 << 1.0 << "—" << "—";
-        QTest::newRow("price, negative") << q(Q::Price) << -75.04 << 1.0 << "-75.0" << "-75.0";
-        QTest::newRow("price, past the bound") << q(Q::Price) << 1e7 << 1.0 << "—" << "—";
-        QTest::newRow("frequency, nominal") << q(Q::Frequency) << 50.02 << 1.0 << "50.0" << "+50.0";
-        QTest::newRow("frequency, negative") << q(Q::Frequency) << -1.0 << 1.0 << "—" << "—";
-        QTest::newRow("frequency, over 100 Hz") << q(Q::Frequency) << 100.5 << 1.0 << "—" << "—";
-        QTest::newRow("percent, a share") << q(Q::Percent) << 33.33 << 1.0 << "33.3" << "+33.3";
-        QTest::newRow("percent, not a number") << q(Q::Percent) << qQNaN() << 1.0 << "—" << "—";
+        QTest::newRow("power, a real total as GW") << q(Q::Power) << 35210.0 << 1000.0 << "35.2"
+                                                   << "+35.2";
+        QTest::newRow("power, at the bound") << q(Q::Power) << -1e6 << 1.0 << "-1000000.0"
+                                             << "-1000000.0";
+        QTest::newRow("power, past the bound") << q(Q::Power) << 1.0000001e6 << 1000.0 << "—"
+                                               << "—";
+        QTest::newRow("power, 1e308") << q(Q::Power) << 1e308 << 1.0 << "—"
+                                      << "—";
+        QTest::newRow("power, overflowed sum") << q(Q::Power) << 1e308 * 10 << 1.0 << "—"
+                                               << "—";
+        QTest::newRow("energy, four weeks as GWh") << q(Q::Energy) << 2.5e7 << 1000.0 << "25000.0"
+                                                   << "+25000.0";
+        QTest::newRow("energy, past the bound") << q(Q::Energy) << 1.5e8 << 1000.0 << "—"
+                                                << "—";
+        QTest::newRow("volume, real NIV") << q(Q::Volume) << -412.25 << 1.0 << "-412.3"
+                                          << "-412.3";
+        QTest::newRow("volume, past the bound") << q(Q::Volume) << -2e7 << 1.0 << "—"
+                                                << "—";
+        QTest::newRow("price, negative") << q(Q::Price) << -75.04 << 1.0 << "-75.0"
+                                         << "-75.0";
+        QTest::newRow("price, past the bound") << q(Q::Price) << 1e7 << 1.0 << "—"
+                                               << "—";
+        QTest::newRow("frequency, nominal") << q(Q::Frequency) << 50.02 << 1.0 << "50.0"
+                                            << "+50.0";
+        QTest::newRow("frequency, negative") << q(Q::Frequency) << -1.0 << 1.0 << "—"
+                                             << "—";
+        QTest::newRow("frequency, over 100 Hz") << q(Q::Frequency) << 100.5 << 1.0 << "—"
+                                                << "—";
+        QTest::newRow("percent, a share") << q(Q::Percent) << 33.33 << 1.0 << "33.3"
+                                          << "+33.3";
+        QTest::newRow("percent, not a number") << q(Q::Percent) << qQNaN() << 1.0 << "—"
+                                               << "—";
     }
     void physicalBounds()
     {

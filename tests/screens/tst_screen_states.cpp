@@ -15,9 +15,8 @@ namespace {
 int madeCount(const ScreenStates &states)
 {
     return int(states.findChildren<DashboardState *>().size() + states.findChildren<GenerationState *>().size()
-               + states.findChildren<WindForecastState *>().size()
-               + states.findChildren<DemandState *>().size() + states.findChildren<PricesState *>().size()
-               + states.findChildren<KestraneState *>().size());
+               + states.findChildren<WindForecastState *>().size() + states.findChildren<DemandState *>().size()
+               + states.findChildren<PricesState *>().size() + states.findChildren<KestraneState *>().size());
 }
 
 // Nothing listens there: the loads fail at once and harmlessly.

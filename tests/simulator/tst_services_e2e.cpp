@@ -21,18 +21,27 @@ using namespace std::chrono_literals;
 namespace {
 
 // Runs a client operation to its end; the guard only stops a test that hangs.
-template <typename T>
+template<typename T>
 test::Outcome<T> run(QCoro::Task<T> task)
 {
     return test::awaitTask(std::move(task), 60s);
 }
 
-QDateTime utcMidnight(QDate day) { return QDateTime(day, QTime(0, 0), Qt::UTC); }
+QDateTime utcMidnight(QDate day)
+{
+    return QDateTime(day, QTime(0, 0), Qt::UTC);
+}
 
-int currentPeriod(const QDateTime &utc) { return (utc.time().hour() * 60 + utc.time().minute()) / 30 + 1; }
+int currentPeriod(const QDateTime &utc)
+{
+    return (utc.time().hour() * 60 + utc.time().minute()) / 30 + 1;
+}
 
 // Settlement periods published by `utc`: the simulator publishes a period five minutes after it starts.
-int publishedPeriods(const QDateTime &utc) { return currentPeriod(utc.addSecs(-300)) - (utc.addSecs(-300).date() != utc.date() ? 48 : 0); }
+int publishedPeriods(const QDateTime &utc)
+{
+    return currentPeriod(utc.addSecs(-300)) - (utc.addSecs(-300).date() != utc.date() ? 48 : 0);
+}
 
 // Checks a day's FUELHH: `periods` complete periods 1..n, every fuel type, plausible totals.
 void checkFuelHh(const QList<FuelHhRecord> &records, const QString &day, int periods)
@@ -48,12 +57,15 @@ void checkFuelHh(const QList<FuelHhRecord> &records, const QString &day, int per
     QCOMPARE(static_cast<int>(byPeriod.size()), periods);
     for (const auto &[period, fuels] : byPeriod) {
         QVERIFY(period >= 1 && period <= periods);
-        QVERIFY2(fuels.size() >= 20, qPrintable(QStringLiteral("period %1: %2 fuel types").arg(period).arg(fuels.size())));
+        QVERIFY2(fuels.size() >= 20,
+                 qPrintable(QStringLiteral("period %1: %2 fuel types").arg(period).arg(fuels.size())));
         double total = 0;
         for (const auto &[fuel, mw] : fuels)
             total += mw;
-        QVERIFY2(total >= 20000 && total <= 45000, qPrintable(QStringLiteral("period %1 sums to %2 MW").arg(period).arg(total)));
-        QVERIFY(fuels.count(QStringLiteral("WIND")) && fuels.count(QStringLiteral("CCGT")) && fuels.count(QStringLiteral("INTFR")));
+        QVERIFY2(total >= 20000 && total <= 45000,
+                 qPrintable(QStringLiteral("period %1 sums to %2 MW").arg(period).arg(total)));
+        QVERIFY(fuels.count(QStringLiteral("WIND")) && fuels.count(QStringLiteral("CCGT"))
+                && fuels.count(QStringLiteral("INTFR")));
     }
 }
 
@@ -285,7 +297,8 @@ void TestServicesE2e::kestraneSipModelAndFleet()
     KestraneService kestrane(m_sim->origin());
     const auto day = run(kestrane.getSipModel(QStringLiteral("10-Jun-2025")));
     QVERIFY2(day.value, qPrintable(day.failureText()));
-    QCOMPARE(m_sim->lastRequest(QStringLiteral("/sip-model")), QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025"));
+    QCOMPARE(m_sim->lastRequest(QStringLiteral("/sip-model")),
+             QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025"));
     QCOMPARE(day.value->size(), 48);
     for (int i = 0; i < 48; ++i) {
         const SipModelRecord &r = day.value->at(i);
@@ -340,10 +353,14 @@ void TestServicesE2e::bmrsFaults_data()
     QTest::addColumn<QString>("expected"); // error text prefix, or "" for success
 
     const QString inst = QStringLiteral("/bmrs/api/v1/datasets/FUELINST");
-    QTest::newRow("status") << inst << 500 << QString() << QStringLiteral("BmrsException: HTTP 500 for /datasets/FUELINST");
-    QTest::newRow("not json") << inst << 0 << QStringLiteral("garbage") << QStringLiteral("BmrsException: Request failed: ");
-    QTest::newRow("cut short") << inst << 0 << QStringLiteral("truncate") << QStringLiteral("BmrsException: Request failed: ");
-    QTest::newRow("no answer") << inst << 0 << QStringLiteral("hang") << QStringLiteral("BmrsException: Request failed: ");
+    QTest::newRow("status") << inst << 500 << QString()
+                            << QStringLiteral("BmrsException: HTTP 500 for /datasets/FUELINST");
+    QTest::newRow("not json") << inst << 0 << QStringLiteral("garbage")
+                              << QStringLiteral("BmrsException: Request failed: ");
+    QTest::newRow("cut short") << inst << 0 << QStringLiteral("truncate")
+                               << QStringLiteral("BmrsException: Request failed: ");
+    QTest::newRow("no answer") << inst << 0 << QStringLiteral("hang")
+                               << QStringLiteral("BmrsException: Request failed: ");
     QTest::newRow("wrong type") << inst << 0 << QStringLiteral("wrongtype") << QStringLiteral("DataFormatError: ");
     QTest::newRow("empty") << inst << 0 << QStringLiteral("empty") << QString();
     QTest::newRow("bare array") << inst << 0 << QStringLiteral("bare") << QString();
@@ -441,13 +458,16 @@ void TestServicesE2e::kestraneFaults_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("status") << QStringLiteral("/bmu-status") << 502 << QString() << QStringLiteral("KestraneException: HTTP 502");
-    QTest::newRow("no content") << QStringLiteral("/bmu-status") << 204 << QString() << QStringLiteral("KestraneException: HTTP 204");
+    QTest::newRow("status") << QStringLiteral("/bmu-status") << 502 << QString()
+                            << QStringLiteral("KestraneException: HTTP 502");
+    QTest::newRow("no content") << QStringLiteral("/bmu-status") << 204 << QString()
+                                << QStringLiteral("KestraneException: HTTP 204");
     QTest::newRow("malformed xml") << QStringLiteral("/bmu-status") << 0 << QStringLiteral("garbage")
                                    << QStringLiteral("KestraneException: Request failed: ");
     QTest::newRow("cut short") << QStringLiteral("/sip-model") << 0 << QStringLiteral("truncate")
                                << QStringLiteral("KestraneException: Request failed: ");
-    QTest::newRow("bad date") << QStringLiteral("/sip-model") << 0 << QStringLiteral("wrongtype") << QStringLiteral("DataFormatError: ");
+    QTest::newRow("bad date") << QStringLiteral("/sip-model") << 0 << QStringLiteral("wrongtype")
+                              << QStringLiteral("DataFormatError: ");
     QTest::newRow("no rows") << QStringLiteral("/sip-model") << 0 << QStringLiteral("empty") << QString();
 }
 

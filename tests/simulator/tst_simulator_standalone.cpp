@@ -86,10 +86,13 @@ QByteArray demoPublicKey()
     QFile file(QStringLiteral(WATTMERE_SOURCE_DIR "/CMakePresets.json"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QJsonArray presets = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("configurePresets")).toArray();
+    const QJsonArray presets =
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("configurePresets")).toArray();
     for (const QJsonValue &p : presets) {
         if (p[QStringLiteral("name")].toString() == QStringLiteral("demo"))
-            return p[QStringLiteral("cacheVariables")][QStringLiteral("WATTMERE_SIGNING_PUBLIC_KEY")].toString().toLatin1();
+            return p[QStringLiteral("cacheVariables")][QStringLiteral("WATTMERE_SIGNING_PUBLIC_KEY")]
+                .toString()
+                .toLatin1();
     }
     return {};
 }
@@ -115,9 +118,15 @@ bool verifySignature(const QByteArray &data, const char *platform, qint64 build,
         == 0;
 }
 
-QDateTime instant(const QJsonValue &v) { return QDateTime::fromString(v.toString(), Qt::ISODate); }
+QDateTime instant(const QJsonValue &v)
+{
+    return QDateTime::fromString(v.toString(), Qt::ISODate);
+}
 
-QString isoZ(const QDateTime &t) { return t.toUTC().toString(Qt::ISODate); }
+QString isoZ(const QDateTime &t)
+{
+    return t.toUTC().toString(Qt::ISODate);
+}
 
 // The Europe/London settlement date and period of a period's start, worked
 // out with the system's time zone data rather than the simulator's rule.
@@ -256,14 +265,16 @@ void TestSimulatorStandalone::pastDayIsCompleteAndConsistent()
     QCOMPARE(byPeriod.rbegin()->first, 48);
     double nightPumping = 0, eveningPumped = 0, exports = 0;
     for (const auto &[period, fuels] : byPeriod) {
-        QVERIFY2(fuels.size() >= 20, qPrintable(QStringLiteral("period %1 has %2 fuel types").arg(period).arg(fuels.size())));
+        QVERIFY2(fuels.size() >= 20,
+                 qPrintable(QStringLiteral("period %1 has %2 fuel types").arg(period).arg(fuels.size())));
         double total = 0;
         for (const auto &[fuel, mw] : fuels) {
             total += mw;
             if (fuel.startsWith(QStringLiteral("INT")) && mw < 0)
                 exports += mw;
         }
-        QVERIFY2(total >= 20000 && total <= 45000, qPrintable(QStringLiteral("period %1 sums to %2 MW").arg(period).arg(total)));
+        QVERIFY2(total >= 20000 && total <= 45000,
+                 qPrintable(QStringLiteral("period %1 sums to %2 MW").arg(period).arg(total)));
         QVERIFY(fuels.at(QStringLiteral("NUCLEAR")) > 3500 && fuels.at(QStringLiteral("NUCLEAR")) < 5000);
         QVERIFY(fuels.at(QStringLiteral("CCGT")) > 0);
         QVERIFY(fuels.at(QStringLiteral("WIND")) >= 0);
@@ -333,9 +344,10 @@ void TestSimulatorStandalone::pastDayIsCompleteAndConsistent()
     QVERIFY(nivMax - nivMin > 100);
 
     // Market index: two providers a period, one of them all zeros, the other near the system price.
-    const HttpResult mi = get(bmrs(QStringLiteral("/balancing/pricing/market-index"),
-                                   {{QStringLiteral("from"), day + QStringLiteral("T00:00:00Z")},
-                                    {QStringLiteral("to"), date.addDays(1).toString(Qt::ISODate) + QStringLiteral("T00:00:00Z")}}));
+    const HttpResult mi = get(
+        bmrs(QStringLiteral("/balancing/pricing/market-index"),
+             {{QStringLiteral("from"), day + QStringLiteral("T00:00:00Z")},
+              {QStringLiteral("to"), date.addDays(1).toString(Qt::ISODate) + QStringLiteral("T00:00:00Z")}}));
     QCOMPARE(mi.status, 200);
     const QJsonArray index = dataOf(mi.body);
     QCOMPARE(index.size(), 96);
@@ -365,7 +377,8 @@ void TestSimulatorStandalone::todayStopsAtThePresent()
     const QDateTime before = QDateTime::currentDateTimeUtc();
     const QString today = before.date().toString(Qt::ISODate);
     const HttpResult hh = get(bmrs(QStringLiteral("/datasets/FUELHH"),
-                                   {{QStringLiteral("publishDateTimeFrom"), before.date().addDays(-1).toString(Qt::ISODate) + QStringLiteral("T22:00:00Z")},
+                                   {{QStringLiteral("publishDateTimeFrom"),
+                                     before.date().addDays(-1).toString(Qt::ISODate) + QStringLiteral("T22:00:00Z")},
                                     {QStringLiteral("publishDateTimeTo"), today + QStringLiteral("T23:59:59Z")}}));
     QCOMPARE(hh.status, 200);
     const QDateTime after = QDateTime::currentDateTimeUtc();
@@ -381,13 +394,15 @@ void TestSimulatorStandalone::todayStopsAtThePresent()
     } else {
         QCOMPARE(sp.status, 403); // the first minutes of the day have no prices yet
     }
-    const HttpResult tomorrow = get(bmrs(QStringLiteral("/balancing/settlement/system-prices/") + after.date().addDays(1).toString(Qt::ISODate)));
+    const HttpResult tomorrow = get(
+        bmrs(QStringLiteral("/balancing/settlement/system-prices/") + after.date().addDays(1).toString(Qt::ISODate)));
     QCOMPARE(tomorrow.status, 403);
 
     // The latest instantaneous readings: one per fuel type, no later than now.
     const QJsonArray inst = dataOf(get(bmrs(QStringLiteral("/datasets/FUELINST"))).body);
     QVERIFY(inst.size() >= 20);
-    QVERIFY(QDateTime::fromString(inst.first()[QStringLiteral("publishTime")].toString(), Qt::ISODate) <= QDateTime::currentDateTimeUtc());
+    QVERIFY(QDateTime::fromString(inst.first()[QStringLiteral("publishTime")].toString(), Qt::ISODate)
+            <= QDateTime::currentDateTimeUtc());
 }
 
 void TestSimulatorStandalone::sameSeedGivesSameData()
@@ -456,7 +471,8 @@ void TestSimulatorStandalone::kestraneDocuments()
     QVERIFY(names.contains(QStringLiteral("Total Generation")));
     for (const char *status : {"Generating", "Margin", "Demand"})
         QVERIFY2(statuses.contains(QLatin1String(status)), status);
-    QVERIFY(std::any_of(statuses.begin(), statuses.end(), [](const QString &s) { return s.startsWith(QStringLiteral("Offline")); }));
+    QVERIFY(std::any_of(statuses.begin(), statuses.end(),
+                        [](const QString &s) { return s.startsWith(QStringLiteral("Offline")); }));
 }
 
 void TestSimulatorStandalone::nesoTariffs()
@@ -471,7 +487,8 @@ void TestSimulatorStandalone::nesoTariffs()
     const QString resource = QStringLiteral("0eda5e28-1dc6-48da-8663-c00e12f2a1e2");
     const HttpResult ok = search(resource, QStringLiteral("{\"Settlement Day\":\"2025-06-10\"}"));
     QCOMPARE(ok.status, 200);
-    const QJsonArray records = QJsonDocument::fromJson(ok.body)[QStringLiteral("result")][QStringLiteral("records")].toArray();
+    const QJsonArray records =
+        QJsonDocument::fromJson(ok.body)[QStringLiteral("result")][QStringLiteral("records")].toArray();
     QCOMPARE(records.size(), 48);
     for (int i = 0; i < records.size(); ++i) {
         QCOMPARE(records[i][QStringLiteral("Settlement Period")].toInt(), i + 1);
@@ -521,7 +538,8 @@ void TestSimulatorStandalone::manifestAndSignedInstaller()
     QVERIFY(!verifySignature(tampered.body, "windows", 42, signature, publicKey));
 
     QVERIFY(m_sim->setManifest(43, 43, false));
-    QCOMPARE(QJsonDocument::fromJson(get(manifestUrl).body)[QStringLiteral("windowsInstallerUrl")].toString(), QString());
+    QCOMPARE(QJsonDocument::fromJson(get(manifestUrl).body)[QStringLiteral("windowsInstallerUrl")].toString(),
+             QString());
     QCOMPARE(get(QStringLiteral("/v0/b/another-bucket/o/releases%2Fwattmere%2Fversion.json?alt=media")).status, 404);
 }
 
@@ -584,17 +602,20 @@ void TestSimulatorStandalone::faultModes_data()
 
     const QString fuelInst = QStringLiteral("/bmrs/api/v1/datasets/FUELINST");
     QTest::newRow("status") << fuelInst << fuelInst << 500 << QString() << QStringLiteral("status 500");
-    QTest::newRow("status on a parent route") << QStringLiteral("/bmrs") << fuelInst << 502 << QString() << QStringLiteral("status 502");
-    QTest::newRow("status on one date only") << QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices/2025-06-10")
-                                             << QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices/2025-06-09") << 403
-                                             << QString() << QStringLiteral("status 200");
+    QTest::newRow("status on a parent route")
+        << QStringLiteral("/bmrs") << fuelInst << 502 << QString() << QStringLiteral("status 502");
+    QTest::newRow("status on one date only")
+        << QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices/2025-06-10")
+        << QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices/2025-06-09") << 403 << QString()
+        << QStringLiteral("status 200");
     QTest::newRow("empty") << fuelInst << fuelInst << 0 << QStringLiteral("empty") << QStringLiteral("empty data");
     QTest::newRow("bare") << fuelInst << fuelInst << 0 << QStringLiteral("bare") << QStringLiteral("bare array");
-    QTest::newRow("wrongtype") << fuelInst << fuelInst << 0 << QStringLiteral("wrongtype") << QStringLiteral("string generation");
+    QTest::newRow("wrongtype") << fuelInst << fuelInst << 0 << QStringLiteral("wrongtype")
+                               << QStringLiteral("string generation");
     QTest::newRow("garbage") << fuelInst << fuelInst << 0 << QStringLiteral("garbage") << QStringLiteral("not json");
     QTest::newRow("truncate") << fuelInst << fuelInst << 0 << QStringLiteral("truncate") << QStringLiteral("cut short");
-    QTest::newRow("kestrane status") << QStringLiteral("/bmu-status") << QStringLiteral("/bmu-status") << 502 << QString()
-                                     << QStringLiteral("status 502");
+    QTest::newRow("kestrane status") << QStringLiteral("/bmu-status") << QStringLiteral("/bmu-status") << 502
+                                     << QString() << QStringLiteral("status 502");
     QTest::newRow("kestrane garbage") << QStringLiteral("/bmu-status") << QStringLiteral("/bmu-status") << 0
                                       << QStringLiteral("garbage") << QStringLiteral("not xml");
 }
@@ -707,7 +728,8 @@ void TestSimulatorStandalone::adminRejectsBadRequests_data()
     QTest::newRow("negative delay") << "fault" << QStringList{"route", "/sip-model", "delay_ms", "-1"} << 400;
     QTest::newRow("unknown mode") << "fault" << QStringList{"route", "/sip-model", "mode", "explode"} << 400;
     QTest::newRow("nothing to inject") << "fault" << QStringList{"route", "/sip-model"} << 400;
-    QTest::newRow("unknown parameter") << "fault" << QStringList{"route", "/sip-model", "status", "500", "colour", "red"} << 400;
+    QTest::newRow("unknown parameter") << "fault"
+                                       << QStringList{"route", "/sip-model", "status", "500", "colour", "red"} << 400;
     QTest::newRow("latency missing") << "latency" << QStringList{} << 400;
     QTest::newRow("latency text") << "latency" << QStringList{"ms", "fast"} << 400;
     QTest::newRow("manifest build") << "manifest" << QStringList{"build", "1.5"} << 400;
@@ -730,7 +752,8 @@ void TestSimulatorStandalone::adminRejectsBadRequests()
     if (status != 200)
         QVERIFY2(!body.value(QStringLiteral("error")).toString().isEmpty(), reply.body.constData());
     // A refused request changes nothing.
-    QCOMPARE(get(QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025")).status, status == 200 ? 500 : 200);
+    QCOMPARE(get(QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025")).status,
+             status == 200 ? 500 : 200);
 }
 
 void TestSimulatorStandalone::badFlagsExitWithCode2_data()
@@ -814,8 +837,8 @@ void TestSimulatorStandalone::liveFrequency_data()
     QTest::newRow("last ten minutes") << QStringLiteral("-600") << QStringLiteral("0") << QString() << 200 << 41;
     QTest::newRow("a past window") << QStringLiteral("2025-06-10T12:00:00Z") << QStringLiteral("2025-06-10T12:10:00Z")
                                    << QString() << 200 << 41;
-    QTest::newRow("a window between samples") << QStringLiteral("2025-06-10T12:00:01Z")
-                                              << QStringLiteral("2025-06-10T12:00:44Z") << QString() << 200 << 2;
+    QTest::newRow("a window between samples")
+        << QStringLiteral("2025-06-10T12:00:01Z") << QStringLiteral("2025-06-10T12:00:44Z") << QString() << 200 << 2;
     QTest::newRow("a whole day") << QStringLiteral("2025-06-10T00:00:00Z") << QStringLiteral("2025-06-11T00:00:00Z")
                                  << QString() << 200 << 5761;
     QTest::newRow("future part cut") << QStringLiteral("-60") << QStringLiteral("3600") << QString() << 200 << 5;
@@ -885,7 +908,8 @@ void TestSimulatorStandalone::liveFrequency()
         previous = t;
     }
     if (endsNow)
-        QVERIFY2(instant(data.first()[QStringLiteral("measurementTime")]) >= before.addSecs(-15), "the newest sample is the latest");
+        QVERIFY2(instant(data.first()[QStringLiteral("measurementTime")]) >= before.addSecs(-15),
+                 "the newest sample is the latest");
 }
 
 void TestSimulatorStandalone::liveFuelHhWindows_data()
@@ -902,16 +926,21 @@ void TestSimulatorStandalone::liveFuelHhWindows_data()
         << QStringList{QStringLiteral("2025-01-15/25@2025-01-15T12:00:00Z")};
     QTest::newRow("a summer day starts at 23:00 UTC")
         << QStringLiteral("2025-06-09T23:00:00Z") << QStringLiteral("2025-06-10T00:00:00Z")
-        << QStringList{QStringLiteral("2025-06-09/48@2025-06-09T22:30:00Z"), QStringLiteral("2025-06-10/1@2025-06-09T23:00:00Z"),
+        << QStringList{QStringLiteral("2025-06-09/48@2025-06-09T22:30:00Z"),
+                       QStringLiteral("2025-06-10/1@2025-06-09T23:00:00Z"),
                        QStringLiteral("2025-06-10/2@2025-06-09T23:30:00Z")};
     QTest::newRow("the autumn hour that comes twice")
         << QStringLiteral("2025-10-26T00:30:00Z") << QStringLiteral("2025-10-26T02:00:00Z")
-        << QStringList{QStringLiteral("2025-10-26/3@2025-10-26T00:00:00Z"), QStringLiteral("2025-10-26/4@2025-10-26T00:30:00Z"),
-                       QStringLiteral("2025-10-26/5@2025-10-26T01:00:00Z"), QStringLiteral("2025-10-26/6@2025-10-26T01:30:00Z")};
+        << QStringList{QStringLiteral("2025-10-26/3@2025-10-26T00:00:00Z"),
+                       QStringLiteral("2025-10-26/4@2025-10-26T00:30:00Z"),
+                       QStringLiteral("2025-10-26/5@2025-10-26T01:00:00Z"),
+                       QStringLiteral("2025-10-26/6@2025-10-26T01:30:00Z")};
     QTest::newRow("the spring hour that never comes")
         << QStringLiteral("2025-03-30T00:30:00Z") << QStringLiteral("2025-03-30T02:00:00Z")
-        << QStringList{QStringLiteral("2025-03-30/1@2025-03-30T00:00:00Z"), QStringLiteral("2025-03-30/2@2025-03-30T00:30:00Z"),
-                       QStringLiteral("2025-03-30/3@2025-03-30T01:00:00Z"), QStringLiteral("2025-03-30/4@2025-03-30T01:30:00Z")};
+        << QStringList{QStringLiteral("2025-03-30/1@2025-03-30T00:00:00Z"),
+                       QStringLiteral("2025-03-30/2@2025-03-30T00:30:00Z"),
+                       QStringLiteral("2025-03-30/3@2025-03-30T01:00:00Z"),
+                       QStringLiteral("2025-03-30/4@2025-03-30T01:30:00Z")};
 }
 
 // FUELHH: a half hour is published 30 minutes after it starts, and its
@@ -921,8 +950,9 @@ void TestSimulatorStandalone::liveFuelHhWindows()
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QStringList, periods);
-    const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/FUELHH"),
-                                      {{QStringLiteral("publishDateTimeFrom"), from}, {QStringLiteral("publishDateTimeTo"), to}}));
+    const HttpResult r = getLive(
+        bmrs(QStringLiteral("/datasets/FUELHH"),
+             {{QStringLiteral("publishDateTimeFrom"), from}, {QStringLiteral("publishDateTimeTo"), to}}));
     QCOMPARE(r.status, 200);
     QStringList seen;
     QMap<QString, int> fuels;
@@ -1039,9 +1069,10 @@ void TestSimulatorStandalone::liveSettlementDays()
     };
 
     // FUELHH, by the publish window a client asks for.
-    const HttpResult hh = getLive(bmrs(QStringLiteral("/datasets/FUELHH"),
-                                       {{QStringLiteral("publishDateTimeFrom"), date.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T22:00:00Z")},
-                                        {QStringLiteral("publishDateTimeTo"), date.addDays(1).toString(Qt::ISODate) + QStringLiteral("T00:30:00Z")}}));
+    const HttpResult hh = getLive(bmrs(
+        QStringLiteral("/datasets/FUELHH"),
+        {{QStringLiteral("publishDateTimeFrom"), date.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T22:00:00Z")},
+         {QStringLiteral("publishDateTimeTo"), date.addDays(1).toString(Qt::ISODate) + QStringLiteral("T00:30:00Z")}}));
     QCOMPARE(hh.status, 200);
     QList<int> hhPeriods;
     for (const QJsonValue &v : dataOf(hh.body)) {
@@ -1081,12 +1112,14 @@ void TestSimulatorStandalone::liveSettlementDays()
     const HttpResult neso = getLive(datastoreSearch(QStringLiteral("{\"Settlement Date\":\"%1\"}").arg(day)));
     QCOMPARE(neso.status, 200);
     QList<int> nesoPeriods;
-    for (const QJsonValue &v : QJsonDocument::fromJson(neso.body)[QStringLiteral("result")][QStringLiteral("records")].toArray())
+    for (const QJsonValue &v :
+         QJsonDocument::fromJson(neso.body)[QStringLiteral("result")][QStringLiteral("records")].toArray())
         nesoPeriods.append(v[QStringLiteral("Settlement Period")].toInt());
     checkSequence(nesoPeriods, QStringLiteral("BSUoS"));
 
     // The SIP model's rows of the day.
-    const HttpResult sip = getLive(QStringLiteral("/sip-model?startDate=%1&endDate=%1").arg(QLocale(QLocale::English).toString(date, QStringLiteral("dd-MMM-yyyy"))));
+    const HttpResult sip = getLive(QStringLiteral("/sip-model?startDate=%1&endDate=%1")
+                                       .arg(QLocale(QLocale::English).toString(date, QStringLiteral("dd-MMM-yyyy"))));
     QCOMPARE(sip.status, 200);
     QXmlStreamReader xml(sip.body);
     QList<int> sipPeriods;
@@ -1103,7 +1136,8 @@ void TestSimulatorStandalone::liveSettlementDays()
 void TestSimulatorStandalone::liveNdfIssues()
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/NDF"), {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}}));
+    const HttpResult r = getLive(
+        bmrs(QStringLiteral("/datasets/NDF"), {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}}));
     const QDateTime after = QDateTime::currentDateTimeUtc();
     QCOMPARE(r.status, 200);
     const QJsonArray data = dataOf(r.body);
@@ -1123,7 +1157,8 @@ void TestSimulatorStandalone::liveNdfIssues()
         const QDateTime published = instant(v[QStringLiteral("publishTime")]);
         const QDateTime start = instant(v[QStringLiteral("startTime")]);
         if (issues.isEmpty() || issues.last().published != published) {
-            QVERIFY2(issues.isEmpty() || published < issues.last().published, "newest issue first, each issue in one run");
+            QVERIFY2(issues.isEmpty() || published < issues.last().published,
+                     "newest issue first, each issue in one run");
             issues.append({published, {}, {}, 0});
         }
         Issue &issue = issues.last();
@@ -1173,7 +1208,8 @@ void TestSimulatorStandalone::liveNdfIssues()
 void TestSimulatorStandalone::liveWindForecastIssues()
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();
-    const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/WINDFOR"), {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}}));
+    const HttpResult r = getLive(
+        bmrs(QStringLiteral("/datasets/WINDFOR"), {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}}));
     QCOMPARE(r.status, 200);
     const QSet<QString> keys{QStringLiteral("dataset"), QStringLiteral("publishTime"), QStringLiteral("startTime"),
                              QStringLiteral("generation")};
@@ -1198,7 +1234,8 @@ void TestSimulatorStandalone::liveWindForecastIssues()
         QVERIFY2(starts.first().secsTo(starts.last()) >= 46 * 3600, "about two days ahead");
         QCOMPARE(starts.size(), starts.first().secsTo(starts.last()) / 3600 + 1);
     }
-    QVERIFY(std::none_of(byIssue[issues[0]].cbegin(), byIssue[issues[0]].cend(), [](const QJsonValue &g) { return g.isNull(); }));
+    QVERIFY(std::none_of(byIssue[issues[0]].cbegin(), byIssue[issues[0]].cend(),
+                         [](const QJsonValue &g) { return g.isNull(); }));
     int nulls = 0, shared = 0;
     for (auto it = byIssue[issues[1]].cbegin(); it != byIssue[issues[1]].cend(); ++it) {
         if (it.value().isNull()) {
@@ -1226,9 +1263,11 @@ void TestSimulatorStandalone::nesoFieldNames_data()
 
     const QString oldTariff = QString::fromUtf8("BSUoS Tariff (\u00A3/MWh)");
     const QString newTariff = QStringLiteral("BSUoS Tariff_GBP per MWh");
-    QTest::newRow("live, current name") << true << QStringLiteral("Settlement Date") << 200 << QStringLiteral("Settlement Date") << newTariff;
+    QTest::newRow("live, current name") << true << QStringLiteral("Settlement Date") << 200
+                                        << QStringLiteral("Settlement Date") << newTariff;
     QTest::newRow("live, former name") << true << QStringLiteral("Settlement Day") << 409 << QString() << QString();
-    QTest::newRow("spec, former name") << false << QStringLiteral("Settlement Day") << 200 << QStringLiteral("Settlement Day") << oldTariff;
+    QTest::newRow("spec, former name") << false << QStringLiteral("Settlement Day") << 200
+                                       << QStringLiteral("Settlement Day") << oldTariff;
     QTest::newRow("spec, current name") << false << QStringLiteral("Settlement Date") << 409 << QString() << QString();
 }
 
@@ -1242,18 +1281,21 @@ void TestSimulatorStandalone::nesoFieldNames()
     QFETCH(QString, dayKey);
     QFETCH(QString, tariffKey);
     SimulatorProcess &sim = live ? *m_live : *m_sim;
-    const HttpResult r = httpGet(m_nam, sim.url(datastoreSearch(QStringLiteral("{\"%1\":\"2025-06-10\"}").arg(filterKey))));
+    const HttpResult r = httpGet(m_nam,
+                                 sim.url(datastoreSearch(QStringLiteral("{\"%1\":\"2025-06-10\"}").arg(filterKey))));
     QCOMPARE(r.status, status);
     const QJsonObject body = QJsonDocument::fromJson(r.body).object();
     if (status != 200) {
         QCOMPARE(body[QStringLiteral("success")].toBool(true), false);
-        QCOMPARE(body[QStringLiteral("error")][QStringLiteral("__type")].toString(), QStringLiteral("Validation Error"));
+        QCOMPARE(body[QStringLiteral("error")][QStringLiteral("__type")].toString(),
+                 QStringLiteral("Validation Error"));
         QVERIFY(r.body.contains(filterKey.toUtf8()));
         return;
     }
     const QJsonArray records = body[QStringLiteral("result")][QStringLiteral("records")].toArray();
     QCOMPARE(records.size(), 48);
-    const QString otherDayKey = dayKey == QStringLiteral("Settlement Day") ? QStringLiteral("Settlement Date") : QStringLiteral("Settlement Day");
+    const QString otherDayKey = dayKey == QStringLiteral("Settlement Day") ? QStringLiteral("Settlement Date")
+                                                                           : QStringLiteral("Settlement Day");
     for (const QJsonValue &v : records) {
         QVERIFY(v[dayKey].toString().startsWith(QStringLiteral("2025-06-10")));
         QVERIFY(!v.toObject().contains(otherDayKey));
@@ -1276,7 +1318,8 @@ void TestSimulatorStandalone::kestraneEncoding_data()
     const QString sip = QStringLiteral("/sip-model?startDate=10-Jun-2025&endDate=10-Jun-2025");
     QTest::newRow("live fleet") << true << QStringLiteral("/bmu-status") << QByteArray("application/xml") << true;
     QTest::newRow("live SIP model") << true << sip << QByteArray("application/xml") << false;
-    QTest::newRow("spec fleet") << false << QStringLiteral("/bmu-status") << QByteArray("application/xml; charset=UTF-8") << false;
+    QTest::newRow("spec fleet") << false << QStringLiteral("/bmu-status")
+                                << QByteArray("application/xml; charset=UTF-8") << false;
     QTest::newRow("spec SIP model") << false << sip << QByteArray("application/xml; charset=UTF-8") << false;
 }
 
@@ -1294,7 +1337,8 @@ void TestSimulatorStandalone::kestraneEncoding()
     QVERIFY(r.body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     const QString name = QString::fromUtf8("E_\u00C6r\u00F8sk\u00F8bing");
     QCOMPARE(r.body.contains(name.toUtf8()), nonAscii);
-    QCOMPARE(std::any_of(r.body.begin(), r.body.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), nonAscii);
+    QCOMPARE(std::any_of(r.body.begin(), r.body.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
+             nonAscii);
     QXmlStreamReader xml(r.body);
     QStringList units;
     while (!xml.atEnd()) {
@@ -1312,9 +1356,10 @@ void TestSimulatorStandalone::kestraneEncoding()
 // now sends: windows for FREQ and FUELINST (oldest first) and FUELHH's longer window.
 void TestSimulatorStandalone::specAnswersTheNewRequests()
 {
-    const HttpResult freq = get(bmrs(QStringLiteral("/datasets/FREQ"),
-                                     {{QStringLiteral("measurementDateTimeFrom"), QStringLiteral("2025-06-10T12:00:00Z")},
-                                      {QStringLiteral("measurementDateTimeTo"), QStringLiteral("2025-06-10T12:10:00Z")}}));
+    const HttpResult freq = get(
+        bmrs(QStringLiteral("/datasets/FREQ"),
+             {{QStringLiteral("measurementDateTimeFrom"), QStringLiteral("2025-06-10T12:00:00Z")},
+              {QStringLiteral("measurementDateTimeTo"), QStringLiteral("2025-06-10T12:10:00Z")}}));
     QCOMPARE(freq.status, 200);
     const QJsonArray samples = dataOf(freq.body);
     QCOMPARE(samples.size(), 41);
@@ -1325,9 +1370,11 @@ void TestSimulatorStandalone::specAnswersTheNewRequests()
         QVERIFY(!v.toObject().contains(QStringLiteral("frequency")));
     }
     // The same samples as the live profile's, in the other order.
-    const QJsonArray liveSamples = dataOf(getLive(bmrs(QStringLiteral("/datasets/FREQ"),
-                                                       {{QStringLiteral("measurementDateTimeFrom"), QStringLiteral("2025-06-10T12:00:00Z")},
-                                                        {QStringLiteral("measurementDateTimeTo"), QStringLiteral("2025-06-10T12:10:00Z")}})).body);
+    const QJsonArray liveSamples = dataOf(
+        getLive(bmrs(QStringLiteral("/datasets/FREQ"),
+                     {{QStringLiteral("measurementDateTimeFrom"), QStringLiteral("2025-06-10T12:00:00Z")},
+                      {QStringLiteral("measurementDateTimeTo"), QStringLiteral("2025-06-10T12:10:00Z")}}))
+            .body);
     QCOMPARE(liveSamples.size(), samples.size());
     for (qsizetype i = 0; i < samples.size(); ++i)
         QCOMPARE(liveSamples[liveSamples.size() - 1 - i][QStringLiteral("frequency")].toDouble(),
@@ -1359,7 +1406,9 @@ void TestSimulatorStandalone::specAnswersTheNewRequests()
 
     // NDF and WINDFOR still answer per settlement date, and want one.
     QCOMPARE(get(bmrs(QStringLiteral("/datasets/NDF"))).status, 400);
-    const QJsonArray wind = dataOf(get(bmrs(QStringLiteral("/datasets/WINDFOR"), {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}})).body);
+    const QJsonArray wind = dataOf(get(bmrs(QStringLiteral("/datasets/WINDFOR"),
+                                            {{QStringLiteral("settlementDate"), QStringLiteral("2025-06-10")}}))
+                                       .body);
     QCOMPARE(wind.size(), 48);
     for (const QJsonValue &v : wind)
         QCOMPARE(v[QStringLiteral("settlementDate")].toString(), QStringLiteral("2025-06-10"));

@@ -26,9 +26,9 @@ namespace wattmere::test {
 template<typename T>
 struct Outcome
 {
-    bool finished = false;          // false: still pending when the guard expired
-    std::optional<T> value;         // when it completed
-    std::exception_ptr error;       // when it threw
+    bool finished = false;    // false: still pending when the guard expired
+    std::optional<T> value;   // when it completed
+    std::exception_ptr error; // when it threw
 
     bool succeeded() const { return finished && value.has_value(); }
 

@@ -22,7 +22,10 @@ constexpr int kAdminTimeoutMs = 15000;
 
 } // namespace
 
-QString SimulatorProcess::executablePath() { return QStringLiteral(WATTMERE_SIMULATOR_EXECUTABLE); }
+QString SimulatorProcess::executablePath()
+{
+    return QStringLiteral(WATTMERE_SIMULATOR_EXECUTABLE);
+}
 
 namespace {
 
@@ -48,7 +51,7 @@ QStringList withProfile(SimulatorProfile profile, const QStringList &arguments)
         return arguments;
     return QStringList{QStringLiteral("--profile"),
                        profile == SimulatorProfile::Live ? QStringLiteral("live") : QStringLiteral("spec")}
-        + arguments;
+    + arguments;
 }
 
 } // namespace
@@ -112,9 +115,15 @@ SimulatorProcess::~SimulatorProcess()
     }
 }
 
-bool SimulatorProcess::isRunning() const { return m_port != 0 && m_process.state() == QProcess::Running; }
+bool SimulatorProcess::isRunning() const
+{
+    return m_port != 0 && m_process.state() == QProcess::Running;
+}
 
-QString SimulatorProcess::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString SimulatorProcess::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
 SimulatorProcess::AdminReply SimulatorProcess::admin(const QString &action, const QList<QPair<QString, QString>> &query)
 {
@@ -162,13 +171,17 @@ bool SimulatorProcess::adminOk(const QString &action, const QList<QPair<QString,
     if (reply.status == 200)
         return true;
     if (reply.status != 0)
-        m_error = QStringLiteral("admin %1 answered %2: %3").arg(action).arg(reply.status).arg(QString::fromUtf8(reply.body.trimmed()));
+        m_error = QStringLiteral("admin %1 answered %2: %3")
+                      .arg(action)
+                      .arg(reply.status)
+                      .arg(QString::fromUtf8(reply.body.trimmed()));
     return false;
 }
 
 bool SimulatorProcess::setFault(const QString &route, int status)
 {
-    return adminOk(QStringLiteral("fault"), {{QStringLiteral("route"), route}, {QStringLiteral("status"), QString::number(status)}});
+    return adminOk(QStringLiteral("fault"),
+                   {{QStringLiteral("route"), route}, {QStringLiteral("status"), QString::number(status)}});
 }
 
 bool SimulatorProcess::setFault(const QString &route, const SimulatorFault &fault)
@@ -206,12 +219,16 @@ bool SimulatorProcess::setLatency(int ms)
 
 bool SimulatorProcess::setManifest(int build, int minBuild, bool installerUrl)
 {
-    return adminOk(QStringLiteral("manifest"), {{QStringLiteral("build"), QString::number(build)},
-                                                {QStringLiteral("min"), QString::number(minBuild)},
-                                                {QStringLiteral("installer"), installerUrl ? QStringLiteral("url") : QStringLiteral("none")}});
+    return adminOk(QStringLiteral("manifest"),
+                   {{QStringLiteral("build"), QString::number(build)},
+                    {QStringLiteral("min"), QString::number(minBuild)},
+                    {QStringLiteral("installer"), installerUrl ? QStringLiteral("url") : QStringLiteral("none")}});
 }
 
-bool SimulatorProcess::reset() { return adminOk(QStringLiteral("reset"), {}); }
+bool SimulatorProcess::reset()
+{
+    return adminOk(QStringLiteral("reset"), {});
+}
 
 qint64 SimulatorProcess::requestCount(const QString &route)
 {

@@ -40,10 +40,10 @@ enum class SimulatorProfile { Spec, Live };
 
 struct SimulatorFault
 {
-    int status = 0;   // HTTP status to answer with; 0 keeps the normal one
-    int delayMs = 0;  // extra delay before the reply
-    QString mode;     // "", "hang", "truncate", "garbage", "wrongtype", "empty" or "bare"
-    int times = 0;    // number of requests affected; 0: until reset
+    int status = 0;  // HTTP status to answer with; 0 keeps the normal one
+    int delayMs = 0; // extra delay before the reply
+    QString mode;    // "", "hang", "truncate", "garbage", "wrongtype", "empty" or "bare"
+    int times = 0;   // number of requests affected; 0: until reset
 };
 
 class SimulatorProcess

@@ -31,11 +31,11 @@ struct ScriptedReply
 {
     int status = 200;
     QByteArray body;
-    QByteArray contentType = "application/json"; // Content-Type header; none when empty
+    QByteArray contentType = "application/json";      // Content-Type header; none when empty
     QList<std::pair<QByteArray, QByteArray>> headers; // further headers
-    std::chrono::milliseconds delay{0};   // wait this long before answering
-    bool hang = false;                    // read the request, never answer
-    std::chrono::milliseconds trickle{0}; // send the head at once, then the body one byte per interval
+    std::chrono::milliseconds delay{0};               // wait this long before answering
+    bool hang = false;                                // read the request, never answer
+    std::chrono::milliseconds trickle{0};             // send the head at once, then the body one byte per interval
 
     static ScriptedReply json(QByteArray body, int status = 200);
     static ScriptedReply withType(QByteArray body, QByteArray contentType, int status = 200);
@@ -46,14 +46,14 @@ struct ScriptedReply
 
 struct RecordedRequest
 {
-    int index = 0;           // arrival order, from 0
+    int index = 0; // arrival order, from 0
     QByteArray method;
-    QByteArray target;       // the request target as sent: path, "?" and query
-    QString path;            // decoded path
-    QByteArray rawQuery;     // the query as sent (without "?"); empty when none
-    bool hasQuery = false;   // the target contains a "?"
+    QByteArray target;                                // the request target as sent: path, "?" and query
+    QString path;                                     // decoded path
+    QByteArray rawQuery;                              // the query as sent (without "?"); empty when none
+    bool hasQuery = false;                            // the target contains a "?"
     QList<std::pair<QByteArray, QByteArray>> headers; // as sent
-    int answeredBefore = 0;  // replies the server had completed when this one arrived
+    int answeredBefore = 0;                           // replies the server had completed when this one arrived
 
     // Value of a header (case-insensitive name); empty when absent.
     QByteArray header(const QByteArray &name) const;

@@ -36,7 +36,10 @@ namespace wattmere::test {
 class VirtualClockDispatcher final : public QAbstractEventDispatcher
 {
 public:
-    VirtualClockDispatcher() : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    VirtualClockDispatcher()
+        : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+    }
     ~VirtualClockDispatcher() override { ::close(m_wakeFd); }
 
     // Virtual milliseconds since the dispatcher was made.
@@ -70,7 +73,8 @@ public:
             fds.push_back({int(notifier->socket()), events, 0});
             watched.emplace_back(notifier);
         }
-        const bool wait = (flags & QEventLoop::WaitForMoreEvents) && !handled && !m_interrupted.load() && !hasDueTimer();
+        const bool wait = (flags & QEventLoop::WaitForMoreEvents) && !handled && !m_interrupted.load()
+            && !hasDueTimer();
         if (wait)
             Q_EMIT aboutToBlock();
         if (::poll(fds.data(), nfds_t(fds.size()), wait ? -1 : 0) > 0) {
@@ -96,7 +100,8 @@ public:
     bool unregisterTimer(int timerId) override { return m_timers.erase(timerId) > 0; }
     bool unregisterTimers(QObject *object) override
     {
-        const auto removed = std::erase_if(m_timers, [object](const auto &entry) { return entry.second.object == object; });
+        const auto removed = std::erase_if(m_timers,
+                                           [object](const auto &entry) { return entry.second.object == object; });
         return removed > 0;
     }
     QList<TimerInfo> registeredTimers(QObject *object) const override
@@ -135,7 +140,8 @@ private:
 
     bool hasDueTimer() const
     {
-        return std::any_of(m_timers.begin(), m_timers.end(), [this](const auto &e) { return e.second.deadline <= m_now; });
+        return std::any_of(m_timers.begin(), m_timers.end(),
+                           [this](const auto &e) { return e.second.deadline <= m_now; });
     }
 
     // Sends the events of the timers due now, earliest first, each once;
@@ -175,12 +181,12 @@ inline VirtualClockDispatcher *virtualClock()
 
 // A test's main() whose main thread runs on the virtual clock (the dispatcher
 // must be set before the application object exists).
-#define WATTMERE_VIRTUAL_CLOCK_MAIN(TestObject, Application)                                                         \
-    int main(int argc, char **argv)                                                                                \
-    {                                                                                                              \
-        QCoreApplication::setEventDispatcher(new wattmere::test::VirtualClockDispatcher);                          \
-        Application app(argc, argv);                                                                               \
-        TestObject test;                                                                                           \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                                    \
+#define WATTMERE_VIRTUAL_CLOCK_MAIN(TestObject, Application)                              \
+    int main(int argc, char **argv)                                                       \
+    {                                                                                     \
+        QCoreApplication::setEventDispatcher(new wattmere::test::VirtualClockDispatcher); \
+        Application app(argc, argv);                                                      \
+        TestObject test;                                                                  \
+        QTEST_SET_MAIN_SOURCE_PATH                                                        \
+        return QTest::qExec(&test, argc, argv);                                           \
     }

@@ -64,7 +64,8 @@ class TestUpdateBanner : public QObject
         // Items of the whole window, popups included.
         QList<QQuickItem *> all(const QString &name) const
         {
-            return wattmere::test::findAll(window->contentItem(), [&](QQuickItem *i) { return i->objectName() == name; });
+            return wattmere::test::findAll(window->contentItem(),
+                                           [&](QQuickItem *i) { return i->objectName() == name; });
         }
         QQuickItem *item(const QString &name) const { return wattmere::test::findNamed(*window, name); }
         int visibleCount(const QString &name) const
@@ -120,19 +121,36 @@ private Q_SLOTS:
 
         const QVariant none;
         QTest::newRow("newer build") << UpdateStatus::windowsUpdate << false << none << none << true
-                                     << "A new version is available to install." << "Update" << "" << "#1565c0";
+                                     << "A new version is available to install."
+                                     << "Update"
+                                     << ""
+                                     << "#1565c0";
         QTest::newRow("failed attempt") << UpdateStatus::windowsUpdate << false << none
                                         << QVariant("Update failed: Exception: Installer download returned 404") << true
-                                        << "Update failed: Exception: Installer download returned 404" << "Retry" << ""
+                                        << "Update failed: Exception: Installer download returned 404"
+                                        << "Retry"
+                                        << ""
                                         << "#c62828";
         QTest::newRow("downloading 0.456") << UpdateStatus::windowsUpdate << false << QVariant(0.456) << none << true
-                                           << "A new version is available to install." << "" << "46%" << "#1565c0";
+                                           << "A new version is available to install."
+                                           << ""
+                                           << "46%"
+                                           << "#1565c0";
         QTest::newRow("download starting") << UpdateStatus::windowsUpdate << false << QVariant(0.0) << none << true
-                                           << "A new version is available to install." << "" << "0%" << "#1565c0";
-        QTest::newRow("up to date with an old error") << UpdateStatus::upToDate << false << none << QVariant("x")
-                                                      << false << "" << "" << "" << "";
-        QTest::newRow("forced: no strip") << UpdateStatus::windowsUpdate << true << none << QVariant("Update failed: y")
-                                          << false << "" << "" << "" << "";
+                                           << "A new version is available to install."
+                                           << ""
+                                           << "0%"
+                                           << "#1565c0";
+        QTest::newRow("up to date with an old error")
+            << UpdateStatus::upToDate << false << none << QVariant("x") << false << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("forced: no strip")
+            << UpdateStatus::windowsUpdate << true << none << QVariant("Update failed: y") << false << ""
+            << ""
+            << ""
+            << "";
     }
 
     void strip()
@@ -257,14 +275,16 @@ private Q_SLOTS:
         scene.service.setForced(true);
         QTRY_VERIFY(scene.shown("forcedUpdateDialogText"));
         QVERIFY(!scene.shown("forcedUpdateDialogOutcome"));
-        const QString failure = QStringLiteral("Update failed: The download server answered 404 Not Found for https://x/p.deb, so nothing was downloaded.");
+        const QString failure = QStringLiteral("Update failed: The download server answered 404 Not Found for "
+                                               "https://x/p.deb, so nothing was downloaded.");
         scene.service.setError(failure);
         QTRY_VERIFY(scene.shown("forcedUpdateDialogOutcome"));
         QCOMPARE(scene.text("forcedUpdateDialogOutcome"), failure);
         QCOMPARE(scene.text("forcedUpdateDialogAction"), QStringLiteral("Retry"));
         scene.service.setError(std::nullopt);
         scene.service.setNotice(QStringLiteral("The download was opened in your browser: https://x/p.deb."));
-        QTRY_COMPARE(scene.text("forcedUpdateDialogOutcome"), QStringLiteral("The download was opened in your browser: https://x/p.deb."));
+        QTRY_COMPARE(scene.text("forcedUpdateDialogOutcome"),
+                     QStringLiteral("The download was opened in your browser: https://x/p.deb."));
     }
 
     // While downloading, the strip offers Cancel.

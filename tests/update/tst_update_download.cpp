@@ -23,13 +23,15 @@ namespace {
 
 const QString kManifestPath = QStringLiteral("/v0/b/bucket/o/releases/key-k/version.json");
 const QString kInstallerPath = QStringLiteral("/downloads/key-k-setup-42.exe");
-const QString kNotVerified = QStringLiteral("Update failed: The downloaded installer could not be verified, so it was not opened.");
+const QString kNotVerified = QStringLiteral(
+    "Update failed: The downloaded installer could not be verified, so it was not opened.");
 
 bool privateDirectory(const QString &filePath)
 {
     const QFileInfo directory(QFileInfo(filePath).absolutePath());
-    return directory.permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
-                                       | QFile::WriteUser | QFile::ExeUser);
+    return directory.permissions()
+        == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
+            | QFile::ExeUser);
 }
 
 QByteArray randomBytes(int size, quint32 seed)
@@ -50,14 +52,16 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
             m_socket = m_server.nextPendingConnection();
-            QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] {
-                m_request += m_socket->readAll();
-            });
+            QObject::connect(m_socket, &QTcpSocket::readyRead, m_socket, [this] { m_request += m_socket->readAll(); });
         });
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/setup.exe").arg(m_server.serverPort()); }
     bool requestRead() const { return m_socket && m_request.contains("\r\n\r\n"); }
-    void send(const QByteArray &bytes) { m_socket->write(bytes); m_socket->flush(); }
+    void send(const QByteArray &bytes)
+    {
+        m_socket->write(bytes);
+        m_socket->flush();
+    }
     void close() { m_socket->disconnectFromHost(); }
 
 private:
@@ -86,7 +90,7 @@ class TestUpdateDownload : public QObject
         std::unique_ptr<UpdateService> service;
         QList<QVariant> progressSeen;
         UpdatePlatform platform = UpdatePlatform::Windows;
-        qint64 announcedSize = 0;     // published as the release's size when above 0
+        qint64 announcedSize = 0; // published as the release's size when above 0
         qint64 maxDownloadBytes = NativeUpdater::kDefaultMaxDownloadBytes;
         std::chrono::milliseconds stallTimeout{std::chrono::seconds(30)};
 
@@ -138,9 +142,10 @@ class TestUpdateDownload : public QObject
             service->startUpdate();
             if (!QTest::qWaitFor([this] { return streamer.requestRead(); }))
                 return false;
-            streamer.send("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                          + (length ? "Content-Length: " + QByteArray::number(*length) : QByteArray("Connection: close"))
-                          + "\r\n\r\n");
+            streamer.send(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                + (length ? "Content-Length: " + QByteArray::number(*length) : QByteArray("Connection: close"))
+                + "\r\n\r\n");
             return true;
         }
 
@@ -174,11 +179,13 @@ class TestUpdateDownload : public QObject
                     return QStringLiteral(R"({"windowsBuildNumber":99,"windowsInstallerUrl":"https://x/s.exe",)"
                                           R"("linuxBuildNumber":42,"minLinuxBuild":1,"linuxPackageUrl":"%1",)"
                                           R"("linuxPackageSignature":"%2"%3})")
-                        .arg(url, signature, size > 0 ? QStringLiteral(",\"linuxPackageSize\":%1").arg(size) : QString())
+                        .arg(url, signature,
+                             size > 0 ? QStringLiteral(",\"linuxPackageSize\":%1").arg(size) : QString())
                         .toUtf8();
                 return QStringLiteral(R"({"windowsBuildNumber":42,"minWindowsBuild":1,"windowsInstallerUrl":"%1",)"
                                       R"("windowsInstallerSignature":"%2","apkUrl":"x"%3})")
-                    .arg(url, signature, size > 0 ? QStringLiteral(",\"windowsInstallerSize\":%1").arg(size) : QString())
+                    .arg(url, signature,
+                         size > 0 ? QStringLiteral(",\"windowsInstallerSize\":%1").arg(size) : QString())
                     .toUtf8();
             }
         };
@@ -253,7 +260,8 @@ private Q_SLOTS:
         QCOMPARE(rig.installerRequests(), 1);
         QVERIFY(rig.launches.opens.isEmpty());
         QVERIFY(rig.launches.exitCodes.isEmpty());
-        QVERIFY2(rig.service->error().value_or(QString()).startsWith(kNotVerified), qPrintable(rig.service->error().value_or("")));
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(kNotVerified),
+                 qPrintable(rig.service->error().value_or("")));
         QVERIFY(rig.service->error()->contains(rig.installerUrl())); // how to update by hand
         QVERIFY(!rig.service->progress().has_value());
         QVERIFY2(rig.leftovers().isEmpty(), qPrintable(rig.leftovers().join(", ")));
@@ -264,10 +272,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("variant");
         QTest::addColumn<QString>("errorStart");
-        QTest::newRow("malformed signature") << "malformedSignature" << "Update failed: This release's signature is malformed, so nothing was downloaded.";
-        QTest::newRow("truncated signature") << "shortSignature" << "Update failed: This release's signature is malformed, so nothing was downloaded.";
-        QTest::newRow("http address on another host") << "httpRemote" << "Update failed: The installer's address http://updates.corvane.invalid";
-        QTest::newRow("ftp address") << "ftp" << "Update failed: The installer's address ftp://127.0.0.1";
+        QTest::newRow("malformed signature")
+            << "malformedSignature"
+            << "Update failed: This release's signature is malformed, so nothing was downloaded.";
+        QTest::newRow("truncated signature")
+            << "shortSignature"
+            << "Update failed: This release's signature is malformed, so nothing was downloaded.";
+        QTest::newRow("http address on another host")
+            << "httpRemote"
+            << "Update failed: The installer's address http://updates.corvane.invalid";
+        QTest::newRow("ftp address") << "ftp"
+                                     << "Update failed: The installer's address ftp://127.0.0.1";
     }
 
     void refusedWithoutDownloading()
@@ -288,7 +303,8 @@ private Q_SLOTS:
             url = QStringLiteral("ftp://127.0.0.1") + kInstallerPath;
         QVERIFY(rig.publish(url, installer, signature));
         QVERIFY(run(rig.service->performUpdate()));
-        QVERIFY2(rig.service->error().value_or(QString()).startsWith(errorStart), qPrintable(rig.service->error().value_or("")));
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(errorStart),
+                 qPrintable(rig.service->error().value_or("")));
         QVERIFY(!rig.service->error()->contains(QStringLiteral("downloaded installer")));
         QCOMPARE(rig.installerRequests(), 0);
         QVERIFY(rig.launches.opens.isEmpty());
@@ -339,11 +355,13 @@ private Q_SLOTS:
         QVERIFY(!rig.service->progress().has_value());
         if (browserOpens) {
             QVERIFY(!rig.service->error().has_value());
-            QVERIFY2(rig.service->notice().value_or(QString()).startsWith("The download was opened in your browser: " + rig.installerUrl()),
+            QVERIFY2(rig.service->notice().value_or(QString()).startsWith("The download was opened in your browser: "
+                                                                          + rig.installerUrl()),
                      qPrintable(rig.service->notice().value_or("")));
         } else {
             QCOMPARE(rig.service->error().value_or(QString()),
-                     "Update failed: No browser could be opened. Download the new version by hand from " + rig.installerUrl() + ".");
+                     "Update failed: No browser could be opened. Download the new version by hand from "
+                         + rig.installerUrl() + ".");
         }
     }
 
@@ -377,8 +395,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         QTest::addColumn<bool>("followed");
         QTest::addColumn<QString>("errorStart");
-        const QString refused = QStringLiteral("Update failed: The installer's address redirected to %1, which is neither "
-                                               "https nor on this computer, so nothing was downloaded.");
+        const QString refused = QStringLiteral(
+            "Update failed: The installer's address redirected to %1, which is neither "
+            "https nor on this computer, so nothing was downloaded.");
         QTest::newRow("to another loopback path") << "/mirror/setup.exe" << true << "";
         QTest::newRow("to http elsewhere") << "http://downloads.corvane.invalid/setup.exe" << false
                                            << refused.arg("http://downloads.corvane.invalid/setup.exe");
@@ -398,7 +417,8 @@ private Q_SLOTS:
         ScriptedReply redirect = ScriptedReply::statusOnly(302);
         redirect.headers.append({"Location", location.toUtf8()});
         rig.server.on(kInstallerPath, redirect);
-        rig.server.on(QStringLiteral("/mirror/setup.exe"), ScriptedReply::withType(installer, "application/octet-stream"));
+        rig.server.on(QStringLiteral("/mirror/setup.exe"),
+                      ScriptedReply::withType(installer, "application/octet-stream"));
         QVERIFY(run(rig.service->performUpdate()));
         QCOMPARE(rig.launches.opens.size(), followed ? 1 : 0);
         if (followed) {
@@ -417,9 +437,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("installerUrl");
         QTest::addColumn<QString>("runningBuild");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no manifest yet") << false << "x" << "41" << UpdateService::noReleaseMessage();
-        QTest::newRow("no installer address") << true << "" << "41" << UpdateService::noInstallerUrlMessage();
-        QTest::newRow("up to date: nothing") << true << "x" << "42" << QString();
+        QTest::newRow("no manifest yet") << false << "x"
+                                         << "41" << UpdateService::noReleaseMessage();
+        QTest::newRow("no installer address") << true << ""
+                                              << "41" << UpdateService::noInstallerUrlMessage();
+        QTest::newRow("up to date: nothing") << true << "x"
+                                             << "42" << QString();
     }
 
     void refusedBeforeDownloading()
@@ -469,7 +492,8 @@ private Q_SLOTS:
         Rig rig;
         const QByteArray installer = randomBytes(5000, 6);
         QVERIFY(rig.publishSigned(installer));
-        rig.launches.answer = OpenResult{false, QStringLiteral("noAppToOpen"), QStringLiteral("No APP found to open this file")};
+        rig.launches.answer = OpenResult{false, QStringLiteral("noAppToOpen"),
+                                         QStringLiteral("No APP found to open this file")};
         QVERIFY(run(rig.service->performUpdate()));
         QCOMPARE(rig.launches.opens.size(), 1);
         QVERIFY(rig.launches.exitCodes.isEmpty());
@@ -500,7 +524,8 @@ private Q_SLOTS:
         QVERIFY(rig.publish(rig.installerUrl(), package, rig.key.sign(package, 42, "linux")));
         QCOMPARE(rig.service->status(), UpdateStatus::linuxUpdate);
         if (!handedOver)
-            rig.launches.answer = OpenResult{false, QStringLiteral("noAppToOpen"), QStringLiteral("xdg-open exited with code 3")};
+            rig.launches.answer = OpenResult{false, QStringLiteral("noAppToOpen"),
+                                             QStringLiteral("xdg-open exited with code 3")};
         QVERIFY(run(rig.service->performUpdate()));
         QCOMPARE(rig.launches.opens.size(), 1);
         QCOMPARE(QFileInfo(rig.launches.opens.at(0).path).fileName(), QStringLiteral("key-k_42.deb"));
@@ -572,11 +597,14 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("bound");
         QTest::addColumn<QString>("errorStart");
         QTest::newRow("more than announced") << qint64(10'000) << NativeUpdater::kDefaultMaxDownloadBytes
-                                             << "Update failed: The download server offers 19.5 KB, more than the 9.8 KB allowed, so nothing was downloaded.";
+                                             << "Update failed: The download server offers 19.5 KB, more than the 9.8 "
+                                                "KB allowed, so nothing was downloaded.";
         QTest::newRow("less than announced") << qint64(30'000) << NativeUpdater::kDefaultMaxDownloadBytes
-                                             << "Update failed: The download ended after 20000 bytes, but the release announces 30000 bytes, so nothing was opened.";
+                                             << "Update failed: The download ended after 20000 bytes, but the release "
+                                                "announces 30000 bytes, so nothing was opened.";
         QTest::newRow("above the bound, none announced") << qint64(0) << qint64(15'000)
-                                                         << "Update failed: The download server offers 19.5 KB, more than the 14.6 KB allowed, so nothing was downloaded.";
+                                                         << "Update failed: The download server offers 19.5 KB, more "
+                                                            "than the 14.6 KB allowed, so nothing was downloaded.";
     }
 
     void sizeLimits()
@@ -591,7 +619,8 @@ private Q_SLOTS:
         QVERIFY(rig.publishSigned(installer));
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(rig.launches.opens.isEmpty());
-        QVERIFY2(rig.service->error().value_or(QString()).startsWith(errorStart), qPrintable(rig.service->error().value_or("")));
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(errorStart),
+                 qPrintable(rig.service->error().value_or("")));
         QVERIFY(rig.leftovers().isEmpty());
     }
 
@@ -604,7 +633,8 @@ private Q_SLOTS:
         QVERIFY(rig.startStreamedUpdate(installer, std::nullopt));
         rig.streamer.send(installer);
         QTRY_VERIFY(rig.service->error().has_value());
-        QVERIFY2(rig.service->error()->startsWith("Update failed: The download grew beyond the 58.6 KB allowed, so it was stopped."),
+        QVERIFY2(rig.service->error()->startsWith(
+                     "Update failed: The download grew beyond the 58.6 KB allowed, so it was stopped."),
                  qPrintable(*rig.service->error()));
         QVERIFY(rig.launches.opens.isEmpty());
         QVERIFY(rig.leftovers().isEmpty());
@@ -640,7 +670,8 @@ private Q_SLOTS:
         QVERIFY(rig.launches.opens.isEmpty());
         if (how == "stall") {
             QVERIFY2(rig.service->error().value_or(QString()).startsWith(
-                         "Update failed: The download stalled after 48.8 KB: nothing arrived for 0.3 seconds, so it was stopped."),
+                         "Update failed: The download stalled after 48.8 KB: nothing arrived for 0.3 seconds, so it "
+                         "was stopped."),
                      qPrintable(rig.service->error().value_or("")));
         } else {
             QVERIFY2(!rig.service->error().has_value(), qPrintable(rig.service->error().value_or("")));
@@ -698,7 +729,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("messageStart");
         QTest::newRow("launcher succeeds") << "true" << true << "done";
         QTest::newRow("launcher fails") << "false" << false << "false exited with code 1";
-        QTest::newRow("no launcher") << "wattmere-no-such-launcher" << false << "wattmere-no-such-launcher could not be started";
+        QTest::newRow("no launcher") << "wattmere-no-such-launcher" << false
+                                     << "wattmere-no-such-launcher could not be started";
     }
 
     void packageHandOverFollowsTheLauncher()
@@ -710,7 +742,9 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         std::optional<OpenResult> result;
-        auto task = [&]() -> QCoro::Task<> { result = co_await handOverPackage(path, std::chrono::seconds(20), program); };
+        auto task = [&]() -> QCoro::Task<> {
+            result = co_await handOverPackage(path, std::chrono::seconds(20), program);
+        };
         QVERIFY(run(task()));
         QVERIFY(result.has_value());
         QTEST(result->opened, "opened");
@@ -754,11 +788,15 @@ private Q_SLOTS:
         QVERIFY(verifyInstallerSignature(digest, UpdatePlatform::Linux, 42, info.linuxPackageSignature, publicKey));
         QVERIFY(!verifyInstallerSignature(digest, UpdatePlatform::Linux, 43, info.linuxPackageSignature, publicKey));
         QVERIFY(!verifyInstallerSignature(digest, UpdatePlatform::Windows, 42, info.linuxPackageSignature, publicKey));
-        const QString windows = runTool({"sign", "--key", secret, "--platform", "windows", "--build", "7", "--signature-only", file});
+        const QString windows = runTool(
+            {"sign", "--key", secret, "--platform", "windows", "--build", "7", "--signature-only", file});
         QVERIFY(verifyInstallerSignature(digest, UpdatePlatform::Windows, 7, windows, publicKey));
-        QCOMPARE(runTool({"verify", "--public-key", publicKey, "--platform", "windows", "--build", "7", "--signature", windows, file}),
+        QCOMPARE(runTool({"verify", "--public-key", publicKey, "--platform", "windows", "--build", "7", "--signature",
+                          windows, file}),
                  QStringLiteral("good signature"));
-        QCOMPARE(runTool({"verify", "--public-key", publicKey, "--platform", "windows", "--build", "8", "--signature", windows, file}, 1),
+        QCOMPARE(runTool({"verify", "--public-key", publicKey, "--platform", "windows", "--build", "8", "--signature",
+                          windows, file},
+                         1),
                  QStringLiteral("BAD signature"));
     }
 #endif

@@ -16,7 +16,8 @@ namespace {
 
 // The simulator's published test key (tools/simulator/README.md); it protects nothing.
 const QString kSimulatorPublicKey = QStringLiteral("dbdDuEa7pIkW0J8ZQztYJyTfaPa8mXQiXD3J1a9EOO8=");
-const QString kNotVerified = QStringLiteral("Update failed: The downloaded installer could not be verified, so it was not opened.");
+const QString kNotVerified = QStringLiteral(
+    "Update failed: The downloaded installer could not be verified, so it was not opened.");
 
 } // namespace
 
@@ -39,7 +40,8 @@ class TestUpdateE2e : public wattmere::test::SimulatorTestCase
             : sim(simulator)
         {
             UpdateService::Environment environment;
-            environment.config = UpdateConfig{sim.origin(), QStringLiteral("wattmere-demo"), QStringLiteral("wattmere")};
+            environment.config = UpdateConfig{sim.origin(), QStringLiteral("wattmere-demo"),
+                                              QStringLiteral("wattmere")};
             environment.runningBuild = runningBuild;
             environment.checkPeriod = checkPeriod;
             environment.updater.publicKey = kSimulatorPublicKey;
@@ -105,7 +107,8 @@ private Q_SLOTS:
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(rig.launches.opens.isEmpty());
         QVERIFY(rig.launches.exitCodes.isEmpty());
-        QVERIFY2(rig.service->error().value_or(QString()).startsWith(kNotVerified), qPrintable(rig.service->error().value_or("")));
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(kNotVerified),
+                 qPrintable(rig.service->error().value_or("")));
         QVERIFY(rig.nothingLeft());
     }
 
@@ -134,7 +137,8 @@ private Q_SLOTS:
         QCOMPARE(rig.service->forced(), false);
         QVERIFY(!rig.service->manualDownload());
         const QString url = rig.service->remote()->linuxPackageUrl;
-        QVERIFY2(url.startsWith(m_sim->origin()) && url.contains(QStringLiteral("wattmere_42_amd64.deb")), qPrintable(url));
+        QVERIFY2(url.startsWith(m_sim->origin()) && url.contains(QStringLiteral("wattmere_42_amd64.deb")),
+                 qPrintable(url));
 
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY2(!rig.service->error().has_value(), qPrintable(rig.service->error().value_or("")));
@@ -157,7 +161,8 @@ private Q_SLOTS:
         QVERIFY(run(rig.service->performUpdate()));
         QVERIFY(rig.launches.opens.isEmpty());
         QVERIFY(rig.launches.exitCodes.isEmpty());
-        QVERIFY2(rig.service->error().value_or(QString()).startsWith(kNotVerified), qPrintable(rig.service->error().value_or("")));
+        QVERIFY2(rig.service->error().value_or(QString()).startsWith(kNotVerified),
+                 qPrintable(rig.service->error().value_or("")));
         QVERIFY(rig.nothingLeft());
     }
 

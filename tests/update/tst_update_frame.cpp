@@ -65,8 +65,7 @@ private Q_SLOTS:
             shell->setProperty("selectedIndex", index);
             QTest::qWait(50);
             const auto headers = findAll(m_window->contentItem(), [](QQuickItem *item) {
-                return item->isVisible()
-                    && QByteArray(item->metaObject()->className()).startsWith("CorvaneAppHeader");
+                return item->isVisible() && QByteArray(item->metaObject()->className()).startsWith("CorvaneAppHeader");
             });
             QVERIFY2(!headers.isEmpty(), qPrintable(QStringLiteral("no header on destination %1").arg(index)));
             for (QQuickItem *header : headers)

@@ -48,13 +48,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("bucket");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "https://storage.example" << "B" << "K"
+        QTest::newRow("plain") << "https://storage.example"
+                               << "B"
+                               << "K"
                                << "https://storage.example/v0/b/B/o/releases%2FK%2Fversion.json?alt=media";
         QTest::newRow("dotted bucket, trailing slash")
-            << "https://storage.example/" << "releases.corvane.app" << "wattmere"
+            << "https://storage.example/"
+            << "releases.corvane.app"
+            << "wattmere"
             << "https://storage.example/v0/b/releases.corvane.app/o/releases%2Fwattmere%2Fversion.json?alt=media";
-        QTest::newRow("key needing escapes") << "http://127.0.0.1:9" << "b" << "a b/c?"
-                                             << "http://127.0.0.1:9/v0/b/b/o/releases%2Fa%20b%2Fc%3F%2Fversion.json?alt=media";
+        QTest::newRow("key needing escapes")
+            << "http://127.0.0.1:9"
+            << "b"
+            << "a b/c?"
+            << "http://127.0.0.1:9/v0/b/b/o/releases%2Fa%20b%2Fc%3F%2Fversion.json?alt=media";
     }
 
     void versionJsonUrl()
@@ -75,7 +82,8 @@ private Q_SLOTS:
         UpdateService service(environmentFor(server, "1"));
         QVERIFY(run(service.initialise()));
         QCOMPARE(server.requestCount(), 1);
-        QCOMPARE(server.requests().at(0).target, QByteArray("/v0/b/bucket-b/o/releases%2Fkey-k%2Fversion.json?alt=media"));
+        QCOMPARE(server.requests().at(0).target,
+                 QByteArray("/v0/b/bucket-b/o/releases%2Fkey-k%2Fversion.json?alt=media"));
         QVERIFY(!server.requests().at(0).hasHeader("Authorization"));
     }
 
@@ -87,28 +95,54 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("minimum");
         QTest::addColumn<QString>("installer");
         QTest::addColumn<QString>("signature");
-        QTest::newRow("all keys") << manifest("\"windowsBuildNumber\":42,\"minWindowsBuild\":40,\"windowsInstallerUrl\":\"https://x/i.exe\","
-                                                    "\"windowsInstallerSignature\":\"c2ln\"")
-                                  << true << qint64(42) << qint64(40) << "https://x/i.exe" << "c2ln";
-        QTest::newRow("empty object") << QByteArray("{}") << true << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("nulls") << QByteArray(R"({"windowsBuildNumber":null,"minWindowsBuild":null,"windowsInstallerUrl":null,"windowsInstallerSignature":null})")
-                               << true << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("real truncated") << QByteArray(R"({"windowsBuildNumber":42.9,"minWindowsBuild":-3.7})")
-                                        << true << qint64(42) << qint64(-3) << "" << "";
-        QTest::newRow("exponent") << QByteArray(R"({"windowsBuildNumber":4.2e1})") << true << qint64(42) << qint64(0) << "" << "";
-        QTest::newRow("repeated key: last wins") << QByteArray(R"({"windowsBuildNumber":1,"windowsBuildNumber":9})")
-                                                 << true << qint64(9) << qint64(0) << "" << "";
+        QTest::newRow("all keys") << manifest(
+            "\"windowsBuildNumber\":42,\"minWindowsBuild\":40,\"windowsInstallerUrl\":\"https://x/i.exe\","
+            "\"windowsInstallerSignature\":\"c2ln\"")
+                                  << true << qint64(42) << qint64(40) << "https://x/i.exe"
+                                  << "c2ln";
+        QTest::newRow("empty object") << QByteArray("{}") << true << qint64(0) << qint64(0) << ""
+                                      << "";
+        QTest::newRow("nulls") << QByteArray(
+            R"({"windowsBuildNumber":null,"minWindowsBuild":null,"windowsInstallerUrl":null,"windowsInstallerSignature":null})")
+                               << true << qint64(0) << qint64(0) << ""
+                               << "";
+        QTest::newRow("real truncated") << QByteArray(R"({"windowsBuildNumber":42.9,"minWindowsBuild":-3.7})") << true
+                                        << qint64(42) << qint64(-3) << ""
+                                        << "";
+        QTest::newRow("exponent") << QByteArray(R"({"windowsBuildNumber":4.2e1})") << true << qint64(42) << qint64(0)
+                                  << ""
+                                  << "";
+        QTest::newRow("repeated key: last wins")
+            << QByteArray(R"({"windowsBuildNumber":1,"windowsBuildNumber":9})") << true << qint64(9) << qint64(0) << ""
+            << "";
         QTest::newRow("unused keys of any type") << QByteArray(R"({"apkUrl":5,"minWebBuild":"x","iosAppStoreId":[1]})")
-                                                 << true << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("build as string") << QByteArray(R"({"windowsBuildNumber":"42"})") << false << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("minimum as bool") << QByteArray(R"({"minWindowsBuild":true})") << false << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("installer as number") << QByteArray(R"({"windowsInstallerUrl":3})") << false << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("signature as object") << QByteArray(R"({"windowsInstallerSignature":{}})") << false << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("build out of range") << QByteArray(R"({"windowsBuildNumber":1e300})") << false << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("build above 64 bits") << QByteArray(R"({"windowsBuildNumber":18446744073709551615})") << false << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("array at top") << QByteArray(R"([{"windowsBuildNumber":42}])") << false << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("not JSON") << QByteArray("<html>error</html>") << false << qint64(0) << qint64(0) << "" << "";
-        QTest::newRow("empty body") << QByteArray() << false << qint64(0) << qint64(0) << "" << "";
+                                                 << true << qint64(0) << qint64(0) << ""
+                                                 << "";
+        QTest::newRow("build as string") << QByteArray(R"({"windowsBuildNumber":"42"})") << false << qint64(0)
+                                         << qint64(0) << ""
+                                         << "";
+        QTest::newRow("minimum as bool") << QByteArray(R"({"minWindowsBuild":true})") << false << qint64(0) << qint64(0)
+                                         << ""
+                                         << "";
+        QTest::newRow("installer as number")
+            << QByteArray(R"({"windowsInstallerUrl":3})") << false << qint64(0) << qint64(0) << ""
+            << "";
+        QTest::newRow("signature as object")
+            << QByteArray(R"({"windowsInstallerSignature":{}})") << false << qint64(0) << qint64(0) << ""
+            << "";
+        QTest::newRow("build out of range")
+            << QByteArray(R"({"windowsBuildNumber":1e300})") << false << qint64(0) << qint64(0) << ""
+            << "";
+        QTest::newRow("build above 64 bits")
+            << QByteArray(R"({"windowsBuildNumber":18446744073709551615})") << false << qint64(0) << qint64(0) << ""
+            << "";
+        QTest::newRow("array at top") << QByteArray(R"([{"windowsBuildNumber":42}])") << false << qint64(0) << qint64(0)
+                                      << ""
+                                      << "";
+        QTest::newRow("not JSON") << QByteArray("<html>error</html>") << false << qint64(0) << qint64(0) << ""
+                                  << "";
+        QTest::newRow("empty body") << QByteArray() << false << qint64(0) << qint64(0) << ""
+                                    << "";
     }
 
     void fromJson()
@@ -140,16 +174,19 @@ private Q_SLOTS:
                                           << UpdateStatus::windowsUpdate << true;
         QTest::newRow("41 vs 41, min 50: no forced without newer")
             << "41" << QByteArray(R"("windowsBuildNumber":41,"minWindowsBuild":50)") << UpdateStatus::upToDate << false;
-        QTest::newRow("41 vs 40: older manifest") << "41" << QByteArray(R"("windowsBuildNumber":40,"minWindowsBuild":40)")
-                                                  << UpdateStatus::upToDate << false;
-        QTest::newRow("no windowsBuildNumber") << "0" << QByteArray(R"("minWindowsBuild":50)") << UpdateStatus::upToDate << false;
-        QTest::newRow("running build empty: 0") << "" << QByteArray(R"("windowsBuildNumber":1)")
-                                                << UpdateStatus::windowsUpdate << false;
-        QTest::newRow("running build not a number: 0") << "41a" << QByteArray(R"("windowsBuildNumber":1,"minWindowsBuild":1)")
-                                                        << UpdateStatus::windowsUpdate << true;
-        QTest::newRow("42.9 is 42") << "42" << QByteArray(R"("windowsBuildNumber":42.9)") << UpdateStatus::upToDate << false;
-        QTest::newRow("42.9 is 42 for 41") << "41" << QByteArray(R"("windowsBuildNumber":42.9)")
-                                           << UpdateStatus::windowsUpdate << false;
+        QTest::newRow("41 vs 40: older manifest")
+            << "41" << QByteArray(R"("windowsBuildNumber":40,"minWindowsBuild":40)") << UpdateStatus::upToDate << false;
+        QTest::newRow("no windowsBuildNumber")
+            << "0" << QByteArray(R"("minWindowsBuild":50)") << UpdateStatus::upToDate << false;
+        QTest::newRow("running build empty: 0")
+            << "" << QByteArray(R"("windowsBuildNumber":1)") << UpdateStatus::windowsUpdate << false;
+        QTest::newRow("running build not a number: 0")
+            << "41a" << QByteArray(R"("windowsBuildNumber":1,"minWindowsBuild":1)") << UpdateStatus::windowsUpdate
+            << true;
+        QTest::newRow("42.9 is 42") << "42" << QByteArray(R"("windowsBuildNumber":42.9)") << UpdateStatus::upToDate
+                                    << false;
+        QTest::newRow("42.9 is 42 for 41")
+            << "41" << QByteArray(R"("windowsBuildNumber":42.9)") << UpdateStatus::windowsUpdate << false;
     }
 
     void checkOutcome()
@@ -177,22 +214,27 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("members");
         QTest::addColumn<UpdateStatus>("status");
         QTest::addColumn<bool>("forced");
-        const QByteArray windowsOnly = R"("windowsBuildNumber":50,"minWindowsBuild":50,"windowsInstallerUrl":"https://x/s.exe")";
+        const QByteArray windowsOnly =
+            R"("windowsBuildNumber":50,"minWindowsBuild":50,"windowsInstallerUrl":"https://x/s.exe")";
         const QByteArray linuxOnly = R"("linuxBuildNumber":50,"minLinuxBuild":50,"linuxPackageUrl":"https://x/p.deb")";
         QTest::newRow("linux: newer") << UpdatePlatform::Linux
-                                      << QByteArray(R"("linuxBuildNumber":42,"minLinuxBuild":40,"windowsBuildNumber":99)")
+                                      << QByteArray(
+                                             R"("linuxBuildNumber":42,"minLinuxBuild":40,"windowsBuildNumber":99)")
                                       << UpdateStatus::linuxUpdate << false;
-        QTest::newRow("linux: forced") << UpdatePlatform::Linux << QByteArray(R"("linuxBuildNumber":42,"minLinuxBuild":42)")
+        QTest::newRow("linux: forced") << UpdatePlatform::Linux
+                                       << QByteArray(R"("linuxBuildNumber":42,"minLinuxBuild":42)")
                                        << UpdateStatus::linuxUpdate << true;
-        QTest::newRow("linux: windows keys only") << UpdatePlatform::Linux << windowsOnly << UpdateStatus::upToDate << false;
-        QTest::newRow("linux: minimum without newer") << UpdatePlatform::Linux
-                                                      << QByteArray(R"("linuxBuildNumber":41,"minLinuxBuild":50)")
-                                                      << UpdateStatus::upToDate << false;
-        QTest::newRow("windows: linux keys only") << UpdatePlatform::Windows << linuxOnly << UpdateStatus::upToDate << false;
+        QTest::newRow("linux: windows keys only")
+            << UpdatePlatform::Linux << windowsOnly << UpdateStatus::upToDate << false;
+        QTest::newRow("linux: minimum without newer")
+            << UpdatePlatform::Linux << QByteArray(R"("linuxBuildNumber":41,"minLinuxBuild":50)")
+            << UpdateStatus::upToDate << false;
+        QTest::newRow("windows: linux keys only")
+            << UpdatePlatform::Windows << linuxOnly << UpdateStatus::upToDate << false;
         QTest::newRow("windows: both") << UpdatePlatform::Windows << windowsOnly + "," + linuxOnly
                                        << UpdateStatus::windowsUpdate << true;
-        QTest::newRow("other platform: both") << UpdatePlatform::Other << windowsOnly + "," + linuxOnly
-                                              << UpdateStatus::upToDate << false;
+        QTest::newRow("other platform: both")
+            << UpdatePlatform::Other << windowsOnly + "," + linuxOnly << UpdateStatus::upToDate << false;
     }
 
     void platformKeys()
@@ -223,8 +265,9 @@ private Q_SLOTS:
         QCOMPARE(linux.size, qint64(1234));
         QCOMPARE(info.release(UpdatePlatform::Windows).size, qint64(0)); // negative: not announced
         QCOMPARE(info.release(UpdatePlatform::Windows).buildNumber, qint64(0));
-        for (const QByteArray &bad : {QByteArray(R"({"linuxBuildNumber":"43"})"), QByteArray(R"({"linuxPackageUrl":1})"),
-                                      QByteArray(R"({"linuxPackageSize":"big"})")})
+        for (const QByteArray &bad :
+             {QByteArray(R"({"linuxBuildNumber":"43"})"), QByteArray(R"({"linuxPackageUrl":1})"),
+              QByteArray(R"({"linuxPackageSize":"big"})")})
             QVERIFY_THROWS_EXCEPTION(UpdateError, RemoteVersionInfo::fromJson(bad));
     }
 
@@ -245,7 +288,8 @@ private Q_SLOTS:
     {
         QFETCH(int, padding);
         QFETCH(bool, chunked);
-        const QByteArray body = manifest("\"windowsBuildNumber\":42,\"releaseNotes2\":\"" + QByteArray(padding, 'n') + "\"");
+        const QByteArray body = manifest("\"windowsBuildNumber\":42,\"releaseNotes2\":\"" + QByteArray(padding, 'n')
+                                         + "\"");
         QTcpServer raw;
         TestHttpServer server;
         QString origin = server.origin();

@@ -85,7 +85,7 @@ struct Launches
         qint64 atMs = 0;
     };
     QList<Open> opens;
-    QList<QUrl> browsed;   // addresses given to the browser
+    QList<QUrl> browsed; // addresses given to the browser
     bool browserOpens = true;
     QList<int> exitCodes;
     QList<qint64> exitAtMs;

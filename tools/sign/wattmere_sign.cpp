@@ -200,7 +200,8 @@ int publicKey(const std::string &path)
 
 int sign(const Arguments &a)
 {
-    if (a.files.size() != 1 || !a.options.count("--key") || !a.options.count("--platform") || !a.options.count("--build"))
+    if (a.files.size() != 1 || !a.options.count("--key") || !a.options.count("--platform")
+        || !a.options.count("--build"))
         return usage("sign needs --key, --platform, --build and one FILE");
     const std::string platform = a.options.at("--platform");
     const auto build = parseBuild(a.options.at("--build"));
@@ -220,7 +221,8 @@ int sign(const Arguments &a)
     crypto_sign_seed_keypair(pk, sk, reinterpret_cast<const unsigned char *>(seed->data()));
     const std::string message = corvane::signing::message(platform, *build, *digest);
     unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char *>(message.data()), message.size(), sk);
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char *>(message.data()), message.size(),
+                         sk);
     sodium_memzero(sk, sizeof sk);
     const std::string text = toBase64(signature, sizeof signature);
     if (a.signatureOnly) {
@@ -228,7 +230,8 @@ int sign(const Arguments &a)
         return 0;
     }
     const bool isLinux = platform == "linux";
-    std::cout << "\"" << (isLinux ? "linuxPackageSignature" : "windowsInstallerSignature") << "\": \"" << text << "\",\n"
+    std::cout << "\"" << (isLinux ? "linuxPackageSignature" : "windowsInstallerSignature") << "\": \"" << text
+              << "\",\n"
               << "\"" << (isLinux ? "linuxPackageSize" : "windowsInstallerSize") << "\": " << size << "\n";
     return 0;
 }

@@ -42,7 +42,9 @@ void adminReply(httplib::Response &res, int status, const std::string &json)
 void handleAdmin(const httplib::Request &req, httplib::Response &res, Control &control)
 {
     const std::string action = req.matches[1];
-    auto bad = [&](const std::string &message) { adminReply(res, 400, "{\"error\":" + plainJsonString(message) + "}"); };
+    auto bad = [&](const std::string &message) {
+        adminReply(res, 400, "{\"error\":" + plainJsonString(message) + "}");
+    };
     auto allowOnly = [&](std::initializer_list<const char *> keys) {
         for (const auto &[k, v] : req.params) {
             bool known = false;
@@ -61,8 +63,8 @@ void handleAdmin(const httplib::Request &req, httplib::Response &res, Control &c
         const std::string v = req.get_param_value(key);
         const auto n = parseInteger(v, min, max);
         if (!n) {
-            bad(std::string("invalid ") + key + " '" + v + "' (expected an integer from " + std::to_string(min)
-                + " to " + std::to_string(max) + ")");
+            bad(std::string("invalid ") + key + " '" + v + "' (expected an integer from " + std::to_string(min) + " to "
+                + std::to_string(max) + ")");
             return false;
         }
         out = *n;
@@ -103,9 +105,11 @@ void handleAdmin(const httplib::Request &req, httplib::Response &res, Control &c
             control.clearFault(route);
         else
             control.setFault(route, f);
-        return adminReply(res, 200, "{\"ok\":true,\"route\":" + plainJsonString(route) + ",\"status\":" + std::to_string(f.status)
-                                        + ",\"delay_ms\":" + std::to_string(f.delayMs) + ",\"mode\":"
-                                        + plainJsonString(faultModeName(f.mode)) + ",\"times\":" + std::to_string(f.remaining) + "}");
+        return adminReply(res, 200,
+                          "{\"ok\":true,\"route\":" + plainJsonString(route) + ",\"status\":" + std::to_string(f.status)
+                              + ",\"delay_ms\":" + std::to_string(f.delayMs)
+                              + ",\"mode\":" + plainJsonString(faultModeName(f.mode))
+                              + ",\"times\":" + std::to_string(f.remaining) + "}");
     }
     if (action == "clear") {
         std::string route;
@@ -144,29 +148,36 @@ void handleAdmin(const httplib::Request &req, httplib::Response &res, Control &c
         m.build = static_cast<int>(build);
         m.minBuild = static_cast<int>(min);
         control.setManifest(m);
-        return adminReply(res, 200, "{\"ok\":true,\"build\":" + std::to_string(m.build) + ",\"min\":"
-                                        + std::to_string(m.minBuild) + ",\"installer\":"
-                                        + (m.installerUrl ? "\"url\"" : "\"none\"") + "}");
+        return adminReply(res, 200,
+                          "{\"ok\":true,\"build\":" + std::to_string(m.build) + ",\"min\":" + std::to_string(m.minBuild)
+                              + ",\"installer\":" + (m.installerUrl ? "\"url\"" : "\"none\"") + "}");
     }
     if (action == "count") {
         std::string route;
         if (!allowOnly({"route"}) || !routeParam(false, route))
             return;
-        return adminReply(res, 200, "{\"route\":" + plainJsonString(route) + ",\"count\":" + std::to_string(control.count(route)) + "}");
+        return adminReply(res, 200,
+                          "{\"route\":" + plainJsonString(route) + ",\"count\":" + std::to_string(control.count(route))
+                              + "}");
     }
     if (action == "last") {
         std::string route;
         if (!allowOnly({"route"}) || !routeParam(false, route))
             return;
-        return adminReply(res, 200, "{\"route\":" + plainJsonString(route) + ",\"target\":" + plainJsonString(control.lastTarget(route)) + "}");
+        return adminReply(res, 200,
+                          "{\"route\":" + plainJsonString(route)
+                              + ",\"target\":" + plainJsonString(control.lastTarget(route)) + "}");
     }
     if (action == "state") {
         if (!allowOnly({}))
             return;
         return adminReply(res, 200, control.summaryJson());
     }
-    adminReply(res, 404, "{\"error\":" + plainJsonString("unknown admin action '" + action
-                                                + "' (fault, clear, reset, latency, manifest, count, last, state)") + "}");
+    adminReply(res, 404,
+               "{\"error\":"
+                   + plainJsonString("unknown admin action '" + action
+                                     + "' (fault, clear, reset, latency, manifest, count, last, state)")
+                   + "}");
 }
 
 } // namespace wsim

@@ -41,8 +41,7 @@ std::string traceId(Secs now, const std::string &salt)
     const std::uint64_t h = std::hash<std::string>{}(salt + std::to_string(now));
     char buf[64];
     std::snprintf(buf, sizeof buf, "00-%016llx%016llx-%08llx-00", static_cast<unsigned long long>(h),
-                  static_cast<unsigned long long>(h * 0x9E3779B97F4A7C15ull),
-                  static_cast<unsigned long long>(h >> 32));
+                  static_cast<unsigned long long>(h * 0x9E3779B97F4A7C15ull), static_cast<unsigned long long>(h >> 32));
     return buf;
 }
 
@@ -51,7 +50,8 @@ Reply bmrsValidation(const std::string &key, const std::string &message, Secs no
     Reply r;
     r.status = 400;
     r.contentType = "application/problem+json; charset=utf-8";
-    r.body = "{\"type\":\"https://tools.ietf.org/html/rfc7231#section-6.5.1\",\"title\":\"One or more validation errors occurred.\",\"status\":400,\"traceId\":"
+    r.body = "{\"type\":\"https://tools.ietf.org/html/rfc7231#section-6.5.1\",\"title\":\"One or more validation "
+             "errors occurred.\",\"status\":400,\"traceId\":"
         + str(traceId(now, key)) + ",\"errors\":{" + str(key) + ":[" + str(message) + "]}}";
     return r;
 }
@@ -85,9 +85,9 @@ std::optional<Secs> instantParam(const Params &q, const std::string &key, Reply 
 // A window between two instant parameters, checked as the service checks it:
 // both given, `toKey` not before `fromKey` (else `orderMessage`), at most
 // `maxSpan` apart (the most it names as `maxText`).
-std::optional<std::pair<Secs, Secs>> instantWindow(const Params &q, const std::string &fromKey, const std::string &toKey,
-                                                   const std::string &orderMessage, Secs maxSpan, const char *maxText,
-                                                   Reply &error, Secs now)
+std::optional<std::pair<Secs, Secs>> instantWindow(const Params &q, const std::string &fromKey,
+                                                   const std::string &toKey, const std::string &orderMessage,
+                                                   Secs maxSpan, const char *maxText, Reply &error, Secs now)
 {
     const auto from = instantParam(q, fromKey, error, now);
     if (!from)
@@ -100,7 +100,8 @@ std::optional<std::pair<Secs, Secs>> instantWindow(const Params &q, const std::s
         return std::nullopt;
     }
     if (*to - *from > maxSpan) {
-        error = bmrsValidation(toKey, std::string("The requested date range is too large; the maximum is ") + maxText + ".",
+        error = bmrsValidation(toKey,
+                               std::string("The requested date range is too large; the maximum is ") + maxText + ".",
                                now);
         return std::nullopt;
     }
@@ -319,11 +320,12 @@ Reply Services::windForecast(const Params &q, Secs now, Shape shape) const
     auto rows = [this](Secs issue, Secs day, std::vector<std::string> &records) {
         for (Secs s = day; s < day + kDay; s += kHalfHour) {
             char buf[320];
-            std::snprintf(buf, sizeof buf,
-                          "{\"dataset\":\"WINDFOR\",\"publishTime\":\"%s\",\"startTime\":\"%s\",\"settlementDate\":\"%s\","
-                          "\"settlementPeriod\":%d,\"generation\":%d}",
-                          isoZ(issue).c_str(), isoZ(s).c_str(), dateText(s).c_str(), settlementPeriod(s),
-                          m_model.windForecast(s, issue));
+            std::snprintf(
+                buf, sizeof buf,
+                "{\"dataset\":\"WINDFOR\",\"publishTime\":\"%s\",\"startTime\":\"%s\",\"settlementDate\":\"%s\","
+                "\"settlementPeriod\":%d,\"generation\":%d}",
+                isoZ(issue).c_str(), isoZ(s).c_str(), dateText(s).c_str(), settlementPeriod(s),
+                m_model.windForecast(s, issue));
             records.push_back(buf);
         }
     };
@@ -408,15 +410,15 @@ Reply Services::systemPrices(const std::string &date, Secs now, Shape shape) con
     std::vector<std::string> records;
     for (Secs s = first; s <= last; s += kHalfHour) {
         const Prices p = m_model.prices(s);
-        std::string r = "{\"settlementDate\":" + str(dateText(*day)) + ",\"settlementPeriod\":" + std::to_string(m_calendar.period(s))
-            + ",\"startTime\":" + str(isoZ(s)) + ",\"createdDateTime\":" + str(isoZ(s + kPublishDelay - 17))
-            + ",\"systemSellPrice\":" + num2(p.systemSellPrice) + ",\"systemBuyPrice\":" + num2(p.systemBuyPrice)
-            + ",\"bsadDefaulted\":false,\"priceDerivationCode\":"
+        std::string r = "{\"settlementDate\":" + str(dateText(*day)) + ",\"settlementPeriod\":"
+            + std::to_string(m_calendar.period(s)) + ",\"startTime\":" + str(isoZ(s)) + ",\"createdDateTime\":"
+            + str(isoZ(s + kPublishDelay - 17)) + ",\"systemSellPrice\":" + num2(p.systemSellPrice)
+            + ",\"systemBuyPrice\":" + num2(p.systemBuyPrice) + ",\"bsadDefaulted\":false,\"priceDerivationCode\":"
             + (p.priceDerivationCode ? str(*p.priceDerivationCode) : "null")
             + ",\"reserveScarcityPrice\":0.00,\"netImbalanceVolume\":" + num4(p.netImbalanceVolume)
             + ",\"sellPriceAdjustment\":0.00,\"buyPriceAdjustment\":0.00,\"replacementPrice\":"
-            + (p.replacementPrice ? num2(*p.replacementPrice) : "null")
-            + ",\"replacementPriceReferenceVolume\":" + (p.replacementPrice ? num4(std::fabs(p.netImbalanceVolume) * 0.4) : "null")
+            + (p.replacementPrice ? num2(*p.replacementPrice) : "null") + ",\"replacementPriceReferenceVolume\":"
+            + (p.replacementPrice ? num4(std::fabs(p.netImbalanceVolume) * 0.4) : "null")
             + ",\"totalAcceptedOfferVolume\":" + num4(p.acceptedOfferVolume) + ",\"totalAcceptedBidVolume\":"
             + num4(p.acceptedBidVolume) + ",\"totalAdjustmentSellVolume\":0.0000,\"totalAdjustmentBuyVolume\":0.0000"
             + ",\"totalSystemTaggedAcceptedOfferVolume\":" + num4(p.acceptedOfferVolume - 1)
@@ -439,10 +441,10 @@ Reply Services::marketIndex(const Params &q, Secs now, Shape shape) const
     const Secs last = std::min(lastPublished(now), to - 1);
     for (Secs s = periodStart(last); s >= from; s -= kHalfHour) { // newest first
         const std::string head = "{\"startTime\":" + str(isoZ(s)) + ",\"dataProvider\":";
-        const std::string tail = ",\"settlementDate\":" + str(dateText(m_calendar.dateOf(s))) + ",\"settlementPeriod\":"
-            + std::to_string(m_calendar.period(s)) + "}";
-        records.push_back(head + "\"APXMIDP\",\"price\":" + num2(m_model.marketIndexPrice(s)) + ",\"volume\":"
-                          + num2(m_model.marketIndexVolume(s)) + tail);
+        const std::string tail = ",\"settlementDate\":" + str(dateText(m_calendar.dateOf(s)))
+            + ",\"settlementPeriod\":" + std::to_string(m_calendar.period(s)) + "}";
+        records.push_back(head + "\"APXMIDP\",\"price\":" + num2(m_model.marketIndexPrice(s))
+                          + ",\"volume\":" + num2(m_model.marketIndexVolume(s)) + tail);
         records.push_back(head + "\"N2EXMIDP\",\"price\":0,\"volume\":0" + tail);
     }
     return bmrsData(records, shape, "price");

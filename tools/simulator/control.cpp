@@ -13,13 +13,20 @@ using detail::plainJsonString;
 const char *faultModeName(FaultMode mode)
 {
     switch (mode) {
-    case FaultMode::None: return "none";
-    case FaultMode::Hang: return "hang";
-    case FaultMode::Truncate: return "truncate";
-    case FaultMode::Garbage: return "garbage";
-    case FaultMode::WrongType: return "wrongtype";
-    case FaultMode::Empty: return "empty";
-    case FaultMode::Bare: return "bare";
+    case FaultMode::None:
+        return "none";
+    case FaultMode::Hang:
+        return "hang";
+    case FaultMode::Truncate:
+        return "truncate";
+    case FaultMode::Garbage:
+        return "garbage";
+    case FaultMode::WrongType:
+        return "wrongtype";
+    case FaultMode::Empty:
+        return "empty";
+    case FaultMode::Bare:
+        return "bare";
     }
     return "none";
 }
@@ -165,10 +172,10 @@ std::string Control::summaryJson() const
             + ",\"delay_ms\":" + std::to_string(f.delayMs) + ",\"mode\":" + plainJsonString(faultModeName(f.mode))
             + ",\"times\":" + std::to_string(f.remaining) + "}";
     }
-    return "{\"total\":" + std::to_string(total) + ",\"latency_ms\":" + std::to_string(m_latency) + ",\"paths\":{" + paths
-        + "},\"faults\":{" + faults + "},\"manifest\":{\"build\":" + std::to_string(m_manifest.build)
-        + ",\"min\":" + std::to_string(m_manifest.minBuild) + ",\"installer\":" + (m_manifest.installerUrl ? "true" : "false")
-        + "}}";
+    return "{\"total\":" + std::to_string(total) + ",\"latency_ms\":" + std::to_string(m_latency) + ",\"paths\":{"
+        + paths + "},\"faults\":{" + faults + "},\"manifest\":{\"build\":" + std::to_string(m_manifest.build)
+        + ",\"min\":" + std::to_string(m_manifest.minBuild)
+        + ",\"installer\":" + (m_manifest.installerUrl ? "true" : "false") + "}}";
 }
 
 void Control::sleep(int ms)

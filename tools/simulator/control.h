@@ -21,8 +21,8 @@ bool parseFaultMode(const std::string &text, FaultMode &mode);
 
 struct Fault
 {
-    int status = 0;   // 0: the normal status
-    int delayMs = 0;  // before answering
+    int status = 0;  // 0: the normal status
+    int delayMs = 0; // before answering
     FaultMode mode = FaultMode::None;
     int remaining = -1; // requests left to affect; -1: until reset
 };

@@ -26,7 +26,8 @@ public:
     static constexpr std::size_t kResident = 48;
     static constexpr std::size_t kMaxThreads = 2048;
 
-    ElasticPool() : m_state(std::make_shared<State>())
+    ElasticPool()
+        : m_state(std::make_shared<State>())
     {
         const std::lock_guard lock(m_state->mutex);
         for (std::size_t i = 0; i < kResident; ++i)

@@ -64,7 +64,10 @@ std::uint64_t splitmix(std::uint64_t x)
     return x ^ (x >> 31);
 }
 
-double clampd(double v, double lo, double hi) { return std::max(lo, std::min(hi, v)); }
+double clampd(double v, double lo, double hi)
+{
+    return std::max(lo, std::min(hi, v));
+}
 
 // Bell-shaped bump of width w hours around hour c, on the 24-hour circle.
 double bump(double hour, double centre, double width)
@@ -74,7 +77,10 @@ double bump(double hour, double centre, double width)
     return std::exp(-0.5 * (d / width) * (d / width));
 }
 
-double hourOfDay(Secs t) { return static_cast<double>(t - dayStart(t)) / 3600.0; }
+double hourOfDay(Secs t)
+{
+    return static_cast<double>(t - dayStart(t)) / 3600.0;
+}
 
 struct Link
 {
@@ -122,15 +128,30 @@ GridModel::GridModel(std::uint64_t seed)
         int maxCap;
     };
     const std::vector<Group> groups = {
-        {"CCGT", "T_", {"ALDRB", "BRKHL", "CARNW", "DUNMR", "ELSWK", "FERNB", "GLENM", "HOLMF",
-                        "KESTB", "LANGM", "MARSH", "NETHB", "ORWEL", "PENRY", "QUARN", "RAVNS"}, 2, 380, 880},
+        {"CCGT",
+         "T_",
+         {"ALDRB", "BRKHL", "CARNW", "DUNMR", "ELSWK", "FERNB", "GLENM", "HOLMF", "KESTB", "LANGM", "MARSH", "NETHB",
+          "ORWEL", "PENRY", "QUARN", "RAVNS"},
+         2,
+         380,
+         880},
         {"OCGT", "E_", {"SALTP", "TARNB", "UPHLD", "VENTR", "WYKEP"}, 2, 20, 140},
         {"NUCLEAR", "T_", {"HARTM", "SIZEB", "TORNS", "HEYSW"}, 2, 450, 620},
         {"NUCLEAR", "T_", {"DUNGE"}, 1, 520, 560},
-        {"WIND", "T_", {"ABRDN", "BLYTH", "CROMR", "DOGGR", "EASTA", "FALLO", "GALLP", "HORNS",
-                        "INCHC", "KINCD", "LINCS", "MORAY", "NEART", "ORMON", "RAMPN"}, 2, 180, 1100},
-        {"WIND", "E_", {"BRYNW", "CLYDE", "DORSW", "FANNA", "GRDNS", "HADYW", "KILGW", "LOCHW",
-                        "MINSW", "PNLWW", "STRAW", "WHTLW", "ARDRW", "BEINW", "CRYSW"}, 1, 40, 350},
+        {"WIND",
+         "T_",
+         {"ABRDN", "BLYTH", "CROMR", "DOGGR", "EASTA", "FALLO", "GALLP", "HORNS", "INCHC", "KINCD", "LINCS", "MORAY",
+          "NEART", "ORMON", "RAMPN"},
+         2,
+         180,
+         1100},
+        {"WIND",
+         "E_",
+         {"BRYNW", "CLYDE", "DORSW", "FANNA", "GRDNS", "HADYW", "KILGW", "LOCHW", "MINSW", "PNLWW", "STRAW", "WHTLW",
+          "ARDRW", "BEINW", "CRYSW"},
+         1,
+         40,
+         350},
         {"BIOMASS", "T_", {"DRAXB", "LYNEM"}, 3, 100, 660},
         {"PS", "T_", {"DINOR", "FFEST", "CRUAC", "FOYRS"}, 2, 150, 300},
         {"NPSHYD", "T_", {"GLNDO", "SLOYH", "ERRCH", "TUMMH", "CLUNH"}, 2, 30, 130},
@@ -145,8 +166,12 @@ GridModel::GridModel(std::uint64_t seed)
         {"INTNEM", "I_", {"IEG-NEMO"}, 1, 1000, 1000},
         {"INTVKL", "I_", {"IEG-VKNG"}, 1, 1400, 1400},
         {"INTEW", "I_", {"IEG-EWIC"}, 1, 500, 500},
-        {"-", "2__", {"AEDF0", "ABGAS", "AOCTP", "ASPOW", "BPOWR", "CGREN", "DTELC", "EHUDS", "FBULB",
-                      "GOVOE", "HECOT", "JSHEL"}, 1, 50, 400},
+        {"-",
+         "2__",
+         {"AEDF0", "ABGAS", "AOCTP", "ASPOW", "BPOWR", "CGREN", "DTELC", "EHUDS", "FBULB", "GOVOE", "HECOT", "JSHEL"},
+         1,
+         50,
+         400},
     };
     int serial = 0;
     for (const Group &g : groups) {
@@ -182,8 +207,8 @@ double GridModel::smooth(std::uint64_t channel, double x) const
     const auto i = static_cast<std::int64_t>(fl);
     const double f = x - fl;
     // Cubic Hermite (Catmull-Rom) through four lattice values: smooth first derivative.
-    const double p0 = hashSigned(channel, i - 1), p1 = hashSigned(channel, i),
-                 p2 = hashSigned(channel, i + 1), p3 = hashSigned(channel, i + 2);
+    const double p0 = hashSigned(channel, i - 1), p1 = hashSigned(channel, i), p2 = hashSigned(channel, i + 1),
+                 p3 = hashSigned(channel, i + 2);
     const double v = p1
         + 0.5 * f * (p2 - p0 + f * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + f * (3.0 * (p1 - p2) + p3 - p0)));
     return clampd(v, -1.0, 1.0);
@@ -192,9 +217,8 @@ double GridModel::smooth(std::uint64_t channel, double x) const
 double GridModel::demandPotential(Secs ps) const
 {
     // National demand shape by UTC hour (GW): night trough, morning plateau, evening peak.
-    static constexpr double kShape[25] = {26.0, 24.6, 23.2, 22.2, 21.6, 22.0, 24.2, 27.6, 30.2,
-                                          30.9, 30.7, 30.4, 30.1, 29.7, 29.4, 29.9, 31.8, 34.6,
-                                          35.4, 34.0, 32.0, 30.1, 28.6, 27.3, 26.0};
+    static constexpr double kShape[25] = {26.0, 24.6, 23.2, 22.2, 21.6, 22.0, 24.2, 27.6, 30.2, 30.9, 30.7, 30.4, 30.1,
+                                          29.7, 29.4, 29.9, 31.8, 34.6, 35.4, 34.0, 32.0, 30.1, 28.6, 27.3, 26.0};
     const double h = hourOfDay(ps + 15 * kMinute);
     const int i = static_cast<int>(h);
     const double f = h - i;
@@ -229,7 +253,8 @@ Mix GridModel::mix(Secs ps) const
     const double dayFactor = clampd((demand - 21000) / 15000, 0, 1);
     const double slowT = static_cast<double>(ps);
 
-    const double nuclear = 4300 + 330 * smooth(kNuclear, slowT / (5 * kDay)) + 15 * hashSigned(kNuclear, ps / kHalfHour);
+    const double nuclear = 4300 + 330 * smooth(kNuclear, slowT / (5 * kDay))
+        + 15 * hashSigned(kNuclear, ps / kHalfHour);
     const double biomass = 1350 + 950 * dayFactor + 260 * smooth(kBiomass, slowT / (2 * kDay));
     const double hydro = std::max(60.0, 360 + 230 * smooth(kHydro, slowT / (36 * kHour)) + 110 * dayFactor);
     const double other = 260 + 70 * smooth(kOther, slowT / (12 * kHour));
@@ -287,7 +312,8 @@ int GridModel::demandForecast(Secs ps, Secs publishTime) const
     const double leadHours = std::max(0.0, static_cast<double>(ps - publishTime) / kHour);
     const double spread = 250 + 1400 * std::min(1.0, leadHours / 48.0);
     const double err = spread
-        * (0.7 * smooth(kDemandForecastError + static_cast<std::uint64_t>(publishTime / kHour) * 131,
+        * (0.7
+               * smooth(kDemandForecastError + static_cast<std::uint64_t>(publishTime / kHour) * 131,
                         static_cast<double>(ps) / (6 * kHour))
            + 0.3 * hashSigned(kDemandForecastError, ps / kHalfHour + publishTime));
     return static_cast<int>(std::lround(mix(ps).demand + err));
@@ -373,7 +399,8 @@ double GridModel::marketIndexPrice(Secs ps) const
     ps = periodStart(ps);
     const Mix m = mix(ps);
     const double base = basePrice(ps, m);
-    return std::round((base + 0.35 * (sipActual(ps) - base) + 2.5 * hashSigned(kMarketIndex, ps / kHalfHour)) * 100) / 100;
+    return std::round((base + 0.35 * (sipActual(ps) - base) + 2.5 * hashSigned(kMarketIndex, ps / kHalfHour)) * 100)
+        / 100;
 }
 
 double GridModel::marketIndexVolume(Secs ps) const
@@ -386,7 +413,8 @@ double GridModel::bsuosTariff(Secs ps) const
 {
     ps = periodStart(ps);
     const double v = 4.2 + 1.6 * smooth(kBsuos, static_cast<double>(ps) / (2 * kDay))
-        + 0.9 * smooth(kBsuos + 1, static_cast<double>(ps) / (4 * kHour)) + 0.35 * hashSigned(kBsuosJitter, ps / kHalfHour);
+        + 0.9 * smooth(kBsuos + 1, static_cast<double>(ps) / (4 * kHour))
+        + 0.35 * hashSigned(kBsuosJitter, ps / kHalfHour);
     return std::round(std::max(0.8, v) * 100) / 100;
 }
 
@@ -423,8 +451,8 @@ Mix GridModel::instantaneous(Secs t) const
 
 double GridModel::frequency(Secs t) const
 {
-    double f = 50 + 0.055 * smooth(kFrequencySlow, static_cast<double>(t) / 900) + 0.025 * smooth(kFrequencyFast, static_cast<double>(t) / 75)
-        + 0.006 * hashSigned(kFrequencyJitter, t / 15);
+    double f = 50 + 0.055 * smooth(kFrequencySlow, static_cast<double>(t) / 900)
+        + 0.025 * smooth(kFrequencyFast, static_cast<double>(t) / 75) + 0.006 * hashSigned(kFrequencyJitter, t / 15);
     // Now and then a large unit trips: a dip that recovers over a few minutes.
     const std::int64_t hour = floorTo(t, kHour) / kHour;
     if (hash01(kFrequencyEvent, hour) < 0.04) {
@@ -448,7 +476,11 @@ std::vector<BmuState> GridModel::fleetState(Secs ps) const
     for (const BmUnit &u : m_fleet)
         out.push_back({&u, "Margin", 0, static_cast<double>(u.capacity), 0});
 
-    auto setOffline = [](BmuState &s) { s.status = "Offline"; s.mel = 0; s.fpn = 0; };
+    auto setOffline = [](BmuState &s) {
+        s.status = "Offline";
+        s.mel = 0;
+        s.fpn = 0;
+    };
 
     // Dispatchable fuels: the fleet carries about four fifths of each fuel's output, filled in merit order.
     for (const char *fuel : {"CCGT", "OCGT", "NUCLEAR", "BIOMASS", "NPSHYD", "OIL", "OTHER", "COAL"}) {
@@ -464,7 +496,8 @@ std::vector<BmuState> GridModel::fleetState(Secs ps) const
                 idx.push_back(i);
         }
         std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) {
-            return hash01(kFleetShare, static_cast<std::int64_t>(a) * 7 + day) < hash01(kFleetShare, static_cast<std::int64_t>(b) * 7 + day);
+            return hash01(kFleetShare, static_cast<std::int64_t>(a) * 7 + day)
+                < hash01(kFleetShare, static_cast<std::int64_t>(b) * 7 + day);
         });
         double remaining = std::max(0, m.value(fuel)) * 0.8;
         for (std::size_t i : idx) {
@@ -482,7 +515,8 @@ std::vector<BmuState> GridModel::fleetState(Secs ps) const
         const std::int64_t serial = &s - out.data();
         if (fuel == "WIND") {
             s.mel = std::round(cap * (0.93 + 0.07 * hash01(kWindUnit, serial * 31 + day)));
-            s.fpn = std::round(s.mel * clampd(windFrac * (0.8 + 0.4 * hash01(kWindUnit + 1, serial * 131 + ps / kHalfHour)), 0, 1));
+            s.fpn = std::round(
+                s.mel * clampd(windFrac * (0.8 + 0.4 * hash01(kWindUnit + 1, serial * 131 + ps / kHalfHour)), 0, 1));
             s.status = s.fpn > 1 ? "Generating" : "Margin";
         } else if (fuel == "PS") {
             const double share = m.value("PS") / 8.0;

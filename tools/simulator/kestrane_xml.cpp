@@ -14,7 +14,8 @@ namespace {
 // A unit of the fleet whose name the live Kestrane proxy writes with letters
 // outside ASCII (UTF-8 in the document).
 constexpr const char *kRenamedUnit = "E_DORSW";
-constexpr const char *kRenamedUnitLive = "E_\xC3\x86r\xC3\xB8sk\xC3\xB8""bing";
+constexpr const char *kRenamedUnitLive = "E_\xC3\x86r\xC3\xB8sk\xC3\xB8"
+                                         "bing";
 
 std::string xmlDocument(const std::string &dataset, Secs now, const std::string &query, const std::string &rows)
 {
@@ -72,10 +73,11 @@ Reply Services::sipModel(const Params &q, Secs now, Shape shape) const
                 date = dateText(day);
                 corrupted = true;
             }
-            rows += "    <ROW>\n      <meta:ROW_ID>" + std::to_string(s / kHalfHour) + "</meta:ROW_ID>\n      <PRD_NUMBER_>"
-                + std::to_string(m_calendar.period(s)) + "</PRD_NUMBER_>\n      <STLMNT_PRD_ID_DATE>" + date
-                + "</STLMNT_PRD_ID_DATE>\n      <_SIP_BASE>" + num2(m.base) + "</_SIP_BASE>\n      <___SIP_LOW_>"
-                + num2(m.low) + "</___SIP_LOW_>\n      <_SIP_HIGH>" + num2(m.high) + "</_SIP_HIGH>\n      <SIP_ACTUAL>"
+            rows += "    <ROW>\n      <meta:ROW_ID>" + std::to_string(s / kHalfHour)
+                + "</meta:ROW_ID>\n      <PRD_NUMBER_>" + std::to_string(m_calendar.period(s))
+                + "</PRD_NUMBER_>\n      <STLMNT_PRD_ID_DATE>" + date + "</STLMNT_PRD_ID_DATE>\n      <_SIP_BASE>"
+                + num2(m.base) + "</_SIP_BASE>\n      <___SIP_LOW_>" + num2(m.low) + "</___SIP_LOW_>\n      <_SIP_HIGH>"
+                + num2(m.high) + "</_SIP_HIGH>\n      <SIP_ACTUAL>"
                 + (s <= actualEnd ? num2(m_model.sipActual(s)) : std::string("-")) + "</SIP_ACTUAL>\n    </ROW>\n";
         }
     }
@@ -93,15 +95,15 @@ Reply Services::bmuStatus(Secs now, Shape shape) const
     const std::vector<BmuState> next = m_model.fleetState(s + kHour); // an hour ahead
     const std::string period = std::to_string(m_calendar.period(s));
     const std::string spDate = kestraneDateTime(m_calendar.dateOf(s)).substr(0, 10);
-    auto row = [&](const std::string &status, const std::optional<std::string> &fuel, const std::string &name, double fpn,
-                   double mel, double forecast) {
+    auto row = [&](const std::string &status, const std::optional<std::string> &fuel, const std::string &name,
+                   double fpn, double mel, double forecast) {
         std::string r = "    <ROW>\n      <Status>" + status + "</Status>\n";
         if (fuel)
             r += "      <Fuel_Type>" + *fuel + "</Fuel_Type>\n";
-        r += "      <Bmu><![CDATA[" + name + "]]></Bmu>\n      <Sum_Fpn>" + fmt("%.0f", fpn) + "</Sum_Fpn>\n      <Sum_Mel>"
-            + fmt("%.0f", mel) + "</Sum_Mel>\n      <Sum_Forecast_Usable_Output>" + fmt("%.0f", forecast)
-            + "</Sum_Forecast_Usable_Output>\n      <Period>" + period + "</Period>\n      <meta:Sp_Date>" + spDate
-            + "</meta:Sp_Date>\n    </ROW>\n";
+        r += "      <Bmu><![CDATA[" + name + "]]></Bmu>\n      <Sum_Fpn>" + fmt("%.0f", fpn)
+            + "</Sum_Fpn>\n      <Sum_Mel>" + fmt("%.0f", mel) + "</Sum_Mel>\n      <Sum_Forecast_Usable_Output>"
+            + fmt("%.0f", forecast) + "</Sum_Forecast_Usable_Output>\n      <Period>" + period
+            + "</Period>\n      <meta:Sp_Date>" + spDate + "</meta:Sp_Date>\n    </ROW>\n";
         return r;
     };
     double genFpn = 0, genMel = 0, genForecast = 0, demand = 0, margin = 0;

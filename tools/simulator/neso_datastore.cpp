@@ -25,7 +25,10 @@ constexpr const char *kBsuosDayKeyLive = "Settlement Date";
 bool parseFilters(const std::string &text, std::map<std::string, std::string> &out)
 {
     std::size_t i = 0;
-    auto ws = [&] { while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i; };
+    auto ws = [&] {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+    };
     auto string = [&](std::string &s) {
         if (i >= text.size() || text[i] != '"')
             return false;
@@ -83,7 +86,8 @@ bool parseFilters(const std::string &text, std::map<std::string, std::string> &o
                 return false;
         } else {
             const std::size_t start = i;
-            while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.' || text[i] == '-'))
+            while (i < text.size()
+                   && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.' || text[i] == '-'))
                 ++i;
             if (i == start)
                 return false;
@@ -150,8 +154,10 @@ Reply Services::datastoreSearch(const Params &q, Secs now, Shape shape) const
             onlyPeriod = static_cast<int>(p);
         } else if (live()) { // CKAN's validation error, listing the offending filter
             Reply r = errorReply(Family::Neso, 409, "");
-            r.body = "{\"help\":\"https://api.neso.energy/api/3/action/help_show?name=datastore_search\",\"success\":false,"
-                     "\"error\":{\"filters\":[" + str("field \"" + key + "\" not in table") + "],\"__type\":\"Validation Error\"}}";
+            r.body =
+                "{\"help\":\"https://api.neso.energy/api/3/action/help_show?name=datastore_search\",\"success\":false,"
+                "\"error\":{\"filters\":["
+                + str("field \"" + key + "\" not in table") + "],\"__type\":\"Validation Error\"}}";
             return r;
         } else {
             return errorReply(Family::Neso, 409, "filters: field \"" + key + "\" not in table");
@@ -171,9 +177,9 @@ Reply Services::datastoreSearch(const Params &q, Secs now, Shape shape) const
         const double tariff = m_model.bsuosTariff(s);
         const double volume = m_model.mix(s).demand * 0.5;
         rows.push_back("{\"_id\":" + std::to_string(id) + "," + str(dayKey) + ":" + str(dateText(*only) + "T00:00:00")
-                       + ",\"Settlement Period\":" + std::to_string(period) + ",\"Volume (MWh)\":"
-                       + num2(volume) + ",\"Actual BSUoS Cost (\xC2\xA3)\":" + num2(volume * tariff) + ","
-                       + str(tariffKey) + ":" + num2(tariff) + "}");
+                       + ",\"Settlement Period\":" + std::to_string(period) + ",\"Volume (MWh)\":" + num2(volume)
+                       + ",\"Actual BSUoS Cost (\xC2\xA3)\":" + num2(volume * tariff) + "," + str(tariffKey) + ":"
+                       + num2(tariff) + "}");
     }
     const long long total = shape == Shape::Empty ? 0 : static_cast<long long>(rows.size());
     std::string records = "[";
@@ -193,14 +199,14 @@ Reply Services::datastoreSearch(const Params &q, Secs now, Shape shape) const
     r.body = "{\"help\":\"https://api.neso.energy/api/3/action/help_show?name=datastore_search\",\"success\":true,"
              "\"result\":{\"include_total\":true,\"limit\":"
         + std::to_string(limit) + ",\"filters\":" + filterEcho + ",\"records_format\":\"objects\",\"resource_id\":"
-        + str(kBsuosResource)
-        + ",\"total_estimation_threshold\":null,\"records\":" + records
-        + ",\"fields\":[{\"id\":\"_id\",\"type\":\"int\"},{\"id\":" + str(dayKey) + ",\"type\":\"timestamp\"},"
+        + str(kBsuosResource) + ",\"total_estimation_threshold\":null,\"records\":" + records
+        + ",\"fields\":[{\"id\":\"_id\",\"type\":\"int\"},{\"id\":" + str(dayKey)
+        + ",\"type\":\"timestamp\"},"
           "{\"id\":\"Settlement Period\",\"type\":\"numeric\"},{\"id\":\"Volume (MWh)\",\"type\":\"numeric\"},"
           "{\"id\":\"Actual BSUoS Cost (\xC2\xA3)\",\"type\":\"numeric\"},{\"id\":"
-        + str(tariffKey) + ",\"type\":\"numeric\"}],\"_links\":{\"start\":" + str(base) + ",\"next\":"
-        + str(base + "&offset=" + std::to_string(offset + limit)) + "},\"total\":" + std::to_string(total)
-        + ",\"total_was_estimated\":false}}";
+        + str(tariffKey) + ",\"type\":\"numeric\"}],\"_links\":{\"start\":" + str(base)
+        + ",\"next\":" + str(base + "&offset=" + std::to_string(offset + limit))
+        + "},\"total\":" + std::to_string(total) + ",\"total_was_estimated\":false}}";
     if (shape == Shape::WrongType)
         r.body = corruptJsonKey(r.body, tariffKey);
     return r;

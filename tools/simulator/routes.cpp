@@ -16,36 +16,27 @@ constexpr const char *kBmrsBase = "/bmrs/api/v1";
 void Simulator::installRoutes()
 {
     const std::string b = kBmrsBase;
-    route(b + "/datasets/FUELHH", [this](const httplib::Request &r, Shape s, Secs now) {
-        return m_services.fuelHh(r.params, now, s);
-    });
-    route(b + "/datasets/FUELINST", [this](const httplib::Request &r, Shape s, Secs now) {
-        return m_services.fuelInst(r.params, now, s);
-    });
-    route(b + "/datasets/FREQ", [this](const httplib::Request &r, Shape s, Secs now) {
-        return m_services.frequency(r.params, now, s);
-    });
-    route(b + "/datasets/NDF", [this](const httplib::Request &r, Shape s, Secs now) {
-        return m_services.ndf(r.params, now, s);
-    });
-    route(b + "/datasets/WINDFOR", [this](const httplib::Request &r, Shape s, Secs now) {
-        return m_services.windForecast(r.params, now, s);
-    });
+    route(b + "/datasets/FUELHH",
+          [this](const httplib::Request &r, Shape s, Secs now) { return m_services.fuelHh(r.params, now, s); });
+    route(b + "/datasets/FUELINST",
+          [this](const httplib::Request &r, Shape s, Secs now) { return m_services.fuelInst(r.params, now, s); });
+    route(b + "/datasets/FREQ",
+          [this](const httplib::Request &r, Shape s, Secs now) { return m_services.frequency(r.params, now, s); });
+    route(b + "/datasets/NDF",
+          [this](const httplib::Request &r, Shape s, Secs now) { return m_services.ndf(r.params, now, s); });
+    route(b + "/datasets/WINDFOR",
+          [this](const httplib::Request &r, Shape s, Secs now) { return m_services.windForecast(r.params, now, s); });
     route(b + "/balancing/settlement/system-prices/([^/]+)", [this](const httplib::Request &r, Shape s, Secs now) {
         return m_services.systemPrices(r.matches[1], now, s);
     });
-    route(b + "/balancing/pricing/market-index", [this](const httplib::Request &r, Shape s, Secs now) {
-        return m_services.marketIndex(r.params, now, s);
-    });
+    route(b + "/balancing/pricing/market-index",
+          [this](const httplib::Request &r, Shape s, Secs now) { return m_services.marketIndex(r.params, now, s); });
     route("/api/3/action/datastore_search", [this](const httplib::Request &r, Shape s, Secs now) {
         return m_services.datastoreSearch(r.params, now, s);
     });
-    route("/sip-model", [this](const httplib::Request &r, Shape s, Secs now) {
-        return m_services.sipModel(r.params, now, s);
-    });
-    route("/bmu-status", [this](const httplib::Request &, Shape s, Secs now) {
-        return m_services.bmuStatus(now, s);
-    });
+    route("/sip-model",
+          [this](const httplib::Request &r, Shape s, Secs now) { return m_services.sipModel(r.params, now, s); });
+    route("/bmu-status", [this](const httplib::Request &, Shape s, Secs now) { return m_services.bmuStatus(now, s); });
     route("/v0/b/([^/]+)/o/(.+)", [this](const httplib::Request &r, Shape s, Secs) {
         return m_services.storageObject(r.matches[1], r.matches[2], r.params, m_control.manifest(), m_origin, s);
     });

@@ -22,7 +22,8 @@ std::string garbageBody(Family family, std::size_t size)
 {
     switch (family) {
     case Family::Kestrane:
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROWSET>\n  <ROW><Status>Generating</Status><Bmu>T_ALDRB-1</Status>\n";
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ROWSET>\n  "
+               "<ROW><Status>Generating</Status><Bmu>T_ALDRB-1</Status>\n";
     case Family::Download: {
         std::string bytes(size ? size : 4096, '\0');
         std::uint32_t x = 2463534242u;
@@ -167,10 +168,17 @@ void Simulator::serve(const httplib::Request &req, httplib::Response &res, const
     } else {
         Shape shape = Shape::Normal;
         switch (fault.mode) {
-        case FaultMode::Empty: shape = Shape::Empty; break;
-        case FaultMode::Bare: shape = Shape::Bare; break;
-        case FaultMode::WrongType: shape = Shape::WrongType; break;
-        default: break;
+        case FaultMode::Empty:
+            shape = Shape::Empty;
+            break;
+        case FaultMode::Bare:
+            shape = Shape::Bare;
+            break;
+        case FaultMode::WrongType:
+            shape = Shape::WrongType;
+            break;
+        default:
+            break;
         }
         reply = build(req, shape, nowUtc());
         if (fault.mode == FaultMode::Garbage && reply.status == 200)

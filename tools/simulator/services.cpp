@@ -10,7 +10,10 @@ namespace wsim {
 
 namespace detail {
 
-Secs lastPublished(Secs now) { return periodStart(now - kPublishDelay); }
+Secs lastPublished(Secs now)
+{
+    return periodStart(now - kPublishDelay);
+}
 
 std::string fmt(const char *f, double v)
 {
@@ -18,8 +21,14 @@ std::string fmt(const char *f, double v)
     std::snprintf(buf, sizeof buf, f, v);
     return buf;
 }
-std::string num2(double v) { return fmt("%.2f", v); }
-std::string num4(double v) { return fmt("%.4f", v); }
+std::string num2(double v)
+{
+    return fmt("%.2f", v);
+}
+std::string num4(double v)
+{
+    return fmt("%.4f", v);
+}
 std::string str(const std::string &s)
 {
     std::string out = "\"";
@@ -55,11 +64,20 @@ std::string xmlEscape(const std::string &s)
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -104,26 +122,46 @@ Family familyOf(const std::string &path)
 const char *reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 202: return "Accepted";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 304: return "Not Modified";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 408: return "Request Timeout";
-    case 409: return "Conflict";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return status < 400 ? "OK" : status < 500 ? "Client Error" : "Server Error";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 202:
+        return "Accepted";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 408:
+        return "Request Timeout";
+    case 409:
+        return "Conflict";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return status < 400 ? "OK" : status < 500 ? "Client Error" : "Server Error";
     }
 }
 
@@ -135,14 +173,16 @@ Reply errorReply(Family family, int status, const std::string &detail)
     switch (family) {
     case Family::Bmrs:
         r.contentType = "application/problem+json; charset=utf-8";
-        r.body = "{\"type\":\"https://tools.ietf.org/html/rfc7231\",\"title\":" + str(reason) + ",\"status\":"
-            + std::to_string(status) + ",\"detail\":" + str(detail) + "}";
+        r.body = "{\"type\":\"https://tools.ietf.org/html/rfc7231\",\"title\":" + str(reason)
+            + ",\"status\":" + std::to_string(status) + ",\"detail\":" + str(detail) + "}";
         break;
     case Family::Neso:
         r.body = "{\"help\":\"https://api.neso.energy/api/3/action/help_show?name=datastore_search\",\"success\":false,"
                  "\"error\":{\"__type\":"
-            + str(status == 404 ? "Not Found Error" : status == 409 ? "Validation Error" : reason) + ",\"message\":"
-            + str(detail) + "}}";
+            + str(status == 404       ? "Not Found Error"
+                      : status == 409 ? "Validation Error"
+                                      : reason)
+            + ",\"message\":" + str(detail) + "}}";
         break;
     case Family::Storage:
         r.body = "{\n  \"error\": {\n    \"code\": " + std::to_string(status) + ",\n    \"message\": " + str(detail)
@@ -176,7 +216,8 @@ std::string corruptJsonKey(const std::string &body, const std::string &key, bool
     std::size_t end = v;
     while (end < body.size() && body[end] != ',' && body[end] != '}' && body[end] != ']')
         ++end;
-    return body.substr(0, v) + "\"" + body.substr(v, end - v) + "\"" + body.substr(end); // a string where a number belongs
+    return body.substr(0, v) + "\"" + body.substr(v, end - v) + "\""
+        + body.substr(end); // a string where a number belongs
 }
 
 } // namespace wsim

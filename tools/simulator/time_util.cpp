@@ -87,8 +87,8 @@ Civil toCivil(Secs t)
 
 Secs fromCivil(int year, int month, int day, int hour, int minute, int second)
 {
-    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay
-        + hour * kHour + minute * kMinute + second;
+    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kDay + hour * kHour
+        + minute * kMinute + second;
 }
 
 int settlementPeriod(Secs t)
@@ -160,10 +160,9 @@ std::optional<Secs> parseIsoDateTime(std::string_view s)
     if (s.size() == 10)
         return parseDate(s);
     int y, mo, d, h, mi, sec = 0;
-    if (s.size() < 16 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != ' ')
-        || s[13] != ':' || !digits(s, 0, 4, y) || !digits(s, 5, 2, mo) || !digits(s, 8, 2, d)
-        || !digits(s, 11, 2, h) || !digits(s, 14, 2, mi) || !validDate(y, mo, d) || h > 23
-        || mi > 59)
+    if (s.size() < 16 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != ' ') || s[13] != ':'
+        || !digits(s, 0, 4, y) || !digits(s, 5, 2, mo) || !digits(s, 8, 2, d) || !digits(s, 11, 2, h)
+        || !digits(s, 14, 2, mi) || !validDate(y, mo, d) || h > 23 || mi > 59)
         return std::nullopt;
     std::size_t pos = 16;
     if (pos < s.size() && s[pos] == ':') {

@@ -39,8 +39,14 @@ inline Secs floorTo(Secs t, Secs step)
         --q;
     return q * step;
 }
-inline Secs dayStart(Secs t) { return floorTo(t, kDay); }
-inline Secs periodStart(Secs t) { return floorTo(t, kHalfHour); }
+inline Secs dayStart(Secs t)
+{
+    return floorTo(t, kDay);
+}
+inline Secs periodStart(Secs t)
+{
+    return floorTo(t, kHalfHour);
+}
 
 // Settlement period of an instant: (UTC hour * 60 + minute) / 30 + 1.
 int settlementPeriod(Secs t);
@@ -48,10 +54,10 @@ int settlementPeriod(Secs t);
 int weekday(Secs t);
 int dayOfYear(Secs t);
 
-std::string isoZ(Secs t);              // 2025-06-10T09:30:00Z
-std::string dateText(Secs t);          // 2025-06-10
-std::string kestraneDay(Secs t);       // 10-Jun-2025
-std::string kestraneDateTime(Secs t);  // 10/06/2025 00:00:00
+std::string isoZ(Secs t);             // 2025-06-10T09:30:00Z
+std::string dateText(Secs t);         // 2025-06-10
+std::string kestraneDay(Secs t);      // 10-Jun-2025
+std::string kestraneDateTime(Secs t); // 10/06/2025 00:00:00
 
 // "2025-06-10T09:30:00Z", with optional seconds, fraction, "Z" or "+hh:mm"
 // offset; a bare date is midnight. Text without a zone is taken as UTC.

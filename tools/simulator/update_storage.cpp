@@ -128,7 +128,10 @@ std::string Services::linuxPackageObject(int build) const
     return "releases/" + m_releaseKey + "/" + m_releaseKey + "_" + std::to_string(build) + "_amd64.deb";
 }
 
-std::string Services::publicKeyBase64() { return base64(testKeyPair().pk, crypto_sign_PUBLICKEYBYTES); }
+std::string Services::publicKeyBase64()
+{
+    return base64(testKeyPair().pk, crypto_sign_PUBLICKEYBYTES);
+}
 
 std::string Services::manifestJson(const ManifestConfig &manifest, const std::string &origin) const
 {
@@ -142,18 +145,21 @@ std::string Services::manifestJson(const ManifestConfig &manifest, const std::st
     const std::string packageUrl = manifest.installerUrl ? origin + "/v0/b/" + m_bucket + "/o/" + object + "?alt=media"
                                                          : std::string();
     const std::string build = std::to_string(manifest.build);
-    return "{\n  \"webBuildNumber\": " + std::to_string(manifest.build + 3) + ",\n  \"minWebBuild\": 1,\n"
-           "  \"androidBuildNumber\": " + std::to_string(manifest.build + 11) + ",\n  \"androidVersion\": \"0.1."
-        + std::to_string(manifest.build + 11) + "\",\n  \"minAndroidBuild\": 1,\n  \"apkUrl\": \"" + origin + "/downloads/"
-        + m_releaseKey + ".apk\",\n  \"iosAppStoreId\": \"0000000000\",\n  \"windowsBuildNumber\": "
-        + build + ",\n  \"minWindowsBuild\": " + std::to_string(manifest.minBuild)
-        + ",\n  \"windowsVersion\": \"0.1." + build + "\",\n  \"windowsInstallerUrl\": " + str(url)
+    return "{\n  \"webBuildNumber\": " + std::to_string(manifest.build + 3)
+        + ",\n  \"minWebBuild\": 1,\n"
+          "  \"androidBuildNumber\": "
+        + std::to_string(manifest.build + 11) + ",\n  \"androidVersion\": \"0.1." + std::to_string(manifest.build + 11)
+        + "\",\n  \"minAndroidBuild\": 1,\n  \"apkUrl\": \"" + origin + "/downloads/" + m_releaseKey
+        + ".apk\",\n  \"iosAppStoreId\": \"0000000000\",\n  \"windowsBuildNumber\": " + build
+        + ",\n  \"minWindowsBuild\": " + std::to_string(manifest.minBuild) + ",\n  \"windowsVersion\": \"0.1." + build
+        + "\",\n  \"windowsInstallerUrl\": " + str(url)
         + ",\n  \"windowsInstallerSize\": " + std::to_string(bytes.size()) + ",\n  \"windowsInstallerSignature\": \""
         + signatureBase64("windows", manifest.build, bytes) + "\",\n  \"linuxBuildNumber\": " + build
         + ",\n  \"minLinuxBuild\": " + std::to_string(manifest.minBuild) + ",\n  \"linuxVersion\": \"0.1." + build
-        + "\",\n  \"linuxPackageUrl\": " + str(packageUrl) + ",\n  \"linuxPackageSize\": " + std::to_string(package.size())
-        + ",\n  \"linuxPackageSignature\": \"" + signatureBase64("linux", manifest.build, package)
-        + "\",\n  \"releaseNotes\": \"Build " + build + ": simulated release for local testing.\"\n}\n";
+        + "\",\n  \"linuxPackageUrl\": " + str(packageUrl)
+        + ",\n  \"linuxPackageSize\": " + std::to_string(package.size()) + ",\n  \"linuxPackageSignature\": \""
+        + signatureBase64("linux", manifest.build, package) + "\",\n  \"releaseNotes\": \"Build " + build
+        + ": simulated release for local testing.\"\n}\n";
 }
 
 Reply Services::storageObject(const std::string &bucket, const std::string &object, const Params &q,
@@ -188,9 +194,11 @@ Reply Services::storageObject(const std::string &bucket, const std::string &obje
     Reply r;
     if (!alt || *alt != "media") { // object metadata, as the storage REST API answers without alt=media
         r.body = "{\n  \"name\": " + str(object) + ",\n  \"bucket\": " + str(bucket)
-            + ",\n  \"generation\": \"1718000000000000\",\n  \"metageneration\": \"1\",\n  \"contentType\": \"application/json\",\n"
+            + ",\n  \"generation\": \"1718000000000000\",\n  \"metageneration\": \"1\",\n  \"contentType\": "
+              "\"application/json\",\n"
               "  \"size\": \""
-            + std::to_string(body.size()) + "\",\n  \"contentEncoding\": \"identity\",\n  \"contentDisposition\": \"inline\"\n}";
+            + std::to_string(body.size())
+            + "\",\n  \"contentEncoding\": \"identity\",\n  \"contentDisposition\": \"inline\"\n}";
         return r;
     }
     if (shape == Shape::Empty)
@@ -204,7 +212,8 @@ Reply Services::storageObject(const std::string &bucket, const std::string &obje
 
 Reply Services::installer(int build, Shape shape) const
 {
-    return releaseFile("application/octet-stream", &Services::installerBytes, build, shape, m_releaseKey + "-setup.exe");
+    return releaseFile("application/octet-stream", &Services::installerBytes, build, shape,
+                       m_releaseKey + "-setup.exe");
 }
 
 } // namespace wsim

@@ -16,9 +16,7 @@ std::function<VersionInfo()> &versionSource()
 
 std::function<bool(const QUrl &)> &urlOpener()
 {
-    static std::function<bool(const QUrl &)> opener = [](const QUrl &url) {
-        return QDesktopServices::openUrl(url);
-    };
+    static std::function<bool(const QUrl &)> opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     return opener;
 }
 
@@ -93,8 +91,7 @@ QString AboutFooterState::rightsLine(int year, const QString &companyName)
 QUrl AboutFooterState::supportMailto(const QString &email, const QString &appName)
 {
     const QString subject = appName + QStringLiteral(" \u2014 Support");
-    const QByteArray uri = QByteArrayLiteral("mailto:")
-        + email.toUtf8().toPercentEncoding(QByteArrayLiteral("@+"))
+    const QByteArray uri = QByteArrayLiteral("mailto:") + email.toUtf8().toPercentEncoding(QByteArrayLiteral("@+"))
         + QByteArrayLiteral("?subject=") + formEncode(subject);
     return QUrl::fromEncoded(uri, QUrl::StrictMode);
 }
@@ -111,9 +108,8 @@ void AboutFooterState::setUrlOpener(std::function<bool(const QUrl &)> opener)
 
 void AboutFooterState::loadVersion()
 {
-    const VersionInfo info = versionSource()
-        ? versionSource()()
-        : VersionInfo{QCoreApplication::applicationVersion(), QString()};
+    const VersionInfo info = versionSource() ? versionSource()()
+                                             : VersionInfo{QCoreApplication::applicationVersion(), QString()};
     m_version = info.version;
     m_build = info.buildNumber;
 }

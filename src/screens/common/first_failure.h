@@ -26,7 +26,10 @@ namespace wattmere {
 class FirstFailure
 {
 public:
-    FirstFailure() : m_first(std::make_shared<std::exception_ptr>()) {}
+    FirstFailure()
+        : m_first(std::make_shared<std::exception_ptr>())
+    {
+    }
 
     // Awaits `task`; its value, or nothing when it failed (the failure is
     // recorded unless an earlier one was).

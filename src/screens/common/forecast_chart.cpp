@@ -110,8 +110,7 @@ QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, 
     QList<charts::TooltipEntry> out;
     for (const charts::TouchedPoint &p : touched) {
         const bool forecastLine = p.series == 0;
-        QString text = (forecastLine ? QStringLiteral("Forecast: ") : QStringLiteral("Actual: "))
-                       + gigawatts(p.y, 2);
+        QString text = (forecastLine ? QStringLiteral("Forecast: ") : QStringLiteral("Actual: ")) + gigawatts(p.y, 2);
         if (style.tooltipLabelLine)
             text = labelAt(labels, p.x) + QLatin1Char('\n') + text;
         out.append({text, forecastLine ? style.forecastColour : style.actualColour});

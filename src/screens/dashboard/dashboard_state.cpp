@@ -232,20 +232,21 @@ QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::option
     const double sell = latest.systemSellPrice;
     const qint64 n = latest.settlementPeriod;
     const ValueCard niv{QStringLiteral("Net Imbalance Volume"),
-                       format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1),
-                                      u" MWh"),
-                       QStringLiteral("balance"), palette::kBlue};
+                        format::framed(u"",
+                                       format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1),
+                                       u" MWh"),
+                        QStringLiteral("balance"), palette::kBlue};
     std::optional<ValueCard> index;
     if (marketIndexPrice)
         index = ValueCard{QStringLiteral("Market Index Price"), format::poundsPerMwh(*marketIndexPrice),
-                         QStringLiteral("show_chart"), palette::kAmber};
+                          QStringLiteral("show_chart"), palette::kAmber};
 
     QList<QList<ValueCard>> rows;
     if (std::abs(buy - sell) > 2.0) {
         rows.append({ValueCard{QStringLiteral("System Buy Price (SP %1)").arg(n), format::poundsPerMwh(buy),
-                              QStringLiteral("arrow_upward"), palette::kRed},
+                               QStringLiteral("arrow_upward"), palette::kRed},
                      ValueCard{QStringLiteral("System Sell Price (SP %1)").arg(n), format::poundsPerMwh(sell),
-                              QStringLiteral("arrow_downward"), palette::kGreen}});
+                               QStringLiteral("arrow_downward"), palette::kGreen}});
         QList<ValueCard> second;
         if (index)
             second.append(*index);
@@ -255,7 +256,7 @@ QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::option
         const double mean = (buy + sell) / 2.0;
         const QRgb colour = mean < 50 ? palette::kGreen : mean < 100 ? palette::kAmber : palette::kRed;
         QList<ValueCard> first{ValueCard{QStringLiteral("Imbalance Price (SP %1)").arg(n), format::poundsPerMwh(mean),
-                                       QStringLiteral("currency_pound"), colour}};
+                                         QStringLiteral("currency_pound"), colour}};
         if (index)
             first.append(*index);
         rows.append(first);
@@ -276,8 +277,8 @@ ValueCard frequencyCard(std::optional<double> hz, qint64 period)
     if (!hz)
         return {QStringLiteral("Settlement Period"), QStringLiteral("SP %1").arg(period), QStringLiteral("schedule")};
     return {QStringLiteral("System Frequency"),
-            format::framed(u"", format::fixedOf(format::Quantity::Frequency, *hz, 3), u" Hz"),
-            QStringLiteral("waves"), frequencyColour(*hz)};
+            format::framed(u"", format::fixedOf(format::Quantity::Frequency, *hz, 3), u" Hz"), QStringLiteral("waves"),
+            frequencyColour(*hz)};
 }
 
 FuelRow fuelRow(const QString &fuelType, double generation, double total)
@@ -286,8 +287,10 @@ FuelRow fuelRow(const QString &fuelType, double generation, double total)
     // A share of a total no system could reach (or that overflowed) is no share.
     const bool shared = format::isPhysical(total, format::Quantity::Power);
     return {fuelType, FuelColour::forTypeRgb(fuelType), fraction,
-            format::framed(u"", format::fixedOf(format::Quantity::Power, generation, 1, 1000.0), u" GW") + QStringLiteral("  ")
-                + (shared ? format::fixed(fraction * 100.0, 0) + QLatin1Char('%') : QString::fromUtf16(format::kNoValue))};
+            format::framed(u"", format::fixedOf(format::Quantity::Power, generation, 1, 1000.0), u" GW")
+                + QStringLiteral("  ")
+                + (shared ? format::fixed(fraction * 100.0, 0) + QLatin1Char('%')
+                          : QString::fromUtf16(format::kNoValue))};
 }
 
 QList<charts::RingSection> ringSections(const QList<FuelTotal> &totals)

@@ -42,11 +42,11 @@ namespace dashboard {
 // The result of one load.
 struct DashboardData
 {
-    QList<FuelInstRecord> fuel;         // FUELINST, or the FUELHH fallback
-    QList<SystemPricesRecord> prices;   // the settlement date's, reply order
+    QList<FuelInstRecord> fuel;       // FUELINST, or the FUELHH fallback
+    QList<SystemPricesRecord> prices; // the settlement date's, reply order
     std::optional<double> marketIndexPrice;
     std::optional<double> frequency;
-    QDateTime fetchedAt;                // UTC, when the load began
+    QDateTime fetchedAt; // UTC, when the load began
 };
 
 // Runs the dashboard's requests for the moment `now`: FUELINST, system prices
@@ -95,7 +95,7 @@ struct ValueCard
 {
     QString label;
     QString value;
-    QString icon;            // Material icon ligature
+    QString icon;                // Material icon ligature
     QRgb colour = palette::kSky; // the card's default accent unless given
 
     friend bool operator==(const ValueCard &, const ValueCard &) = default;
@@ -114,7 +114,7 @@ struct FuelRow
 {
     QString fuelType;
     QRgb colour;
-    double fraction; // of the bar: generation / total, 0 when total <= 0
+    double fraction;   // of the bar: generation / total, 0 when total <= 0
     QString valueText; // "9.0 GW  32%"
 
     friend bool operator==(const FuelRow &, const FuelRow &) = default;

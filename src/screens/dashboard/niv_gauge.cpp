@@ -28,9 +28,8 @@ double clampTo(double v, double lo, double hi)
 
 QList<SystemPricesRecord> sortedByPeriod(QList<SystemPricesRecord> records)
 {
-    std::stable_sort(records.begin(), records.end(), [](const auto &a, const auto &b) {
-        return a.settlementPeriod < b.settlementPeriod;
-    });
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto &a, const auto &b) { return a.settlementPeriod < b.settlementPeriod; });
     return records;
 }
 
@@ -64,7 +63,8 @@ std::optional<QString> buildTrend(QList<SystemPricesRecord> records)
 QString nivLine(const SystemPricesRecord &latest)
 {
     return QStringLiteral("NIV: %1  •  SP %2")
-        .arg(format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 0), u" MWh"))
+        .arg(
+            format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 0), u" MWh"))
         .arg(latest.settlementPeriod);
 }
 
@@ -72,8 +72,8 @@ TrendBadgeStyle trendBadgeStyle(const QString &trend)
 {
     const bool tightening = trend == QStringLiteral("Tightening");
     const QRgb colour = tightening ? palette::kRed : palette::kBlue;
-    return {tightening ? QStringLiteral("↗ Tightening") : QStringLiteral("↘ Easing"),
-            QColor::fromRgba(colour), palette::withAlpha(colour, 30), palette::withAlpha(colour, 80)};
+    return {tightening ? QStringLiteral("↗ Tightening") : QStringLiteral("↘ Easing"), QColor::fromRgba(colour),
+            palette::withAlpha(colour, 30), palette::withAlpha(colour, 80)};
 }
 
 namespace gauge {
@@ -247,12 +247,10 @@ QList<Element> layout(double width, double range, double niv, const QList<NivMar
     out.append(current);
 
     const QColor muted = QColor::fromRgba(palette::kSlate);
-    out.append(text({0, kHeight - 12, w / 2, 12}, muted, leftScaleLabel(range), 9,
-                    Qt::AlignLeft | Qt::AlignBottom));
-    out.append(text({w / 2 - 5, kHeight - 12, 20, 12}, muted, QStringLiteral("0"), 9,
-                    Qt::AlignLeft | Qt::AlignBottom));
-    out.append(text({w / 2, kHeight - 12, w / 2, 12}, muted, rightScaleLabel(range), 9,
-                    Qt::AlignRight | Qt::AlignBottom));
+    out.append(text({0, kHeight - 12, w / 2, 12}, muted, leftScaleLabel(range), 9, Qt::AlignLeft | Qt::AlignBottom));
+    out.append(text({w / 2 - 5, kHeight - 12, 20, 12}, muted, QStringLiteral("0"), 9, Qt::AlignLeft | Qt::AlignBottom));
+    out.append(
+        text({w / 2, kHeight - 12, w / 2, 12}, muted, rightScaleLabel(range), 9, Qt::AlignRight | Qt::AlignBottom));
     return out;
 }
 

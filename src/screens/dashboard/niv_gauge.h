@@ -31,10 +31,10 @@ QString nivLine(const SystemPricesRecord &latest);
 
 struct TrendBadgeStyle
 {
-    QString text;       // "↗ Tightening" / "↘ Easing"
+    QString text; // "↗ Tightening" / "↘ Easing"
     QColor textColour;
-    QColor background;  // alpha 30
-    QColor border;      // alpha 80
+    QColor background; // alpha 30
+    QColor border;     // alpha 80
 };
 TrendBadgeStyle trendBadgeStyle(const QString &trend);
 
@@ -80,11 +80,11 @@ struct Element
     Kind kind = Kind::Rect;
     QRectF rect;
     QColor colour;
-    qreal radius = 0.0;        // corner radius of a Rect
+    qreal radius = 0.0; // corner radius of a Rect
     QString text;
-    qreal fontSize = 0.0;      // pixels
-    Qt::Alignment alignment;   // of a Text inside its rect
-    QColor shadow;             // of a Circle; invalid: none
+    qreal fontSize = 0.0;    // pixels
+    Qt::Alignment alignment; // of a Text inside its rect
+    QColor shadow;           // of a Circle; invalid: none
     qreal shadowBlur = 0.0;
 
     friend bool operator==(const Element &, const Element &) = default;
@@ -110,7 +110,7 @@ struct HistoryLabel
     QList<qint64> periods; // the periods it stands for
     QRectF rect;           // the text starts at the left edge
     QColor colour;
-    int row = 0;           // 0 next to the marks, 1 above
+    int row = 0; // 0 next to the marks, 1 above
 };
 QList<HistoryLabel> historyLabels(double width, double range, const QList<NivMark> &history);
 // "30", "30–32", "30–31, 34".

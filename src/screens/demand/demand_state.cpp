@@ -74,8 +74,8 @@ QCoro::Task<> DemandState::loadData()
         [this](const DemandData &data) { m_chart->setData(content(data)); });
 }
 
-QCoro::Task<DemandState::DemandData> DemandState::fetch(BmrsService *service, Lookahead lookahead,
-                                                                    QDateTime now, QTimeZone localZone)
+QCoro::Task<DemandState::DemandData> DemandState::fetch(BmrsService *service, Lookahead lookahead, QDateTime now,
+                                                        QTimeZone localZone)
 {
     const QString day = format::date(now, kApiFmt);
     FirstFailure failures;
@@ -133,8 +133,7 @@ QList<NdfRecord> DemandState::latestPerPeriod(const QList<NdfRecord> &rows)
     return held.values();
 }
 
-DemandState::DemandData DemandState::todayData(const QList<NdfRecord> &ndf,
-                                                           const QList<FuelHhRecord> &fuelHh)
+DemandState::DemandData DemandState::todayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh)
 {
     const QList<NdfRecord> rows = latestPerPeriod(ndf);
     QHash<qint64, double> actualByPeriod;
@@ -153,9 +152,8 @@ DemandState::DemandData DemandState::todayData(const QList<NdfRecord> &ndf,
     return data;
 }
 
-DemandState::DemandData DemandState::twoDayData(const QList<NdfRecord> &ndf,
-                                                            const QList<FuelHhRecord> &fuelHh,
-                                                            const QDateTime &now, const QTimeZone &localZone)
+DemandState::DemandData DemandState::twoDayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh,
+                                                const QDateTime &now, const QTimeZone &localZone)
 {
     const QDateTime utcNow = now.toUTC();
     const Window window = windowFor(utcNow);

@@ -108,8 +108,8 @@ private:
     static DemandData todayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh);
     // Rolling mode: `ndf` holds today's, tomorrow's and the next day's rows
     // joined in that order; labels are written in `localZone`.
-    static DemandData twoDayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh,
-                                 const QDateTime &now, const QTimeZone &localZone);
+    static DemandData twoDayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh, const QDateTime &now,
+                                 const QTimeZone &localZone);
     // The chart, legend and cards for one result.
     static ForecastChartData content(const DemandData &data);
     static ForecastChartStyle chartStyle();
@@ -117,8 +117,7 @@ private:
     static int labelInterval(int labelCount);
 
     QCoro::Task<> loadData();
-    static QCoro::Task<DemandData> fetch(BmrsService *service, Lookahead lookahead, QDateTime now,
-                                         QTimeZone localZone);
+    static QCoro::Task<DemandData> fetch(BmrsService *service, Lookahead lookahead, QDateTime now, QTimeZone localZone);
 
     std::shared_ptr<BmrsService> m_service;
     LoadStatus *m_status;

@@ -180,9 +180,8 @@ KestraneBsuosChart::KestraneBsuosChart(QObject *parent)
 {
     m_content = kestrane::bsuosContent({}, {});
     m_bottomLabeler.setFunction([this](double x) { return kestrane::bsuosBottomLabel(m_content.days, x); });
-    m_tooltips.setLineFunction([this](const QList<charts::TouchedPoint> &touched) {
-        return kestrane::bsuosTooltip(touched, m_content.days);
-    });
+    m_tooltips.setLineFunction(
+        [this](const QList<charts::TouchedPoint> &touched) { return kestrane::bsuosTooltip(touched, m_content.days); });
 }
 
 void KestraneBsuosChart::setData(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip,

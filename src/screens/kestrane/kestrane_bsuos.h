@@ -44,8 +44,8 @@ int bsuosLabelStep(qsizetype dayCount);
 // What the BSUoS view's load could not get.
 struct BsuosGaps
 {
-    int daysRequested = 0; // BSUoS days asked for
-    int daysFailed = 0;    // of those, days whose request failed
+    int daysRequested = 0;  // BSUoS days asked for
+    int daysFailed = 0;     // of those, days whose request failed
     bool sipFailed = false; // the SIP-model call failed
 };
 
@@ -72,8 +72,7 @@ QString bsuosBottomLabel(const QList<DailyPoint> &days, double x);
 // "{first} to {last}" ("dd MMM yyyy"); "" without days.
 QString bsuosRangeText(const QList<DailyPoint> &days);
 // Tooltip: "{dd MMM}\n{BSUoS|Avg SIP}: £{y}/MWh" per touched point.
-QList<charts::TooltipEntry> bsuosTooltip(const QList<charts::TouchedPoint> &touched,
-                                         const QList<DailyPoint> &days);
+QList<charts::TooltipEntry> bsuosTooltip(const QList<charts::TouchedPoint> &touched, const QList<DailyPoint> &days);
 
 } // namespace kestrane
 

@@ -27,8 +27,8 @@ struct ValueCard
 {
     QString label;
     QString value;
-    QString icon;   // Material icon ligature name
-    QColor colour;  // the icon's colour
+    QString icon;  // Material icon ligature name
+    QColor colour; // the icon's colour
     bool operator==(const ValueCard &) const = default;
 };
 

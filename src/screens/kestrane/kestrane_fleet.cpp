@@ -65,7 +65,8 @@ FleetContent fleetContent(const QList<BmuStatusRecord> &rows, const QString &fil
         if (shownUnder(filter, row.status))
             content.shown.append(row);
     }
-    content.heading = QStringLiteral("Settlement Period %1  \u2022  %2 units").arg(content.period).arg(content.shown.size());
+    content.heading =
+        QStringLiteral("Settlement Period %1  \u2022  %2 units").arg(content.period).arg(content.shown.size());
     const auto gw = [](double mw) {
         return format::framed(u"", format::fixedOf(format::Quantity::Power, mw, 1, 1000.0), u" GW");
     };
@@ -130,9 +131,9 @@ QVariant KestraneBmuRows::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> KestraneBmuRows::roleNames() const
 {
-    return {{NameRole, "bmuName"},           {DotColourRole, "dotColour"},
-            {BadgeTextRole, "badgeText"},     {StatusColourRole, "statusColour"},
-            {BadgeFillRole, "badgeFill"},     {BadgeBorderRole, "badgeBorder"},
+    return {{NameRole, "bmuName"},        {DotColourRole, "dotColour"},
+            {BadgeTextRole, "badgeText"}, {StatusColourRole, "statusColour"},
+            {BadgeFillRole, "badgeFill"}, {BadgeBorderRole, "badgeBorder"},
             {FpnTextRole, "fpnText"}};
 }
 

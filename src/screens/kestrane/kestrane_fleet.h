@@ -15,8 +15,8 @@ namespace wattmere {
 
 namespace kestrane {
 
-inline const QStringList kFleetFilters{QStringLiteral("All"), QStringLiteral("Generating"),
-                                       QStringLiteral("Margin"), QStringLiteral("Offline")};
+inline const QStringList kFleetFilters{QStringLiteral("All"), QStringLiteral("Generating"), QStringLiteral("Margin"),
+                                       QStringLiteral("Offline")};
 
 // Badge colour of a status, by exact comparison of the whole text: green
 // "Generating", amber "Margin", blue "Demand", red anything else.
@@ -33,13 +33,13 @@ QString fpnText(double fpn);
 
 struct FleetContent
 {
-    double generatingFpn = 0; // MW, units whose status is exactly "Generating"
-    double available = 0;     // MW, MEL of every unit
-    double forecast = 0;      // MW, forecast output of every unit
-    qint64 period = 0;        // settlement period of the first input row
+    double generatingFpn = 0;     // MW, units whose status is exactly "Generating"
+    double available = 0;         // MW, MEL of every unit
+    double forecast = 0;          // MW, forecast output of every unit
+    qint64 period = 0;            // settlement period of the first input row
     QList<BmuStatusRecord> shown; // units under the filter, order kept
-    QString heading;          // "Settlement Period {p}  •  {n} units"
-    QList<ValueCard> cards;   // "Generating FPN", "Available (MEL)", "Forecast"
+    QString heading;              // "Settlement Period {p}  •  {n} units"
+    QList<ValueCard> cards;       // "Generating FPN", "Available (MEL)", "Forecast"
 };
 // `rows` must not be empty (the view shows "No fleet data available" then).
 // Aggregate rows are left out of the units; totals are over every unit

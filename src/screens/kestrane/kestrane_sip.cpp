@@ -77,9 +77,8 @@ SipContent sipContent(const QList<SipModelRecord> &rows, int currentSp)
         latestActual = actual.points.last().y();
 
     std::optional<double> base;
-    const auto current = std::find_if(sorted.cbegin(), sorted.cend(), [currentSp](const SipModelRecord &r) {
-        return r.settlementPeriod == currentSp;
-    });
+    const auto current = std::find_if(sorted.cbegin(), sorted.cend(),
+                                      [currentSp](const SipModelRecord &r) { return r.settlementPeriod == currentSp; });
     if (current != sorted.cend())
         base = current->sipBase;
 

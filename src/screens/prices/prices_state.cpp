@@ -125,16 +125,16 @@ QList<ValueCard> cards(const SystemPricesRecord &latest)
     const QString n = QString::number(latest.settlementPeriod);
     return {
         ValueCard{QStringLiteral("SBP (SP %1)").arg(n), format::poundsPerMwh(latest.systemBuyPrice),
-                 QStringLiteral("arrow_upward"), kSbp},
+                  QStringLiteral("arrow_upward"), kSbp},
         ValueCard{QStringLiteral("SSP (SP %1)").arg(n), format::poundsPerMwh(latest.systemSellPrice),
-                 QStringLiteral("arrow_downward"), kSsp},
-        ValueCard{QStringLiteral("NIV"), format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1), u" MWh"),
-                 QStringLiteral("balance"), kNivCard},
+                  QStringLiteral("arrow_downward"), kSsp},
+        ValueCard{QStringLiteral("NIV"),
+                  format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1),
+                                 u" MWh"),
+                  QStringLiteral("balance"), kNivCard},
         ValueCard{QStringLiteral("Replacement Price"),
-                 latest.replacementPrice
-                     ? format::poundsPerMwh(*latest.replacementPrice)
-                     : kDash,
-                 QStringLiteral("swap_horiz"), std::nullopt},
+                  latest.replacementPrice ? format::poundsPerMwh(*latest.replacementPrice) : kDash,
+                  QStringLiteral("swap_horiz"), std::nullopt},
     };
 }
 
@@ -383,11 +383,11 @@ QVariantList PricesState::cardList() const
     if (!m_view.latest)
         return out;
     for (const prices::ValueCard &card : prices::cards(*m_view.latest)) {
-        out.append(QVariantMap{{QStringLiteral("label"), card.label},
-                               {QStringLiteral("value"), card.value},
-                               {QStringLiteral("icon"), card.icon},
-                               {QStringLiteral("colour"),
-                                QColor::fromRgba(card.colour.value_or(prices::kDefaultCard))}});
+        out.append(
+            QVariantMap{{QStringLiteral("label"), card.label},
+                        {QStringLiteral("value"), card.value},
+                        {QStringLiteral("icon"), card.icon},
+                        {QStringLiteral("colour"), QColor::fromRgba(card.colour.value_or(prices::kDefaultCard))}});
     }
     return out;
 }

@@ -52,7 +52,10 @@ inline constexpr QRgb kDefaultCard = palette::kSky;
 // The provider whose rows are dropped everywhere on this screen.
 inline constexpr char kDroppedProvider[] = "N2EXMIDP";
 // The first day the date picker offers.
-inline QDate firstPickableDate() { return QDate(2020, 1, 1); }
+inline QDate firstPickableDate()
+{
+    return QDate(2020, 1, 1);
+}
 
 // The result of one load.
 struct PricesData
@@ -78,13 +81,13 @@ struct ProviderRows
 // Values derived from one load.
 struct PricesView
 {
-    QList<SystemPricesRecord> sortedPrices;     // ascending period (stable)
-    std::optional<SystemPricesRecord> latest;   // last of sortedPrices
-    QList<ProviderRows> providers;              // usable rows, first-occurrence order
-    QMap<qint64, double> averageMid;            // period → mean price of usable rows
-    QList<qint64> tablePeriods;                 // union of periods, descending
+    QList<SystemPricesRecord> sortedPrices;          // ascending period (stable)
+    std::optional<SystemPricesRecord> latest;        // last of sortedPrices
+    QList<ProviderRows> providers;                   // usable rows, first-occurrence order
+    QMap<qint64, double> averageMid;                 // period → mean price of usable rows
+    QList<qint64> tablePeriods;                      // union of periods, descending
     QMap<qint64, SystemPricesRecord> pricesByPeriod; // the later row wins
-    QDate day;                                  // the settlement day shown
+    QDate day;                                       // the settlement day shown
 };
 PricesView derive(const PricesData &data);
 
@@ -93,8 +96,8 @@ struct ValueCard
 {
     QString label;
     QString value;
-    QString icon;                // Material icon ligature
-    std::optional<QRgb> colour;  // none: the card's default
+    QString icon;               // Material icon ligature
+    std::optional<QRgb> colour; // none: the card's default
 
     friend bool operator==(const ValueCard &, const ValueCard &) = default;
 };
@@ -170,11 +173,11 @@ private:
 struct TableRow
 {
     qint64 period = 0;
-    QString time;     // "23:00"
-    QString sbp;      // "£71.20" or "—"
+    QString time; // "23:00"
+    QString sbp;  // "£71.20" or "—"
     QString ssp;
     QString avgMid;
-    QString niv;      // "+123.4" or "—"
+    QString niv; // "+123.4" or "—"
     QRgb nivColour = kSecondary;
     bool shaded = false; // the 2nd, 4th, … row
 

@@ -59,7 +59,7 @@ private:
     // The result of one load.
     struct WindData
     {
-        QList<WindForecastRecord> forecast;  // as received
+        QList<WindForecastRecord> forecast;    // as received
         QMap<qint64, double> actualByHalfHour; // MW of "WIND" per half-hour number
     };
 

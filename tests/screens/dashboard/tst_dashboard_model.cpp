@@ -134,7 +134,8 @@ private Q_SLOTS:
         QTest::newRow("none") << QList<MarketIndexRecord>{} << std::optional<double>();
         // The service sends a provider without trades as price 0, volume 0.
         QTest::newRow("latest period, rows without volume left out")
-            << QList<MarketIndexRecord>{{20, apx, 80, 400}, {20, n2ex, 0, 0}, {19, apx, 300, 10}} << std::optional<double>(80);
+            << QList<MarketIndexRecord>{{20, apx, 80, 400}, {20, n2ex, 0, 0}, {19, apx, 300, 10}}
+            << std::optional<double>(80);
         QTest::newRow("a zero price with volume is a price")
             << QList<MarketIndexRecord>{{20, apx, 80, 400}, {20, n2ex, 0, 12}} << std::optional<double>(40);
         QTest::newRow("latest period listed last")
@@ -143,7 +144,8 @@ private Q_SLOTS:
         QTest::newRow("newest period untraded: the latest traded one")
             << QList<MarketIndexRecord>{{21, apx, 0, 0}, {21, n2ex, 0, 0}, {20, apx, 70.5, 100}, {20, n2ex, 0, 0}}
             << std::optional<double>(70.5);
-        QTest::newRow("nothing traded") << QList<MarketIndexRecord>{{21, apx, 0, 0}, {21, n2ex, 0, 0}} << std::optional<double>();
+        QTest::newRow("nothing traded") << QList<MarketIndexRecord>{{21, apx, 0, 0}, {21, n2ex, 0, 0}}
+                                        << std::optional<double>();
         QTest::newRow("one row") << QList<MarketIndexRecord>{{7, n2ex, -12.5, 3}} << std::optional<double>(-12.5);
     }
     void marketIndex()
@@ -160,16 +162,17 @@ private Q_SLOTS:
     {
         const QDateTime t = utc("2026-12-14T09:00:00");
         const QList<FuelHhRecord> hh{{"2026-12-14", 19, "WIND", 9000, t, t}, {"2026-12-14", 19, "CCGT", 7000.5, t, t}};
-        QCOMPARE(fuelFromHalfHourly(hh),
-                 (QList<FuelInstRecord>{{19, "WIND", 9000, t}, {19, "CCGT", 7000.5, t}}));
+        QCOMPARE(fuelFromHalfHourly(hh), (QList<FuelInstRecord>{{19, "WIND", 9000, t}, {19, "CCGT", 7000.5, t}}));
     }
 
     void halfHourlyFallbackTakesTheLatestPublishedPeriod()
     {
         // The current half hour is published only when it ends.
         const QDateTime t = utc("2026-12-14T09:00:00");
-        const QList<FuelHhRecord> hh{{"2026-12-14", 18, "WIND", 8000, t, t}, {"2026-12-14", 19, "WIND", 9000, t, t},
-                                     {"2026-12-14", 19, "CCGT", 7000, t, t}, {"2026-12-14", 2, "CCGT", 1, t, t}};
+        const QList<FuelHhRecord> hh{{"2026-12-14", 18, "WIND", 8000, t, t},
+                                     {"2026-12-14", 19, "WIND", 9000, t, t},
+                                     {"2026-12-14", 19, "CCGT", 7000, t, t},
+                                     {"2026-12-14", 2, "CCGT", 1, t, t}};
         QStringList kept;
         for (const FuelHhRecord &r : latestPeriodRows(hh))
             kept << QStringLiteral("%1 %2").arg(r.settlementPeriod).arg(r.fuelType);
@@ -181,13 +184,13 @@ private Q_SLOTS:
     {
         // Two WIND records sum into one; a negative interconnector lowers the
         // total; equal totals keep their first-appearance order.
-        const QList<FuelInstRecord> fuel{{20, "CCGT", 5000}, {20, "WIND", 4000}, {20, "INTFR", -1000},
+        const QList<FuelInstRecord> fuel{{20, "CCGT", 5000}, {20, "WIND", 4000},    {20, "INTFR", -1000},
                                          {20, "WIND", 5000}, {20, "NUCLEAR", 5000}, {20, "COAL", 0}};
         const QList<FuelTotal> totals = fuelTotals(fuel);
-        QCOMPARE(totals, (QList<FuelTotal>{{"CCGT", 5000}, {"WIND", 9000}, {"INTFR", -1000},
-                                           {"NUCLEAR", 5000}, {"COAL", 0}}));
-        QCOMPARE(rankedFuels(totals), (QList<FuelTotal>{{"WIND", 9000}, {"CCGT", 5000}, {"NUCLEAR", 5000},
-                                                        {"COAL", 0}, {"INTFR", -1000}}));
+        QCOMPARE(totals,
+                 (QList<FuelTotal>{{"CCGT", 5000}, {"WIND", 9000}, {"INTFR", -1000}, {"NUCLEAR", 5000}, {"COAL", 0}}));
+        QCOMPARE(rankedFuels(totals),
+                 (QList<FuelTotal>{{"WIND", 9000}, {"CCGT", 5000}, {"NUCLEAR", 5000}, {"COAL", 0}, {"INTFR", -1000}}));
         QCOMPARE(totalGeneration(totals), 18000.0);
 
         const QList<charts::RingSection> sections = ringSections(totals);
@@ -227,8 +230,7 @@ private Q_SLOTS:
 
     void valueCards()
     {
-        QCOMPARE(totalGenerationCard(28456),
-                 (ValueCard{"Total Generation", "28.5 GW", "bolt", kGreen}));
+        QCOMPARE(totalGenerationCard(28456), (ValueCard{"Total Generation", "28.5 GW", "bolt", kGreen}));
         QCOMPARE(totalGenerationCard(0).value, QStringLiteral("0.0 GW"));
         QCOMPARE(frequencyCard(std::nullopt, 7), (ValueCard{"Settlement Period", "SP 7", "schedule", 0xFF53B1F2}));
         QCOMPARE(frequencyCard(49.95, 7), (ValueCard{"System Frequency", "49.950 Hz", "waves", kGreen}));
@@ -271,11 +273,10 @@ private Q_SLOTS:
         QTest::newRow("difference of exactly 2 is one price")
             << price(20, 73.00, 75.00, 0) << std::optional<double>(64.5)
             << Rows{{single("20", "£74.00/MWh", kAmber), mip}, {niv("+0.0 MWh")}};
-        QTest::newRow("two prices")
-            << price(20, 73.00, 75.01, -312.46) << std::optional<double>(64.5)
-            << Rows{{{"System Buy Price (SP 20)", "£75.01/MWh", "arrow_upward", kRed},
-                     {"System Sell Price (SP 20)", "£73.00/MWh", "arrow_downward", kGreen}},
-                    {mip, niv("-312.5 MWh")}};
+        QTest::newRow("two prices") << price(20, 73.00, 75.01, -312.46) << std::optional<double>(64.5)
+                                    << Rows{{{"System Buy Price (SP 20)", "£75.01/MWh", "arrow_upward", kRed},
+                                             {"System Sell Price (SP 20)", "£73.00/MWh", "arrow_downward", kGreen}},
+                                            {mip, niv("-312.5 MWh")}};
         QTest::newRow("two prices, sell above buy, no index")
             << price(3, 90, 80, 12.26) << std::optional<double>()
             << Rows{{{"System Buy Price (SP 3)", "£80.00/MWh", "arrow_upward", kRed},
@@ -342,8 +343,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<SystemPricesRecord>>("records");
         QTest::addColumn<QString>("trend"); // "" for none
         QTest::newRow("three records") << nivs({{1, -900}, {2, -900}, {3, -900}}) << "";
-        QTest::newRow("tightening")
-            << nivs({{11, -300}, {9, -250}, {12, -201}, {10, -260}}) << "Tightening";
+        QTest::newRow("tightening") << nivs({{11, -300}, {9, -250}, {12, -201}, {10, -260}}) << "Tightening";
         QTest::newRow("one at -150") << nivs({{9, -250}, {10, -150}, {11, -300}, {12, -201}}) << "";
         QTest::newRow("-200 is not below -200") << nivs({{9, -250}, {10, -200}, {11, -300}, {12, -201}}) << "";
         QTest::newRow("easing") << nivs({{1, 201}, {2, 300}, {3, 900}, {4, 250}}) << "Easing";
@@ -453,8 +453,8 @@ private Q_SLOTS:
         QCOMPARE(lines, (QList<QRectF>{{199.5, 14, 1, 14}}));
         QCOMPARE(rectsIn(e, 0xFF6F86AD, 130),
                  (QList<QRectF>{{99.5, 16, 1, 12}, {149.5, 16, 1, 12}, {249.5, 16, 1, 12}, {299.5, 16, 1, 12}}));
-        QCOMPARE(textsOf(e), (QStringList{"-500", "-250", "+250", "+500", "11", "12", "Short  \u22121000", "0",
-                                          "+1000  Long"}));
+        QCOMPARE(textsOf(e),
+                 (QStringList{"-500", "-250", "+250", "+500", "11", "12", "Short  \u22121000", "0", "+1000  Long"}));
         const auto texts = ofKind(e, gauge::Element::Kind::Text);
         QCOMPARE(texts[0].rect.left(), 88.0);
         QCOMPARE(texts[0].rect.top(), 27.0);
@@ -523,16 +523,15 @@ private Q_SLOTS:
         QTest::addColumn<double>("range");
         QTest::addColumn<QList<NivMark>>("history");
 
-        QTest::newRow("two neighbours at the same NIV")
-            << 400.0 << 1000.0 << QList<NivMark>{{30, -310}, {31, -308}};
+        QTest::newRow("two neighbours at the same NIV") << 400.0 << 1000.0 << QList<NivMark>{{30, -310}, {31, -308}};
         QTest::newRow("34 and 37 close, others apart")
             << 400.0 << 1000.0 << QList<NivMark>{{32, 100}, {33, -600}, {34, -250}, {35, 420}, {36, 0}, {37, -262}};
         QTest::newRow("six on top of each other")
             << 400.0 << 1000.0 << QList<NivMark>{{30, 50}, {31, 52}, {32, 49}, {33, 51}, {34, 55}, {35, 48}};
         QTest::newRow("pairs a few units apart")
             << 300.0 << 1000.0 << QList<NivMark>{{30, -100}, {31, -80}, {32, -60}, {33, -40}, {34, -20}, {35, 0}};
-        QTest::newRow("narrow gauge") << 200.0 << 1000.0
-                                      << QList<NivMark>{{40, 300}, {41, 320}, {42, 330}, {43, -700}, {44, 310}, {45, 900}};
+        QTest::newRow("narrow gauge") << 200.0 << 1000.0 << QList<NivMark>{{40, 300},  {41, 320}, {42, 330},
+                                                                           {43, -700}, {44, 310}, {45, 900}};
         QTest::newRow("zoomed in, beyond the ends")
             << 400.0 << 100.0 << QList<NivMark>{{1, -500}, {2, -400}, {3, 600}, {4, 700}};
     }

@@ -136,14 +136,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("FUELINST 500") << kFuelInst << 500 << "" << "HTTP 500 for /datasets/FUELINST";
+        QTest::newRow("FUELINST 500") << kFuelInst << 500 << ""
+                                      << "HTTP 500 for /datasets/FUELINST";
         QTest::newRow("system prices 500") << kPrices << 500 << ""
                                            << "HTTP 500 for /balancing/settlement/system-prices/%DAY%";
-        QTest::newRow("market index 502") << kIndex << 502 << "" << "HTTP 502 for /balancing/pricing/market-index";
-        QTest::newRow("FUELINST not JSON") << kFuelInst << 0 << "garbage" << "%REQUEST FAILED%";
-        QTest::newRow("FUELINST wrong type") << kFuelInst << 0 << "wrongtype" << "Failed to load data";
-        QTest::newRow("market index wrong type") << kIndex << 0 << "wrongtype" << "Failed to load data";
-        QTest::newRow("FUELHH fallback fails") << kFuelHh << 500 << "" << "HTTP 500 for /datasets/FUELHH";
+        QTest::newRow("market index 502") << kIndex << 502 << ""
+                                          << "HTTP 502 for /balancing/pricing/market-index";
+        QTest::newRow("FUELINST not JSON") << kFuelInst << 0 << "garbage"
+                                           << "%REQUEST FAILED%";
+        QTest::newRow("FUELINST wrong type") << kFuelInst << 0 << "wrongtype"
+                                             << "Failed to load data";
+        QTest::newRow("market index wrong type") << kIndex << 0 << "wrongtype"
+                                                 << "Failed to load data";
+        QTest::newRow("FUELHH fallback fails") << kFuelHh << 500 << ""
+                                               << "HTTP 500 for /datasets/FUELHH";
     }
     void failures()
     {
@@ -186,7 +192,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->setFault(kIndex, 500));
         DashboardState state(Services::allAt(m_sim->origin()));
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kIndex), 1, 20000);
-        QTest::qWait(300); // let its reply arrive
+        QTest::qWait(300);                  // let its reply arrive
         QVERIFY(state.status()->loading()); // still waiting for FUELINST
         QVERIFY(m_sim->clearFault(kFuelInst));
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);

@@ -20,8 +20,8 @@ QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0)
 // An NDF row of a period on 2025-03-05 (start time follows the period).
 NdfRecord ndf(qint64 period, double demand, const QDateTime &published, QString date = "2025-03-05")
 {
-    const QDateTime start = QDateTime(QDate::fromString(date, Qt::ISODate), QTime(0, 0), QTimeZone::utc())
-                                .addSecs((period - 1) * 1800);
+    const QDateTime start =
+        QDateTime(QDate::fromString(date, Qt::ISODate), QTime(0, 0), QTimeZone::utc()).addSecs((period - 1) * 1800);
     return NdfRecord(date, period, demand, published, start);
 }
 
@@ -116,8 +116,8 @@ private Q_SLOTS:
         const QDateTime nextDay = utc(2025, 3, 6, 14, 0);
         QTest::newRow("older first") << QList{ndfAt(slot, 900, kNine), ndfAt(slot, 1000, kTen)} << QList<double>{1000};
         QTest::newRow("newer first") << QList{ndfAt(slot, 1000, kTen), ndfAt(slot, 900, kNine)} << QList<double>{1000};
-        QTest::newRow("equal: first stays") << QList{ndfAt(slot, 900, kTen), ndfAt(slot, 1000, kTen)}
-                                            << QList<double>{900};
+        QTest::newRow("equal: first stays")
+            << QList{ndfAt(slot, 900, kTen), ndfAt(slot, 1000, kTen)} << QList<double>{900};
         QTest::newRow("same period, other day kept")
             << QList{ndfAt(nextDay, 2000, kNine), ndfAt(slot, 1000, kNine)} << QList<double>{1000, 2000};
     }
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(content.bottomInterval, 8.0);
         const QList<ForecastCard> expected{
             {"Peak Forecast", "29.6 GW", "arrow_upward", QColor::fromRgba(0xFFF43F5E)},
-            {"Current Demand", "15.1 GW", "bolt", QColor::fromRgba(0xFFFFAA33)},   // period 20: 15100
+            {"Current Demand", "15.1 GW", "bolt", QColor::fromRgba(0xFFFFAA33)},    // period 20: 15100
             {"Avg Forecast", "24.9 GW", "bar_chart", QColor::fromRgba(0xFF34D399)}, // 24900
         };
         QCOMPARE(content.cards, expected);
@@ -204,8 +204,8 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("yesterday");
         QTest::newRow("10:47") << utc(2025, 3, 5, 10, 47) << utc(2025, 3, 4, 10, 30) << utc(2025, 3, 7, 10, 30)
                                << utc(2025, 3, 4, 0, 0);
-        QTest::newRow("just after midnight") << utc(2025, 3, 1, 0, 5) << utc(2025, 2, 28, 0, 0)
-                                             << utc(2025, 3, 3, 0, 0) << utc(2025, 2, 28, 0, 0);
+        QTest::newRow("just after midnight")
+            << utc(2025, 3, 1, 0, 5) << utc(2025, 2, 28, 0, 0) << utc(2025, 3, 3, 0, 0) << utc(2025, 2, 28, 0, 0);
     }
     void window()
     {
@@ -273,8 +273,8 @@ private Q_SLOTS:
                      fuelAt(at(49), "CCGT", 300)}
             << QList<QPointF>{} << QList<QPointF>{{47, 100}, {48, 205}};
         QTest::newRow("actual before the window dropped")
-            << QList<NdfRecord>{} << QList{fuelAt(at(-1), "CCGT", 100), fuelAt(at(0), "CCGT", 50)}
-            << QList<QPointF>{} << QList<QPointF>{{0, 50}};
+            << QList<NdfRecord>{} << QList{fuelAt(at(-1), "CCGT", 100), fuelAt(at(0), "CCGT", 50)} << QList<QPointF>{}
+            << QList<QPointF>{{0, 50}};
         QTest::newRow("forecast inside the window, ends included")
             << QList{ndfAt(at(-1), 1, kNine), ndfAt(at(0), 2, kNine), ndfAt(at(144), 3, kNine),
                      ndfAt(at(145), 4, kNine)}
@@ -363,11 +363,11 @@ private Q_SLOTS:
         const QColor amber = QColor::fromRgba(0xFFFFAA33);
         QTest::newRow("actual at position 3 is SP 4")
             << QList{touched(1, 3, 27346)} << QList<charts::TooltipEntry>{{"SP 4\nActual: 27.35 GW", amber}};
-        QTest::newRow("both lines")
-            << QList{touched(0, 0, 31000), touched(1, 0, 30994)}
-            << QList<charts::TooltipEntry>{{"SP 1\nForecast: 31.00 GW", blue}, {"SP 1\nActual: 30.99 GW", amber}};
-        QTest::newRow("beyond the labels") << QList{touched(0, 9, 1000)}
-                                           << QList<charts::TooltipEntry>{{"\nForecast: 1.00 GW", blue}};
+        QTest::newRow("both lines") << QList{touched(0, 0, 31000), touched(1, 0, 30994)}
+                                    << QList<charts::TooltipEntry>{{"SP 1\nForecast: 31.00 GW", blue},
+                                                                   {"SP 1\nActual: 30.99 GW", amber}};
+        QTest::newRow("beyond the labels")
+            << QList{touched(0, 9, 1000)} << QList<charts::TooltipEntry>{{"\nForecast: 1.00 GW", blue}};
     }
     void tooltips()
     {

@@ -95,7 +95,8 @@ private Q_SLOTS:
         QCOMPARE(data.bottomInterval, 25.0);
         const QDateTime from = round30(before.addSecs(-24 * 3600));
         QVERIFY(data.labels.first() == format::date(from.toLocalTime(), "dd MMM HH:mm")
-                || data.labels.first() == format::date(round30(after.addSecs(-24 * 3600)).toLocalTime(), "dd MMM HH:mm"));
+                || data.labels.first()
+                    == format::date(round30(after.addSecs(-24 * 3600)).toLocalTime(), "dd MMM HH:mm"));
         // Yesterday's and today's actuals up to the present: the window starts
         // 24 hours back, so about 48 slots of them.
         QVERIFY(!data.actual.isEmpty());

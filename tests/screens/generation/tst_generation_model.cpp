@@ -69,8 +69,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QList<FuelHhRecord> interconnectors{hh(1, "INTFR", 1000), hh(1, "INTNED", 500)};
-        QTest::newRow("interconnectors apart") << interconnectors << false
-                                               << "INTFR 500.00 66.67; INTNED 250.00 33.33";
+        QTest::newRow("interconnectors apart") << interconnectors << false << "INTFR 500.00 66.67; INTNED 250.00 33.33";
         QTest::newRow("interconnectors folded") << interconnectors << true << "INTERCONNECT 750.00 100.00";
 
         QList<FuelHhRecord> wind;
@@ -79,10 +78,9 @@ private Q_SLOTS:
         QTest::newRow("a day of wind") << wind << false << "WIND 240000.00 100.00";
 
         const QList<FuelHhRecord> gas{hh(1, "ccgt", 300), hh(1, "OCGT", 100), hh(1, "wind", 600)};
-        QTest::newRow("gas apart, first met order kept") << gas << false
-                                                        << "wind 300.00 60.00; ccgt 150.00 30.00; OCGT 50.00 10.00";
-        QTest::newRow("gas folded, other keys as they came")
-            << gas << true << "wind 300.00 60.00; GAS 200.00 40.00";
+        QTest::newRow("gas apart, first met order kept")
+            << gas << false << "wind 300.00 60.00; ccgt 150.00 30.00; OCGT 50.00 10.00";
+        QTest::newRow("gas folded, other keys as they came") << gas << true << "wind 300.00 60.00; GAS 200.00 40.00";
 
         const QList<FuelHhRecord> zeros{hh(1, "WIND", 0), hh(1, "CCGT", 0)};
         QTest::newRow("all zero") << zeros << false << "WIND 0.00 0.00; CCGT 0.00 0.00";
@@ -90,15 +88,15 @@ private Q_SLOTS:
 
         const QList<FuelHhRecord> pumping{hh(1, "WIND", 1000), hh(1, "PS", -200), hh(2, "PS", -100), hh(2, "PS", 100)};
         QTest::newRow("pumping lowers the total") << pumping << false << "WIND 500.00 125.00; PS -100.00 -25.00";
-        QTest::newRow("negative sums stay when simplified") << pumping << true
-                                                           << "WIND 500.00 125.00; PS -100.00 -25.00";
+        QTest::newRow("negative sums stay when simplified")
+            << pumping << true << "WIND 500.00 125.00; PS -100.00 -25.00";
 
         const QList<FuelHhRecord> cancelling{hh(1, "WIND", 100), hh(1, "PS", 50), hh(2, "PS", -50)};
         QTest::newRow("a sum of exactly 0 goes when simplified") << cancelling << true << "WIND 50.00 100.00";
 
         const QList<FuelHhRecord> ties{hh(1, "NUCLEAR", 100), hh(1, "BIOMASS", 100), hh(1, "WIND", 300)};
-        QTest::newRow("ties keep first met order") << ties << false
-                                                  << "WIND 150.00 60.00; NUCLEAR 50.00 20.00; BIOMASS 50.00 20.00";
+        QTest::newRow("ties keep first met order")
+            << ties << false << "WIND 150.00 60.00; NUCLEAR 50.00 20.00; BIOMASS 50.00 20.00";
         QTest::newRow("nothing") << QList<FuelHhRecord>{} << false << "";
     }
 
@@ -116,9 +114,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("simplify");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("whole MW, no half-hour factor")
-            << QList<FuelInstRecord>{{5, "CCGT", 8000}, {5, "WIND", 2000}} << false
-            << "CCGT 8000.00 80.00; WIND 2000.00 20.00";
+        QTest::newRow("whole MW, no half-hour factor") << QList<FuelInstRecord>{{5, "CCGT", 8000}, {5, "WIND", 2000}}
+                                                       << false << "CCGT 8000.00 80.00; WIND 2000.00 20.00";
         QTest::newRow("every record summed whatever its period")
             << QList<FuelInstRecord>{{5, "WIND", 1000}, {6, "WIND", 1000}, {7, "INTFR", 500}, {7, "INTNSL", 500}}
             << true << "WIND 2000.00 66.67; INTERCONNECT 1000.00 33.33";
@@ -141,18 +138,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("share");
 
-        QTest::newRow("instant MW") << FuelEntry{"CCGT", 8000, 80} << true << "CCGT (Gas)" << "#ff8c42" << "8000" << "80%";
-        QTest::newRow("instant rounds") << FuelEntry{"WIND", 1999.6, 19.5} << true << "Wind" << "#34d399" << "2000"
+        QTest::newRow("instant MW") << FuelEntry{"CCGT", 8000, 80} << true << "CCGT (Gas)"
+                                    << "#ff8c42"
+                                    << "8000"
+                                    << "80%";
+        QTest::newRow("instant rounds") << FuelEntry{"WIND", 1999.6, 19.5} << true << "Wind"
+                                        << "#34d399"
+                                        << "2000"
                                         << "20%";
-        QTest::newRow("energy in GWh") << FuelEntry{"WIND", 240000, 100} << false << "Wind" << "#34d399" << "240.0"
+        QTest::newRow("energy in GWh") << FuelEntry{"WIND", 240000, 100} << false << "Wind"
+                                       << "#34d399"
+                                       << "240.0"
                                        << "100%";
         QTest::newRow("interconnectors") << FuelEntry{"INTERCONNECT", 1500, 33.3} << true << "Interconnectors"
-                                         << "#f43f5e" << "1500" << "33%";
-        QTest::newRow("code without a name") << FuelEntry{"INTNSL", 1200, 5} << true << "INTNSL" << "#6366f1"
-                                             << "1200" << "5%";
+                                         << "#f43f5e"
+                                         << "1500"
+                                         << "33%";
+        QTest::newRow("code without a name") << FuelEntry{"INTNSL", 1200, 5} << true << "INTNSL"
+                                             << "#6366f1"
+                                             << "1200"
+                                             << "5%";
         QTest::newRow("negative keeps its sign") << FuelEntry{"PS", -1234, -25} << false << "Pumped Storage"
-                                                 << "#60a5fa" << "-1.2" << "-25%";
-        QTest::newRow("unknown code") << FuelEntry{"Solar", 0, 0} << false << "Solar" << "#9ca3af" << "0.0" << "0%";
+                                                 << "#60a5fa"
+                                                 << "-1.2"
+                                                 << "-25%";
+        QTest::newRow("unknown code") << FuelEntry{"Solar", 0, 0} << false << "Solar"
+                                      << "#9ca3af"
+                                      << "0.0"
+                                      << "0%";
     }
 
     void rowTexts()
@@ -174,7 +187,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("wind"); // the WIND readings; CCGT reads 2000 MW
         QTest::addColumn<QStringList>("rows");   // "name value share", largest first
 
-        QTest::newRow("instant, 1e308 MW") << true << QList<double>{1e308} << QStringList{"Wind — —", "CCGT (Gas) 2000 —"};
+        QTest::newRow("instant, 1e308 MW")
+            << true << QList<double>{1e308} << QStringList{"Wind — —", "CCGT (Gas) 2000 —"};
         QTest::newRow("instant, a sum that overflows")
             << true << QList<double>{1e308, 1e308} << QStringList{"Wind — —", "CCGT (Gas) 2000 —"};
         QTest::newRow("instant, past the bound of power")
@@ -247,9 +261,9 @@ private Q_SLOTS:
         QTest::newRow("daily down to 30%") << false << 0 << "---" << QStringList{"75%", "50%", "30%"} << true << false;
         QTest::newRow("daily up from 30%") << false << -3 << "+++" << QStringList{"55%", "80%", "105%"} << true << true;
         QTest::newRow("daily up to 400%") << false << 0 << QString(12, QLatin1Char('+'))
-                                         << QStringList{"125%", "150%", "175%", "200%", "225%", "250%", "275%",
-                                                        "300%", "325%", "350%", "375%", "400%"}
-                                         << false << true;
+                                          << QStringList{"125%", "150%", "175%", "200%", "225%", "250%",
+                                                         "275%", "300%", "325%", "350%", "375%", "400%"}
+                                          << false << true;
     }
 
     void zoomSteps()
@@ -293,10 +307,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("spacing");
         QTest::addColumn<double>("chartWidth");
 
-        QTest::newRow("48 at 100%") << 48 << 1000.0 << 1.0 << 944.0 / 48 << 0.72 * 944 / 48 << 0.28 * 944 / 48
-                                    << 984.0;
-        QTest::newRow("48 at 200% scrolls") << 48 << 1000.0 << 2.0 << 944.0 / 24 << 0.72 * 944 / 24
-                                            << 0.28 * 944 / 24 << 1928.0;
+        QTest::newRow("48 at 100%") << 48 << 1000.0 << 1.0 << 944.0 / 48 << 0.72 * 944 / 48 << 0.28 * 944 / 48 << 984.0;
+        QTest::newRow("48 at 200% scrolls")
+            << 48 << 1000.0 << 2.0 << 944.0 / 24 << 0.72 * 944 / 24 << 0.28 * 944 / 24 << 1928.0;
         QTest::newRow("no bars") << 0 << 1000.0 << 1.5 << 15.0 << 10.8 << 4.2 << 984.0;
         QTest::newRow("bar width at most 60") << 2 << 1000.0 << 1.0 << 472.0 << 60.0 << 0.28 * 472 << 984.0;
         QTest::newRow("bar width at least 2") << 48 << 200.0 << 1.0 << 3.0 << 2.16 << 0.84 << 184.0;
@@ -351,11 +364,11 @@ private Q_SLOTS:
 
         const QList<FuelHhRecord> links{hh(7, "INTFR", 1000), hh(7, "INTNED", 500), hh(7, "WIND", 400)};
         QTest::newRow("interconnectors apart")
-            << links << false << QList<double>{7} << QStringList{"1000.00@#f43f5e 500.00@#ff6b35 400.00@#34d399 =1900.00"}
+            << links << false << QList<double>{7}
+            << QStringList{"1000.00@#f43f5e 500.00@#ff6b35 400.00@#34d399 =1900.00"} << QStringList{"SP 7\n1.9 GW"};
+        QTest::newRow("interconnectors folded")
+            << links << true << QList<double>{7} << QStringList{"1500.00@#f43f5e 400.00@#34d399 =1900.00"}
             << QStringList{"SP 7\n1.9 GW"};
-        QTest::newRow("interconnectors folded") << links << true << QList<double>{7}
-                                                << QStringList{"1500.00@#f43f5e 400.00@#34d399 =1900.00"}
-                                                << QStringList{"SP 7\n1.9 GW"};
 
         const QList<FuelHhRecord> pumping{hh(3, "WIND", 2000), hh(3, "PS", -300)};
         QTest::newRow("pumping: no segment, total 300 lower")
@@ -368,7 +381,8 @@ private Q_SLOTS:
         QList<double> fifty;
         for (int p = 1; p <= 50; ++p)
             fifty.append(p);
-        QTest::newRow("a clock-change day of 50 periods") << longDay << false << fifty << QStringList{} << QStringList{};
+        QTest::newRow("a clock-change day of 50 periods")
+            << longDay << false << fifty << QStringList{} << QStringList{};
     }
 
     void halfHourlyBars()
@@ -435,9 +449,9 @@ private Q_SLOTS:
         QTest::newRow("one bar per date, GWh, fuel order by chart total")
             << shuffled << 1 << QStringList{"2026-12-08", "2026-12-09"}
             << QStringList{"0.50@#34d399 1.00@#ff8c42 =1.50", "2.00@#34d399 =1.50"};
-        QTest::newRow("simplified keys")
-            << QList<FuelHhRecord>{hh("2026-12-08", 1, "CCGT", 2000), hh("2026-12-08", 1, "OCGT", 2000)} << 1
-            << QStringList{"2026-12-08"} << QStringList{"2.00@#ff8c42 =2.00"};
+        QTest::newRow("simplified keys") << QList<FuelHhRecord>{hh("2026-12-08", 1, "CCGT", 2000),
+                                                                hh("2026-12-08", 1, "OCGT", 2000)}
+                                         << 1 << QStringList{"2026-12-08"} << QStringList{"2.00@#ff8c42 =2.00"};
         QTest::newRow("nothing") << QList<FuelHhRecord>{} << 7 << QStringList{} << QStringList{};
     }
 
@@ -545,10 +559,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cutoff");
 
         QTest::newRow("mid-day") << QDateTime(QDate(2026, 12, 14), QTime(10, 0), QTimeZone::utc()) << "2026-12-07";
-        QTest::newRow("just after midnight") << QDateTime(QDate(2026, 12, 14), QTime(0, 1), QTimeZone::utc())
-                                             << "2026-12-07";
-        QTest::newRow("across a year") << QDateTime(QDate(2027, 1, 3), QTime(23, 59), QTimeZone::utc())
-                                       << "2026-12-27";
+        QTest::newRow("just after midnight")
+            << QDateTime(QDate(2026, 12, 14), QTime(0, 1), QTimeZone::utc()) << "2026-12-07";
+        QTest::newRow("across a year") << QDateTime(QDate(2027, 1, 3), QTime(23, 59), QTimeZone::utc()) << "2026-12-27";
         QTest::newRow("given in another zone")
             << QDateTime(QDate(2026, 12, 14), QTime(0, 30), QTimeZone(3600)) << "2026-12-06";
     }
@@ -592,13 +605,37 @@ private Q_SLOTS:
             const QVariantMap item = v.toMap();
             const QString kind = item.value("kind").toString();
             order.append(kind == "section" || kind == "note" ? kind + ":" + item.value("text").toString().left(8)
-                                                            : item.value("code").toString());
+                                                             : item.value("code").toString());
         }
-        QCOMPARE(order, (QStringList{"section:Gas", "OCGT", "CCGT", "section:Nuclear", "NUCLEAR",
-                                     "section:Renewabl", "WIND", "BIOMASS", "NPSHYD", "section:Storage", "PS",
-                                     "section:Fossil (", "COAL", "OIL", "OTHER", "section:Intercon",
-                                     "note:Positive", "INTFR", "INTIFA2", "INTELE", "INTELEC", "INTNED", "INTNEM",
-                                     "INTNSL", "INTVKL", "INTIRL", "INTEW", "INTGRNL"}));
+        QCOMPARE(order,
+                 (QStringList{"section:Gas",
+                              "OCGT",
+                              "CCGT",
+                              "section:Nuclear",
+                              "NUCLEAR",
+                              "section:Renewabl",
+                              "WIND",
+                              "BIOMASS",
+                              "NPSHYD",
+                              "section:Storage",
+                              "PS",
+                              "section:Fossil (",
+                              "COAL",
+                              "OIL",
+                              "OTHER",
+                              "section:Intercon",
+                              "note:Positive",
+                              "INTFR",
+                              "INTIFA2",
+                              "INTELE",
+                              "INTELEC",
+                              "INTNED",
+                              "INTNEM",
+                              "INTNSL",
+                              "INTVKL",
+                              "INTIRL",
+                              "INTEW",
+                              "INTGRNL"}));
     }
 
     void guideEntries_data()
@@ -609,17 +646,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("colour");
         QTest::addColumn<int>("bullets");
 
-        QTest::newRow("OCGT") << "OCGT" << "OCGT (Gas)" << "Fast but inefficient — grid's backup peaker" << "#ffaa33"
-                              << 4;
-        QTest::newRow("OTHER") << "OTHER" << "Other" << "Miscellaneous smaller sources" << "#9ca3af" << 0;
-        QTest::newRow("COAL") << "COAL" << "Coal" << "Phased out — last plant closed September 2024" << "#5c5c5c"
-                              << 3;
-        QTest::newRow("INTFR") << "INTFR" << "IFA — France" << "INTFR  ·  2,000 MW" << "#f43f5e" << 0;
-        QTest::newRow("INTELEC") << "INTELEC" << "ElecLink (alt code) — France" << "INTELEC  ·  1,000 MW"
+        QTest::newRow("OCGT") << "OCGT"
+                              << "OCGT (Gas)"
+                              << "Fast but inefficient — grid's backup peaker"
+                              << "#ffaa33" << 4;
+        QTest::newRow("OTHER") << "OTHER"
+                               << "Other"
+                               << "Miscellaneous smaller sources"
+                               << "#9ca3af" << 0;
+        QTest::newRow("COAL") << "COAL"
+                              << "Coal"
+                              << "Phased out — last plant closed September 2024"
+                              << "#5c5c5c" << 3;
+        QTest::newRow("INTFR") << "INTFR"
+                               << "IFA — France"
+                               << "INTFR  ·  2,000 MW"
+                               << "#f43f5e" << 0;
+        QTest::newRow("INTELEC") << "INTELEC"
+                                 << "ElecLink (alt code) — France"
+                                 << "INTELEC  ·  1,000 MW"
                                  << "#d946ef" << 0;
-        QTest::newRow("INTNEM") << "INTNEM" << "NEMO Link — Belgium" << "INTNEM  ·  1,000 MW" << "#8b5cf6" << 0;
-        QTest::newRow("INTEW") << "INTEW" << "East-West — Republic of Ireland" << "INTEW  ·  500 MW" << "#14b8a6"
-                               << 0;
+        QTest::newRow("INTNEM") << "INTNEM"
+                                << "NEMO Link — Belgium"
+                                << "INTNEM  ·  1,000 MW"
+                                << "#8b5cf6" << 0;
+        QTest::newRow("INTEW") << "INTEW"
+                               << "East-West — Republic of Ireland"
+                               << "INTEW  ·  500 MW"
+                               << "#14b8a6" << 0;
     }
 
     void guideEntries()
@@ -653,7 +707,9 @@ private Q_SLOTS:
                 note = item.value("text").toString();
         }
         QCOMPARE(ps.value("description").toString().split("\n\n").size(), 2);
-        QVERIFY(ps.value("description").toString().endsWith("Negative values mean it is currently pumping (consuming power)."));
+        QVERIFY(ps.value("description")
+                    .toString()
+                    .endsWith("Negative values mean it is currently pumping (consuming power)."));
         QCOMPARE(ps.value("bullets").toStringList().last(),
                  QStringLiteral("Negative = charging (pumping);  Positive = discharging (generating)"));
         QCOMPARE(ocgt.value("bullets").toStringList().at(1), QString::fromUtf8("Efficiency ~35\u201340%"));

@@ -107,8 +107,10 @@ private Q_SLOTS:
         QTest::newRow("current position, FUELINST") << 1 << kFuelInst << QString() << "HTTP 500 for /datasets/FUELINST";
         QTest::newRow("current position, FUELHH") << 1 << kFuelHh << QString() << "HTTP 500 for /datasets/FUELHH";
         QTest::newRow("last four weeks") << 2 << kFuelHh << QString() << "HTTP 500 for /datasets/FUELHH";
-        QTest::newRow("last four weeks, bad record") << 2 << kFuelHh << "wrongtype" << "Failed to load data";
-        QTest::newRow("current position, bad record") << 1 << kFuelInst << "wrongtype" << "Failed to load data";
+        QTest::newRow("last four weeks, bad record") << 2 << kFuelHh << "wrongtype"
+                                                     << "Failed to load data";
+        QTest::newRow("current position, bad record") << 1 << kFuelInst << "wrongtype"
+                                                      << "Failed to load data";
     }
 
     void eachLoadFailsAlone()
@@ -197,7 +199,8 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requestCount(kFuelHh), hh + 31 + 1);
         QCOMPARE(m_sim->requestCount(kFuelInst), 2);
         // Published from 22:00 the evening before the day.
-        QVERIFY2(m_sim->lastRequest(kFuelHh).contains(format::settlementDate(start.addDays(-2)) + QStringLiteral("T22")),
+        QVERIFY2(m_sim->lastRequest(kFuelHh).contains(format::settlementDate(start.addDays(-2))
+                                                      + QStringLiteral("T22")),
                  qPrintable(m_sim->lastRequest(kFuelHh)));
 
         state.nextDay();
@@ -264,8 +267,8 @@ private Q_SLOTS:
 
         QVERIFY(m_sim->clearFault(kFuelInst));
         QVERIFY(click(*view, findItem(error, [](QQuickItem *i) {
-                  return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Retry";
-              })));
+            return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Retry";
+        })));
         QVERIFY(view->rootObject()->property("loading").toBool());
         QVERIFY(shown(findNamed(stats, "loadingView")));
         QCOMPARE(stats->height(), 120.0);
@@ -286,7 +289,8 @@ private Q_SLOTS:
         const QString first = state.dateText();
         QVERIFY(findText(bar, first));
 
-        QVERIFY(click(*view, findItem(bar, [](QQuickItem *i) { return i->inherits("QQuickToolButton") && i->x() < 10; })));
+        QVERIFY(
+            click(*view, findItem(bar, [](QQuickItem *i) { return i->inherits("QQuickToolButton") && i->x() < 10; })));
         QVERIFY(state.selectedDayStatus()->loading());
         QCOMPARE(state.selectedDate().date(), QDateTime::currentDateTimeUtc().date().addDays(-2));
         QVERIFY(findText(bar, state.dateText()));
@@ -309,7 +313,8 @@ private Q_SLOTS:
         QCOMPARE(state.dateText(), QStringLiteral("05 Mar 2024"));
         QVERIFY(state.nextEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(state.selectedDayStatus()->ready(), kGuardMs);
-        QVERIFY2(m_sim->lastRequest(kFuelHh).contains(QStringLiteral("2024-03-04T22")), qPrintable(m_sim->lastRequest(kFuelHh)));
+        QVERIFY2(m_sim->lastRequest(kFuelHh).contains(QStringLiteral("2024-03-04T22")),
+                 qPrintable(m_sim->lastRequest(kFuelHh)));
     }
 
     void viewSimplifyAndZoom()
@@ -372,8 +377,8 @@ private Q_SLOTS:
         // A new day: back to 100 %.
         page->setProperty("contentY", 0);
         QVERIFY(click(*view, findItem(findNamed(*view, "dateSelector"), [](QQuickItem *i) {
-                  return i->inherits("QQuickToolButton") && i->x() < 10;
-              })));
+            return i->inherits("QQuickToolButton") && i->x() < 10;
+        })));
         QCOMPARE(findNamed(zoomRow, "zoomText")->property("text").toString(), QStringLiteral("100%"));
     }
 
@@ -419,7 +424,6 @@ private Q_SLOTS:
         QVERIFY(shown(findNamed(ocgt, "tileBody")));
         QVERIFY(findText(ocgt, QString::fromUtf8("Efficiency ~35\u201340%")));
         snapshot(*view, QStringLiteral("generation-guide"));
-
 
         // Dragging the header up stops at 0.95, down at 0.4.
         QQuickItem *header = findNamed(*view, "sheetHeader");

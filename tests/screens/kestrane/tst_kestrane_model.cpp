@@ -28,8 +28,8 @@ SipModelRecord sip(qint64 period, OptD base, OptD low, OptD high, OptD actual, Q
     return SipModelRecord(period, day, base, low, high, actual);
 }
 
-BmuStatusRecord unit(const QString &name, const QString &status, double fpn = 0, double mel = 0,
-                     double forecast = 0, const QString &fuel = QStringLiteral("CCGT"), qint64 period = 17)
+BmuStatusRecord unit(const QString &name, const QString &status, double fpn = 0, double mel = 0, double forecast = 0,
+                     const QString &fuel = QStringLiteral("CCGT"), qint64 period = 17)
 {
     return BmuStatusRecord(status, fuel, name, fpn, mel, forecast, period);
 }
@@ -108,11 +108,10 @@ private Q_SLOTS:
 
         QTest::newRow("all four") << QList<SipModelRecord>{sip(1, 25, 20, 30, 22), sip(2, 26, 21, 29, 27)}
                                   << QStringList{"Base", "Low", "High", "Actual"} << 18.0 << 33.0;
-        QTest::newRow("base and actual only")
-            << QList<SipModelRecord>{sip(1, 25, {}, {}, 22), sip(2, 30, {}, {}, {})}
-            << QStringList{"Base", "Actual"} << 19.0 << 33.0;
-        QTest::newRow("actual only, one row") << QList<SipModelRecord>{sip(5, {}, {}, {}, 40)}
-                                              << QStringList{"Actual"} << 36.0 << 44.0;
+        QTest::newRow("base and actual only") << QList<SipModelRecord>{sip(1, 25, {}, {}, 22), sip(2, 30, {}, {}, {})}
+                                              << QStringList{"Base", "Actual"} << 19.0 << 33.0;
+        QTest::newRow("actual only, one row")
+            << QList<SipModelRecord>{sip(5, {}, {}, {}, 40)} << QStringList{"Actual"} << 36.0 << 44.0;
         // No price at all: the range of 0 and 200 (ceil of 1.1 × 200 in
         // floating point is 221).
         QTest::newRow("no prices") << QList<SipModelRecord>{sip(1, {}, {}, {}, {}), sip(2, {}, {}, {}, {})}
@@ -121,8 +120,8 @@ private Q_SLOTS:
         // 0.9 × a negative largest above it.
         QTest::newRow("negative prices") << QList<SipModelRecord>{sip(1, -10, -50, -20, -30)}
                                          << QStringList{"Base", "Low", "High", "Actual"} << -56.0 << -9.0;
-        QTest::newRow("negative to positive") << QList<SipModelRecord>{sip(1, -50, {}, 30, {})}
-                                              << QStringList{"Base", "High"} << -56.0 << 33.0;
+        QTest::newRow("negative to positive")
+            << QList<SipModelRecord>{sip(1, -50, {}, 30, {})} << QStringList{"Base", "High"} << -56.0 << 33.0;
     }
     void sipSeriesAndRange()
     {
@@ -180,14 +179,13 @@ private Q_SLOTS:
         QTest::addColumn<QList<double>>("actualXs");
         QTest::addColumn<QStringList>("cards");
 
-        QTest::newRow("order 3, 1, 2")
-            << QList<SipModelRecord>{sip(3, 30, {}, {}, 33.333), sip(1, 10, {}, {}, 11), sip(2, 20.006, {}, {}, 22)}
-            << 2 << QList<double>{1, 2, 3}
-            << QStringList{"Latest Actual SIP: £33.33", "Base SIP (SP 2): £20.01"};
+        QTest::newRow("order 3, 1, 2") << QList<SipModelRecord>{sip(3, 30, {}, {}, 33.333), sip(1, 10, {}, {}, 11),
+                                                                sip(2, 20.006, {}, {}, 22)}
+                                       << 2 << QList<double>{1, 2, 3}
+                                       << QStringList{"Latest Actual SIP: £33.33", "Base SIP (SP 2): £20.01"};
         QTest::newRow("latest actual is not the last row")
-            << QList<SipModelRecord>{sip(4, 40, {}, {}, {}), sip(2, 20, {}, {}, 21.5), sip(1, 10, {}, {}, 9)}
-            << 4 << QList<double>{1, 2}
-            << QStringList{"Latest Actual SIP: £21.50", "Base SIP (SP 4): £40.00"};
+            << QList<SipModelRecord>{sip(4, 40, {}, {}, {}), sip(2, 20, {}, {}, 21.5), sip(1, 10, {}, {}, 9)} << 4
+            << QList<double>{1, 2} << QStringList{"Latest Actual SIP: £21.50", "Base SIP (SP 4): £40.00"};
         QTest::newRow("no row for the current period")
             << QList<SipModelRecord>{sip(1, 10, {}, {}, 12), sip(2, 20, {}, {}, 22)} << 21 << QList<double>{1, 2}
             << QStringList{"Latest Actual SIP: £22.00", "Base SIP (SP 21): —"};
@@ -197,9 +195,8 @@ private Q_SLOTS:
         QTest::newRow("first row of the current period wins")
             << QList<SipModelRecord>{sip(48, 1.5, {}, {}, {}), sip(48, 99, {}, {}, {})} << 48 << QList<double>{}
             << QStringList{"Latest Actual SIP: —", "Base SIP (SP 48): £1.50"};
-        QTest::newRow("negative actual")
-            << QList<SipModelRecord>{sip(1, 0, {}, {}, -12.345)} << 1 << QList<double>{1}
-            << QStringList{"Latest Actual SIP: £-12.35", "Base SIP (SP 1): £0.00"};
+        QTest::newRow("negative actual") << QList<SipModelRecord>{sip(1, 0, {}, {}, -12.345)} << 1 << QList<double>{1}
+                                         << QStringList{"Latest Actual SIP: £-12.35", "Base SIP (SP 1): £0.00"};
     }
     void sipOrderAndCards()
     {
@@ -231,11 +228,10 @@ private Q_SLOTS:
         QTest::addColumn<double>("first");
         QTest::addColumn<double>("last");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("1 to 48") << 1.0 << 48.0
-                                 << QStringList{"SP1", "SP8", "SP16", "SP24", "SP32", "SP40", "SP48"};
+        QTest::newRow("1 to 48") << 1.0 << 48.0 << QStringList{"SP1", "SP8", "SP16", "SP24", "SP32", "SP40", "SP48"};
         QTest::newRow("3 to 20") << 3.0 << 20.0 << QStringList{"SP3", "SP8", "SP16", "SP20"};
-        QTest::newRow("1 to 50 (a long day)") << 1.0 << 50.0
-                                              << QStringList{"SP1", "SP8", "SP16", "SP24", "SP32", "SP40", "SP48", "SP50"};
+        QTest::newRow("1 to 50 (a long day)")
+            << 1.0 << 50.0 << QStringList{"SP1", "SP8", "SP16", "SP24", "SP32", "SP40", "SP48", "SP50"};
     }
     void sipAxisLabels()
     {
@@ -279,10 +275,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("weeks");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
-        QTest::newRow("1 week") << utc(2024, 6, 10, 14, 5) << 1 << "04-Jun-2024" << "10-Jun-2024";
-        QTest::newRow("2 weeks") << utc(2024, 6, 10, 0, 0) << 2 << "28-May-2024" << "10-Jun-2024";
-        QTest::newRow("4 weeks") << utc(2024, 6, 10, 23, 59) << 4 << "14-May-2024" << "10-Jun-2024";
-        QTest::newRow("across a year") << utc(2025, 1, 3, 8, 0) << 1 << "28-Dec-2024" << "03-Jan-2025";
+        QTest::newRow("1 week") << utc(2024, 6, 10, 14, 5) << 1 << "04-Jun-2024"
+                                << "10-Jun-2024";
+        QTest::newRow("2 weeks") << utc(2024, 6, 10, 0, 0) << 2 << "28-May-2024"
+                                 << "10-Jun-2024";
+        QTest::newRow("4 weeks") << utc(2024, 6, 10, 23, 59) << 4 << "14-May-2024"
+                                 << "10-Jun-2024";
+        QTest::newRow("across a year") << utc(2025, 1, 3, 8, 0) << 1 << "28-Dec-2024"
+                                       << "03-Jan-2025";
     }
     void window()
     {
@@ -304,7 +304,7 @@ private Q_SLOTS:
     {
         const QList<BsuosRecord> bsuos{
             {QDateTime(QDate(2024, 6, 9), QTime(0, 0), Qt::LocalTime), 2.0},
-            {QDateTime(QDate(2024, 6, 9), QTime(0, 0), Qt::LocalTime), 0.0}, // a zero tariff counts
+            {QDateTime(QDate(2024, 6, 9), QTime(0, 0), Qt::LocalTime), 0.0},          // a zero tariff counts
             {QDateTime(QDate(2024, 6, 9), QTime(0, 0), Qt::LocalTime), std::nullopt}, // no tariff does not
             {QDateTime(QDate(2024, 6, 9), QTime(0, 0), Qt::LocalTime), 4.0},
             // A UTC instant late in the day keeps its calendar date.
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(names(content.series), (QStringList{"BSUoS", "SIP"}));
         QCOMPARE(pointsOf(content.series, "BSUoS"), (QList<QPointF>{{0, 3}, {1, 4}, {2, 6}}));
         QCOMPARE(pointsOf(content.series, "SIP"), (QList<QPointF>{{0, 70}, {2, 90}}));
-        QCOMPARE(content.range.min, 2.0); // floor(0.9 × 3)
+        QCOMPARE(content.range.min, 2.0);   // floor(0.9 × 3)
         QCOMPARE(content.range.max, 104.0); // ceil(1.15 × 90)
         for (const LineSeries &s : content.series) {
             QVERIFY(s.curved);
@@ -413,8 +413,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("days");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("14 days") << 14
-                                 << QStringList{"01 Jun", "04 Jun", "07 Jun", "10 Jun", "13 Jun", "14 Jun"};
+        QTest::newRow("14 days") << 14 << QStringList{"01 Jun", "04 Jun", "07 Jun", "10 Jun", "13 Jun", "14 Jun"};
         QTest::newRow("7 days") << 7 << QStringList{"01 Jun", "03 Jun", "05 Jun", "07 Jun"};
         QTest::newRow("1 day") << 1 << QStringList{"01 Jun"};
     }
@@ -443,12 +442,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<SipModelRecord>>("sipRows");
         QTest::addColumn<QStringList>("cards");
 
-        QTest::newRow("both")
-            << QList<BsuosRecord>{{utc(2024, 6, 1), 1}, {utc(2024, 6, 1), 1}, {utc(2024, 6, 1), 1},
-                                  {utc(2024, 6, 2), 4}}
-            << QList<SipModelRecord>{sip(1, {}, {}, {}, 60, utc(2024, 6, 1)), sip(1, {}, {}, {}, 80.555, utc(2024, 6, 2)),
-                                     sip(2, {}, {}, {}, 80.555, utc(2024, 6, 2))}
-            << QStringList{"Latest BSUoS: £4.00/MWh", "Avg BSUoS: £2.50/MWh", "Latest Avg SIP: £80.56/MWh"};
+        QTest::newRow("both") << QList<BsuosRecord>{{utc(2024, 6, 1), 1},
+                                                    {utc(2024, 6, 1), 1},
+                                                    {utc(2024, 6, 1), 1},
+                                                    {utc(2024, 6, 2), 4}}
+                              << QList<SipModelRecord>{sip(1, {}, {}, {}, 60, utc(2024, 6, 1)),
+                                                       sip(1, {}, {}, {}, 80.555, utc(2024, 6, 2)),
+                                                       sip(2, {}, {}, {}, 80.555, utc(2024, 6, 2))}
+                              << QStringList{"Latest BSUoS: £4.00/MWh", "Avg BSUoS: £2.50/MWh",
+                                             "Latest Avg SIP: £80.56/MWh"};
         QTest::newRow("latest day has SIP only")
             << QList<BsuosRecord>{{utc(2024, 6, 1), 3.456}}
             << QList<SipModelRecord>{sip(1, {}, {}, {}, 40, utc(2024, 6, 2))}
@@ -583,8 +585,8 @@ private Q_SLOTS:
                              << "Settlement Period 23  \u2022  7 units" << totals;
         QTest::newRow("Generating") << mixed << "Generating" << QStringList{"A"}
                                     << "Settlement Period 23  \u2022  1 units" << totals;
-        QTest::newRow("Margin") << mixed << "Margin" << QStringList{"C"}
-                                << "Settlement Period 23  \u2022  1 units" << totals;
+        QTest::newRow("Margin") << mixed << "Margin" << QStringList{"C"} << "Settlement Period 23  \u2022  1 units"
+                                << totals;
         QTest::newRow("Offline") << mixed << "Offline" << QStringList{"E", "F"}
                                  << "Settlement Period 23  \u2022  2 units" << totals;
 
@@ -605,15 +607,17 @@ private Q_SLOTS:
             << "All" << QStringList{"A", "B", "C"} << "Settlement Period 17  \u2022  3 units"
             << QStringList{"Generating FPN: 2.0 GW", "Available (MEL): 0.0 GW", "Forecast: 0.0 GW"};
 
-        QTest::newRow("aggregates only")
-            << QList<BmuStatusRecord>{unit("Total Generation", "Generating", 500, 500, 500, "-", 31),
-                                      unit("Totals", "Margin", 1, 1, 1, "-", 32)}
-            << "All" << QStringList{} << "Settlement Period 31  \u2022  0 units"
-            << QStringList{"Generating FPN: 0.0 GW", "Available (MEL): 0.0 GW", "Forecast: 0.0 GW"};
+        QTest::newRow("aggregates only") << QList<BmuStatusRecord>{unit("Total Generation", "Generating", 500, 500, 500,
+                                                                        "-", 31),
+                                                                   unit("Totals", "Margin", 1, 1, 1, "-", 32)}
+                                         << "All" << QStringList{} << "Settlement Period 31  \u2022  0 units"
+                                         << QStringList{"Generating FPN: 0.0 GW", "Available (MEL): 0.0 GW",
+                                                        "Forecast: 0.0 GW"};
 
         // Readings no unit gives, and sums that overflow, are shown as "—".
         QTest::newRow("values no unit gives")
-            << QList<BmuStatusRecord>{unit("A", "Generating", 1e308, 1e308, 500), unit("B", "Generating", 1e308, 2e6, 700)}
+            << QList<BmuStatusRecord>{unit("A", "Generating", 1e308, 1e308, 500),
+                                      unit("B", "Generating", 1e308, 2e6, 700)}
             << "All" << QStringList{"A", "B"} << "Settlement Period 17  \u2022  2 units"
             << QStringList{"Generating FPN: —", "Available (MEL): —", "Forecast: 1.2 GW"};
 

@@ -73,10 +73,7 @@ class TestKestraneState : public SimulatorTestCase
     // day field only by its older name (asked again after a 409), else 1.
     qint64 m_nesoPerDay = 1;
 
-    Counts counts()
-    {
-        return {m_sim->requestCount(kSip), m_sim->requestCount(kBmu), m_sim->requestCount(kNeso)};
-    }
+    Counts counts() { return {m_sim->requestCount(kSip), m_sim->requestCount(kBmu), m_sim->requestCount(kNeso)}; }
 
     std::unique_ptr<KestraneState> makeState()
     {
@@ -438,8 +435,8 @@ private Q_SLOTS:
         QCOMPARE(chart->animationDuration(), 150);
         // Bottom labels over the periods 1 to 48 as the chart places them.
         QStringList labels;
-        for (double v : charts::geometry::tickValues({1, 48}, chart->bottomAxis()->interval(),
-                                                     chart->bottomAxis()->includeEnds()))
+        for (double v :
+             charts::geometry::tickValues({1, 48}, chart->bottomAxis()->interval(), chart->bottomAxis()->includeEnds()))
             labels.append(chart->bottomAxis()->labelFor(v, 0));
         QCOMPARE(labels, (QStringList{"SP1", "SP8", "SP16", "SP24", "SP32", "SP40", "SP48"}));
         QCOMPARE(chart->leftAxis()->labelFor(99.6, 0), QStringLiteral("£100"));
@@ -503,8 +500,7 @@ private Q_SLOTS:
         QTRY_COMPARE(chart->series(), state->bsuos()->series());
         QCOMPARE(chart->bottomAxis()->interval(), qreal(state->bsuos()->labelStep()));
         QVERIFY(chart->bottomAxis()->includeEnds());
-        QCOMPARE(chart->bottomAxis()->labelFor(0, 0),
-                 kestrane::bsuosBottomLabel(state->bsuos()->content().days, 0));
+        QCOMPARE(chart->bottomAxis()->labelFor(0, 0), kestrane::bsuosBottomLabel(state->bsuos()->content().days, 0));
         QVERIFY(shown(findNamed(root, "card_Avg BSUoS")));
         QVERIFY(shown(findNamed(root, "legend_BSUoS (daily avg)")));
         QVERIFY(shown(findNamed(root, "legend_SIP Actual (daily avg)")));
@@ -534,7 +530,8 @@ private Q_SLOTS:
 
         const qint64 bmuBefore = m_sim->requestCount(kBmu);
         const QString totals = state->fleet()->cards().first().toMap().value("value").toString();
-        for (const QString filter : {QStringLiteral("Generating"), QStringLiteral("Offline"), QStringLiteral("Margin")}) {
+        for (const QString filter :
+             {QStringLiteral("Generating"), QStringLiteral("Offline"), QStringLiteral("Margin")}) {
             QVERIFY(click(*view, findNamed(root, QStringLiteral("chip_") + filter)));
             QCOMPARE(state->fleet()->filter(), filter);
             QVERIFY(findNamed(root, QStringLiteral("chip_") + filter)->property("checked").toBool());
@@ -601,9 +598,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("series");
         QTest::addColumn<QStringList>("notes");
         QTest::newRow("everything loaded") << QStringList{} << false << QStringList{"BSUoS", "SIP"} << QStringList{};
-        QTest::newRow("3 of 14 days failed") << QStringList{"2024-06-02", "2024-06-08", "2024-06-14"} << false
-                                             << QStringList{"BSUoS", "SIP"}
-                                             << QStringList{"3 of 14 days could not be loaded"};
+        QTest::newRow("3 of 14 days failed")
+            << QStringList{"2024-06-02", "2024-06-08", "2024-06-14"} << false << QStringList{"BSUoS", "SIP"}
+            << QStringList{"3 of 14 days could not be loaded"};
         QTest::newRow("SIP failed") << QStringList{} << true << QStringList{"BSUoS"}
                                     << QStringList{"SIP actuals could not be loaded"};
         QTest::newRow("both") << QStringList{"2024-06-05"} << true << QStringList{"BSUoS"}
@@ -639,10 +636,12 @@ private Q_SLOTS:
             const QString day = filters.mid(filters.indexOf(QStringLiteral(":\"")) + 2, 10);
             if (failingDays.contains(day))
                 return ScriptedReply::json("{}", 500);
-            return ScriptedReply::json(QStringLiteral(R"j({"result":{"records":[{"Settlement Date":"%1T00:00:00","BSUoS Tariff_GBP per MWh":%2}]}})j")
-                                           .arg(day)
-                                           .arg(day.right(2).toInt() / 2.0)
-                                           .toUtf8());
+            return ScriptedReply::json(
+                QStringLiteral(
+                    R"j({"result":{"records":[{"Settlement Date":"%1T00:00:00","BSUoS Tariff_GBP per MWh":%2}]}})j")
+                    .arg(day)
+                    .arg(day.right(2).toInt() / 2.0)
+                    .toUtf8());
         });
         auto state = std::make_unique<KestraneState>(Services::allAt(server.origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);

@@ -111,10 +111,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("initial");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("inside") << "2024-06-10" << "2024-06-10";
-        QTest::newRow("before the first date") << "2019-12-30" << "2020-01-01";
-        QTest::newRow("after the last date") << "2027-01-02" << "2026-12-15";
-        QTest::newRow("not a date") << "soon" << "2026-12-15";
+        QTest::newRow("inside") << "2024-06-10"
+                                << "2024-06-10";
+        QTest::newRow("before the first date") << "2019-12-30"
+                                               << "2020-01-01";
+        QTest::newRow("after the last date") << "2027-01-02"
+                                             << "2026-12-15";
+        QTest::newRow("not a date") << "soon"
+                                    << "2026-12-15";
     }
     void initialDateIsMovedIntoTheRange()
     {

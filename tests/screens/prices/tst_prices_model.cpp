@@ -44,8 +44,8 @@ private Q_SLOTS:
     void derivedValues()
     {
         const PricesData data{
-            {mid(2, "APXMIDP", 60), mid(2, "N2EXMIDP", 0), mid(1, "APXMIDP", 40), mid(2, "EPEX", 50),
-             mid(1, "EPEX", 0), mid(5, "N2EXMIDP", 99)},
+            {mid(2, "APXMIDP", 60), mid(2, "N2EXMIDP", 0), mid(1, "APXMIDP", 40), mid(2, "EPEX", 50), mid(1, "EPEX", 0),
+             mid(5, "N2EXMIDP", 99)},
             {sp(31, 80, 70, 10), sp(3, 50, 45, -20), sp(30, 60, 55, 5), sp(3, 52, 47, -30)},
         };
         const PricesView view = derive(data);
@@ -112,14 +112,15 @@ private Q_SLOTS:
                               << QStringList{"SBP (SP 31)", "SSP (SP 31)", "NIV", "Replacement Price"}
                               << QStringList{"£80.50/MWh", "£70.13/MWh", "+123.5 MWh", "£66.00/MWh"};
         QTest::newRow("short, negative prices") << SystemPricesRecord(48, -12.004, -3.5, -651.26, 0)
-                              << QStringList{"SBP (SP 48)", "SSP (SP 48)", "NIV", "Replacement Price"}
-                              << QStringList{"£-3.50/MWh", "£-12.00/MWh", "-651.3 MWh", "£0.00/MWh"};
-        QTest::newRow("zero NIV, no separators") << SystemPricesRecord(1, 1234.5, 2345.678, 0, 0)
-                              << QStringList{"SBP (SP 1)", "SSP (SP 1)", "NIV", "Replacement Price"}
-                              << QStringList{"£2345.68/MWh", "£1234.50/MWh", "+0.0 MWh", "£0.00/MWh"};
+                                                << QStringList{"SBP (SP 48)", "SSP (SP 48)", "NIV", "Replacement Price"}
+                                                << QStringList{"£-3.50/MWh", "£-12.00/MWh", "-651.3 MWh", "£0.00/MWh"};
+        QTest::newRow("zero NIV, no separators")
+            << SystemPricesRecord(1, 1234.5, 2345.678, 0, 0)
+            << QStringList{"SBP (SP 1)", "SSP (SP 1)", "NIV", "Replacement Price"}
+            << QStringList{"£2345.68/MWh", "£1234.50/MWh", "+0.0 MWh", "£0.00/MWh"};
         QTest::newRow("no replacement price") << SystemPricesRecord(7, 50, 50, 10, std::nullopt)
-                              << QStringList{"SBP (SP 7)", "SSP (SP 7)", "NIV", "Replacement Price"}
-                              << QStringList{"£50.00/MWh", "£50.00/MWh", "+10.0 MWh", "—"};
+                                              << QStringList{"SBP (SP 7)", "SSP (SP 7)", "NIV", "Replacement Price"}
+                                              << QStringList{"£50.00/MWh", "£50.00/MWh", "+10.0 MWh", "—"};
     }
     void cardTexts()
     {
@@ -253,7 +254,8 @@ private Q_SLOTS:
             QVERIFY(!line.dashed);
             QVERIFY(!line.curved);
         }
-        QCOMPARE(sip->legend, (QList<LegendEntry>{{"Buy (SBP)", 0xFFF43F5E, false}, {"Sell (SSP)", 0xFF34D399, false}}));
+        QCOMPARE(sip->legend,
+                 (QList<LegendEntry>{{"Buy (SBP)", 0xFFF43F5E, false}, {"Sell (SSP)", 0xFF34D399, false}}));
 
         const auto m = midChart(view);
         QVERIFY(m);
@@ -268,9 +270,8 @@ private Q_SLOTS:
     void providerPalette()
     {
         // Five providers: the fifth takes the first colour again.
-        const PricesView view = derive({{mid(1, "A", 1), mid(1, "b provider", 2), mid(1, "C", 3), mid(1, "D", 4),
-                                         mid(1, "E", 5)},
-                                        {}});
+        const PricesView view = derive(
+            {{mid(1, "A", 1), mid(1, "b provider", 2), mid(1, "C", 3), mid(1, "D", 4), mid(1, "E", 5)}, {}});
         const auto m = midChart(view);
         QVERIFY(m);
         const QList<QRgb> expected{0xFFFFAA33, 0xFF60A5FA, 0xFFE879F9, 0xFF34D399, 0xFFFFAA33};
@@ -298,10 +299,11 @@ private Q_SLOTS:
         QVERIFY(!chart->series[2].dashed && !chart->series[3].dashed);
         QCOMPARE(chart->series[2].points, points({{1, 40}}));
         QCOMPARE(chart->series[3].colour, QColor::fromRgba(0xFF60A5FA));
-        QCOMPARE(chart->legend, (QList<LegendEntry>{{"SBP", 0xFFF43F5E, true},
-                                                    {"SSP", 0xFF34D399, true},
-                                                    {"MID APXMIDP", 0xFFFFAA33, false},
-                                                    {"MID EPEX", 0xFF60A5FA, false}}));
+        QCOMPARE(chart->legend,
+                 (QList<LegendEntry>{{"SBP", 0xFFF43F5E, true},
+                                     {"SSP", 0xFF34D399, true},
+                                     {"MID APXMIDP", 0xFFFFAA33, false},
+                                     {"MID EPEX", 0xFF60A5FA, false}}));
 
         // Without prices: no SBP/SSP lines, but their legend entries stay.
         const auto midOnly = combinedChart(derive({{mid(1, "APXMIDP", 40)}, {}}));
@@ -315,9 +317,12 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("period");
-        QTest::newRow("whole") << 8.0 << "£8" << "SP8";
-        QTest::newRow("rounded price, truncated period") << 47.6 << "£48" << "SP47";
-        QTest::newRow("negative") << -20.4 << "£-20" << "SP-20";
+        QTest::newRow("whole") << 8.0 << "£8"
+                               << "SP8";
+        QTest::newRow("rounded price, truncated period") << 47.6 << "£48"
+                                                         << "SP47";
+        QTest::newRow("negative") << -20.4 << "£-20"
+                                  << "SP-20";
     }
     void axisLabels()
     {

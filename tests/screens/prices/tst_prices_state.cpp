@@ -160,9 +160,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("system prices 500") << kPrices << 500 << ""
                                            << "HTTP 500 for /balancing/settlement/system-prices/%DAY%";
-        QTest::newRow("market index 502") << kIndex << 502 << "" << "HTTP 502 for /balancing/pricing/market-index";
-        QTest::newRow("market index wrong type") << kIndex << 0 << "wrongtype" << "Failed to load data";
-        QTest::newRow("system prices not JSON") << kPrices << 0 << "garbage" << "Request failed:";
+        QTest::newRow("market index 502") << kIndex << 502 << ""
+                                          << "HTTP 502 for /balancing/pricing/market-index";
+        QTest::newRow("market index wrong type") << kIndex << 0 << "wrongtype"
+                                                 << "Failed to load data";
+        QTest::newRow("system prices not JSON") << kPrices << 0 << "garbage"
+                                                << "Request failed:";
     }
     void failureShownThenRetry()
     {

@@ -56,7 +56,10 @@ private:
     QQuickItem *root() const { return m_view->rootObject(); }
     PricesState *state() const { return m_state.get(); }
     template<typename T = QQuickItem>
-    T *find(const char *name) const { return root()->findChild<T *>(QString::fromLatin1(name)); }
+    T *find(const char *name) const
+    {
+        return root()->findChild<T *>(QString::fromLatin1(name));
+    }
 
     bool openScreen()
     {

@@ -57,8 +57,8 @@ private Q_SLOTS:
         QTest::newRow("end of the first half hour") << utc(1970, 1, 1, 0, 29, 59, 999) << qint64(0);
         QTest::newRow("second half hour") << utc(1970, 1, 1, 0, 30) << qint64(1);
         QTest::newRow("2025-03-05 10:45") << utc(2025, 3, 5, 10, 45) << qint64(1741171500000 / 1800000);
-        QTest::newRow("zone does not matter")
-            << QDateTime(QDate(2025, 6, 1), QTime(1, 30), QTimeZone("Europe/London")) << qint64(1748737800000 / 1800000);
+        QTest::newRow("zone does not matter") << QDateTime(QDate(2025, 6, 1), QTime(1, 30), QTimeZone("Europe/London"))
+                                              << qint64(1748737800000 / 1800000);
     }
     void halfHourNumber()
     {
@@ -76,10 +76,10 @@ private Q_SLOTS:
         QTest::newRow("wind among other fuels")
             << QList{fuel(t, "CCGT", 9000), fuel(t, "WIND", 6000), fuel(t, "NUCLEAR", 4000)} << QList<double>{6000};
         QTest::newRow("case-sensitive") << QList{fuel(t, "wind", 100), fuel(t, "Wind", 200)} << QList<double>{};
-        QTest::newRow("same half hour sums") << QList{fuel(t, "WIND", 100), fuel(t.addSecs(60), "WIND", 50)}
-                                             << QList<double>{150};
-        QTest::newRow("per half hour")
-            << QList{fuel(t.addSecs(1800), "WIND", 7), fuel(t, "WIND", 5)} << QList<double>{5, 7};
+        QTest::newRow("same half hour sums")
+            << QList{fuel(t, "WIND", 100), fuel(t.addSecs(60), "WIND", 50)} << QList<double>{150};
+        QTest::newRow("per half hour") << QList{fuel(t.addSecs(1800), "WIND", 7), fuel(t, "WIND", 5)}
+                                       << QList<double>{5, 7};
     }
     void actualByHalfHour()
     {
@@ -131,13 +131,13 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QStringList>("labels"); // positions 0, 4, 8
-        QTest::newRow("winter, London = UTC") << QDate(2025, 1, 15) << QByteArray("Europe/London")
-                                              << QStringList{"23:00", "01:00", "03:00"};
-        QTest::newRow("summer, 23:00 UTC is 00:00") << QDate(2025, 7, 15) << QByteArray("Europe/London")
-                                                    << QStringList{"00:00", "02:00", "04:00"};
+        QTest::newRow("winter, London = UTC")
+            << QDate(2025, 1, 15) << QByteArray("Europe/London") << QStringList{"23:00", "01:00", "03:00"};
+        QTest::newRow("summer, 23:00 UTC is 00:00")
+            << QDate(2025, 7, 15) << QByteArray("Europe/London") << QStringList{"00:00", "02:00", "04:00"};
         // Clocks go forward at 01:00 UTC on 30 March.
-        QTest::newRow("across the spring change") << QDate(2025, 3, 30) << QByteArray("Europe/London")
-                                                  << QStringList{"23:00", "02:00", "04:00"};
+        QTest::newRow("across the spring change")
+            << QDate(2025, 3, 30) << QByteArray("Europe/London") << QStringList{"23:00", "02:00", "04:00"};
     }
     void labels()
     {

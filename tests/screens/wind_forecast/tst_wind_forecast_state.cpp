@@ -95,10 +95,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("message");
-        QTest::newRow("forecast") << kWindFor << 500 << "" << "HTTP 500 for /datasets/WINDFOR";
-        QTest::newRow("generation") << kFuelHh << 504 << "" << "HTTP 504 for /datasets/FUELHH";
-        QTest::newRow("bad forecast row") << kWindFor << 0 << "wrongtype" << "Failed to load data";
-        QTest::newRow("generation not JSON") << kFuelHh << 0 << "garbage" << "";
+        QTest::newRow("forecast") << kWindFor << 500 << ""
+                                  << "HTTP 500 for /datasets/WINDFOR";
+        QTest::newRow("generation") << kFuelHh << 504 << ""
+                                    << "HTTP 504 for /datasets/FUELHH";
+        QTest::newRow("bad forecast row") << kWindFor << 0 << "wrongtype"
+                                          << "Failed to load data";
+        QTest::newRow("generation not JSON") << kFuelHh << 0 << "garbage"
+                                             << "";
     }
     void failureAndRetry()
     {

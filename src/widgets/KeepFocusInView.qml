@@ -6,12 +6,12 @@ import QtQuick
 // KeepFocusInView { flickable: page }.
 QtObject {
     id: root
-    property Flickable flickable: null
+    required property Flickable flickable
     property real margin: 8
 
     function reveal(item) {
         const f = root.flickable
-        if (!item || !f)
+        if (!item)
             return
         let p = item.parent
         while (p && p !== f.contentItem)
@@ -30,7 +30,7 @@ QtObject {
     }
 
     readonly property Connections watcher: Connections {
-        target: root.flickable ? root.flickable.Window.window : null
+        target: root.flickable.Window.window
         function onActiveFocusItemChanged() {
             root.reveal(target.activeFocusItem)
         }

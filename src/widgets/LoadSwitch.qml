@@ -6,12 +6,12 @@ import Wattmere.Widgets
 // screen state's LoadStatus.
 Item {
     id: root
-    property QtObject status: null
+    required property QtObject status
     default property alias content: contentArea.data
     signal retry()
 
-    readonly property bool loading: status !== null && status.loading
-    readonly property bool failed: status !== null && status.failed
+    readonly property bool loading: status.loading
+    readonly property bool failed: status.failed
 
     LoadingView {
         anchors.fill: parent
@@ -21,12 +21,12 @@ Item {
         objectName: "errorView"
         anchors.fill: parent
         visible: root.failed
-        message: root.status ? root.status.errorMessage : ""
+        message: root.status.errorMessage
         onRetry: root.retry()
     }
     Item {
         id: contentArea
         anchors.fill: parent
-        visible: root.status !== null && root.status.ready
+        visible: root.status.ready
     }
 }

@@ -9,7 +9,7 @@ import Wattmere.Widgets
 // of value cards. Everything shown comes from `model`, a ForecastChart.
 ColumnLayout {
     id: root
-    property QtObject model: null
+    required property QtObject model
     // What the chart shows (its accessible name); its description is the
     // span it covers.
     property string chartName
@@ -22,25 +22,25 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.fillHeight: true
         Layout.minimumHeight: 120
-        series: root.model ? root.model.series : []
+        series: root.model.series
         horizontalGridLines: true
-        verticalGridLines: root.model ? root.model.verticalGridLines : false
+        verticalGridLines: root.model.verticalGridLines
         gridColour: "#30363D"
         gridWidth: 0.5
         animationDuration: 150
         tooltipColour: "#1C2128"
         tooltipFontSize: 11
-        tooltipBuilder: root.model ? root.model.tooltipBuilder : null
+        tooltipBuilder: root.model.tooltipBuilder
         Accessible.role: Accessible.Chart
         Accessible.name: root.chartName
-        Accessible.description: root.model ? root.model.rangeText : ""
+        Accessible.description: root.model.rangeText
         leftAxis {
             min: 0
-            max: root.model ? root.model.yMax : 1
-            reservedSize: root.model ? root.model.leftReservedSize : 54
-            labeler: root.model ? root.model.leftLabeler : null
+            max: root.model.yMax
+            reservedSize: root.model.leftReservedSize
+            labeler: root.model.leftLabeler
             // Ticks on whole label units, so that each label is exact.
-            intervalUnit: root.model ? root.model.leftIntervalUnit : 0
+            intervalUnit: root.model.leftIntervalUnit
             fontSize: 9
             name: "GW"
             nameSize: 16
@@ -48,9 +48,9 @@ ColumnLayout {
         }
         bottomAxis {
             reservedSize: 22
-            interval: root.model ? root.model.bottomInterval : 0
-            includeEnds: root.model ? root.model.labelEnds : false
-            labeler: root.model ? root.model.bottomLabeler : null
+            interval: root.model.bottomInterval
+            includeEnds: root.model.labelEnds
+            labeler: root.model.bottomLabeler
             fontSize: 9
         }
     }
@@ -58,11 +58,11 @@ ColumnLayout {
     Row {
         objectName: "forecastLegend"
         Layout.alignment: Qt.AlignHCenter
-        visible: root.model !== null && root.model.hasActual
+        visible: root.model.hasActual
         spacing: 20
         LineLegend {
             label: "Forecast"
-            colour: root.model ? root.model.forecastColour : "white"
+            colour: root.model.forecastColour
             dashed: true
             sampleWidth: 24
             strokeWidth: 2.0
@@ -70,7 +70,7 @@ ColumnLayout {
         }
         LineLegend {
             label: "Actual"
-            colour: root.model ? root.model.actualColour : "white"
+            colour: root.model.actualColour
             dashed: false
             sampleWidth: 24
             strokeWidth: 2.0
@@ -83,7 +83,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
         Repeater {
-            model: root.model ? root.model.cards : []
+            model: root.model.cards
             StatCard {
                 required property var modelData
                 objectName: "card_" + modelData.label

@@ -7,16 +7,15 @@ import Wattmere.Charts
 // a horizontally scrolling strip; "No data" without records.
 Column {
     id: root
-    property QtObject model: null
+    required property QtObject model
     // What the chart shows (its accessible name).
     property string title
-    readonly property bool empty: root.model === null || root.model.empty
+    readonly property bool empty: root.model.empty
 
     Binding {
         target: root.model
         property: "availableWidth"
         value: root.width
-        when: root.model !== null
     }
 
     Item {

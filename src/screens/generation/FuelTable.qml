@@ -6,13 +6,13 @@ import Corvane.Design
 // (dot, name, value, share), or "No data".
 Rectangle {
     id: root
-    property QtObject model: null
+    required property QtObject model
 
     color: "#161B22"
     radius: 8
     implicitHeight: column.implicitHeight + 20
     Accessible.role: Accessible.Table
-    Accessible.name: root.model ? root.model.title : ""
+    Accessible.name: root.model.title
 
     ColumnLayout {
         id: column
@@ -23,7 +23,7 @@ Rectangle {
 
         Text {
             objectName: "tableTitle"
-            text: root.model ? root.model.title : ""
+            text: root.model.title
             color: "#9E9E9E"
             font.pixelSize: 11
             Layout.bottomMargin: 2
@@ -39,7 +39,7 @@ Rectangle {
                 Layout.fillWidth: true
             }
             Text {
-                text: root.model ? root.model.unit : ""
+                text: root.model.unit
                 color: "#9E9E9E"
                 font.pixelSize: 10
                 horizontalAlignment: Text.AlignRight
@@ -62,13 +62,13 @@ Rectangle {
             objectName: "noData"
             Accessible.role: Accessible.StaticText
             Accessible.name: text
-            visible: root.model !== null && root.model.empty
+            visible: root.model.empty
             text: "No data"
             color: "#9E9E9E"
             font.pixelSize: 10
         }
         Repeater {
-            model: root.model ? root.model.rows : []
+            model: root.model.rows
             RowLayout {
                 required property var modelData
                 objectName: "fuelRow"

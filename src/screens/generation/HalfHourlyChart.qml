@@ -7,7 +7,7 @@ import Wattmere.Widgets
 // in a horizontally scrolling strip.
 Column {
     id: root
-    property QtObject model: null
+    required property QtObject model
     // Scrolls back to the start when the day changes.
     property string dayKey
     // The shown day as the date bar writes it (accessible description).
@@ -19,7 +19,6 @@ Column {
         target: root.model
         property: "availableWidth"
         value: root.width
-        when: root.model !== null
     }
 
     ZoomRow {

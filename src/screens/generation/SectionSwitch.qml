@@ -6,16 +6,16 @@ import Wattmere.Widgets
 // content (this item's children) at `contentHeight` once loaded.
 Item {
     id: root
-    property QtObject status: null
+    required property QtObject status
     property real loadingHeight: 120
     property real errorHeight: 160
     property real contentHeight: 0
     default property alias content: contentArea.data
     signal retry()
 
-    readonly property bool loading: status !== null && status.loading
-    readonly property bool failed: status !== null && status.failed
-    readonly property bool ready: status !== null && status.ready
+    readonly property bool loading: status.loading
+    readonly property bool failed: status.failed
+    readonly property bool ready: status.ready
 
     implicitHeight: loading ? loadingHeight : failed ? errorHeight : ready ? contentHeight : 0
 
@@ -28,7 +28,7 @@ Item {
         objectName: "errorView"
         anchors.fill: parent
         visible: root.failed
-        message: root.status ? root.status.errorMessage : ""
+        message: root.status.errorMessage
         onRetry: root.retry()
     }
     Item {

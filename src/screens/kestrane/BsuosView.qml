@@ -117,6 +117,7 @@ ColumnLayout {
                 ValueCards {
                     objectName: "bsuosCards"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 0
                     cards: root.screenState.bsuos.cards
                 }
             }

@@ -127,6 +127,7 @@ ColumnLayout {
                 ValueCards {
                     objectName: "sipCards"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 0
                     cards: root.screenState.sip.cards
                 }
             }

@@ -3,7 +3,10 @@ import Wattmere.Widgets
 
 // Value cards side by side, equal widths. `cards`: [{label, value, icon, colour}].
 // A plain Row (not a RowLayout): the cards are replaced on every load, and a
-// layout may still reach a replaced card while it is being destroyed.
+// layout may still reach a replaced card while it is being destroyed. In a
+// layout give it `Layout.preferredWidth: 0` with `Layout.fillWidth`: the
+// cards' widths follow the row's, so the row's own implicit width must not
+// feed back into the layout that sets it.
 Row {
     id: root
     property var cards: []
@@ -15,7 +18,7 @@ Row {
         StatCard {
             required property var modelData
             objectName: "card_" + modelData.label
-            width: root.count > 0 ? (root.width - root.spacing * (root.count - 1)) / root.count : 0
+            width: root.count > 0 ? Math.max(0, (root.width - root.spacing * (root.count - 1)) / root.count) : 0
             label: modelData.label
             value: modelData.value
             icon: modelData.icon

@@ -155,7 +155,7 @@ QString datastoreSearch(const QString &filters)
 
 } // namespace
 
-// m_sim answers in the spec profile, m_live in the live one.
+// m_sim answers in profile `spec`, m_live in profile `live`.
 class TestSimulatorStandalone : public wattmere::test::SimulatorTestCase
 {
     Q_OBJECT

@@ -174,15 +174,26 @@ void TestServicesE2e::bmrsPastDay()
     const QString text = day.toString(Qt::ISODate);
     BmrsService bmrs(m_sim->origin());
 
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1000);
     const auto hh = run(bmrs.getFuelHh(utcMidnight(day).addSecs(12 * 3600)));
+    const QDateTime after = QDateTime::currentDateTimeUtc();
     QVERIFY2(hh.value, qPrintable(hh.failureText()));
     checkFuelHh(*hh.value, text, 48);
     const QUrl sent(m_sim->lastRequest(QStringLiteral("/bmrs/api/v1/datasets/FUELHH")));
     const QUrlQuery window(sent);
     QCOMPARE(window.queryItemValue(QStringLiteral("publishDateTimeFrom"), QUrl::FullyDecoded),
              day.addDays(-1).toString(Qt::ISODate) + QStringLiteral("T22:00:00Z"));
-    QCOMPARE(window.queryItemValue(QStringLiteral("publishDateTimeTo"), QUrl::FullyDecoded),
-             day.addDays(1).toString(Qt::ISODate) + QStringLiteral("T00:30:00Z"));
+    // 00:30 of the next day, or the time of the request while that is still
+    // to come (yesterday, asked before 00:30).
+    const QDateTime windowEnd(day.addDays(1), QTime(0, 30), Qt::UTC);
+    const QDateTime sentEnd = QDateTime::fromString(window.queryItemValue(QStringLiteral("publishDateTimeTo"),
+                                                                          QUrl::FullyDecoded),
+                                                    Qt::ISODate);
+    if (windowEnd <= before)
+        QCOMPARE(sentEnd, windowEnd);
+    else
+        QVERIFY2(sentEnd >= before && sentEnd <= after && sentEnd <= windowEnd,
+                 qPrintable(sentEnd.toString(Qt::ISODate)));
 
     const auto sp = run(bmrs.getFuelHhSp(utcMidnight(day), 36));
     QVERIFY2(sp.value, qPrintable(sp.failureText()));

@@ -103,8 +103,9 @@ private Q_SLOTS:
         QCOMPARE(data.actual.first().x(), 0.0);
         QVERIFY2(data.actual.last().x() <= 48 && data.actual.last().x() >= 46,
                  qPrintable(QString::number(data.actual.last().x())));
-        // Forecasts reach well past the present.
-        QVERIFY(data.forecast.size() > 96);
+        // Forecasts cover today and tomorrow whole (and the next day as far as
+        // it is published: just after midnight it may not be yet).
+        QVERIFY2(data.forecast.size() >= 96, qPrintable(QString::number(data.forecast.size())));
         QVERIFY(data.forecast.last().x() <= 144);
         QCOMPARE(m_sim->requestCount(kNdf), 1 + 3);
         QCOMPARE(m_sim->requestCount(kFuelHh), 1 + 2);

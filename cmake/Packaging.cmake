@@ -147,6 +147,11 @@ elseif(UNIX AND NOT APPLE)
     # Text is drawn with the system's fonts: DejaVu is Qt's fallback on Debian
     # (the icons are compiled in).
     list(APPEND WATTMERE_QML_RUNTIME_PACKAGES fonts-dejavu-core)
+    # The controls' accessible interfaces extend a private Qt Quick class,
+    # whose layout may change with any Qt release: the package needs the Qt
+    # Quick it was built with (Debian revisions of it included).
+    list(APPEND WATTMERE_QML_RUNTIME_PACKAGES
+         "libqt6quick6 (>= ${Qt6Quick_VERSION})" "libqt6quick6 (<< ${Qt6Quick_VERSION}.1~)")
     list(JOIN WATTMERE_QML_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
     # An update is handed to the desktop's package installer with xdg-open.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

@@ -12,6 +12,8 @@ packages=(
     clang-format
     # Qt 6 with Quick, Controls (Material) and Network
     qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
+    # the controls' accessible interfaces extend a private Qt Quick class
+    qt6-declarative-private-dev
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-shapes
     qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-workerscript

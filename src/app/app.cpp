@@ -1,4 +1,5 @@
 #include "app.h"
+#include "accessible_controls.h"
 
 #include "corvane_fonts.h"
 #include "components/corvane_about_footer.h"
@@ -59,6 +60,7 @@ void initialiseApplication()
     QCoreApplication::setApplicationVersion(QString::fromUtf8(settings::kVersion));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    installAccessibleControls();
     registerPlatformServices();
     corvane::UpdateService::setApplication(
         {corvane::UpdateConfig{QString::fromUtf8(settings::kStorageOrigin), QString::fromUtf8(settings::kUpdateBucket),

@@ -367,13 +367,21 @@ class Checks:
         first = self.date_shown()
         self.tree.act(self.shown("Previous day"), "Press")
         wait_until("the previous day", lambda: self.date_shown() == first - datetime.timedelta(days=1))
+        # The change of Next day's state is announced: it is reported enabled now.
+        wait_until("Next day to be enabled", lambda: self.tree.has(self.shown("Next day"), self.S.STATE_SENSITIVE))
         self.tree.act(self.shown("Next day"), "Press")
         wait_until("the next day", lambda: self.date_shown() == first)
 
     def disabled_next_day_does_nothing(self):
         self.show("Prices")
         today = self.date_shown()
-        self.tree.act(self.shown("Next day"), "Press")
+        next_day, previous_day = self.shown("Next day"), self.shown("Previous day")
+        for state in (self.S.STATE_ENABLED, self.S.STATE_SENSITIVE):
+            if self.tree.has(next_day, state):
+                raise Failure(f"Next day on the last day reports {state}")
+            if not self.tree.has(previous_day, state):
+                raise Failure(f"Previous day does not report {state}")
+        self.tree.act(next_day, "Press")
         time.sleep(1.5)
         if self.date_shown() != today:
             raise Failure(f"Next day on the last day moved the date from {today} to {self.date_shown()}")
@@ -542,7 +550,7 @@ def main():
         checks.run("Refresh's Press starts a load", checks.refresh_starts_a_load)
         checks.run("an error reads its message and Retry's Press reloads", checks.error_text_and_retry)
         checks.run("Previous day and Next day move the date", checks.previous_and_next_day)
-        checks.run("Next day on the last day does nothing", checks.disabled_next_day_does_nothing)
+        checks.run("Next day on the last day is disabled and does nothing", checks.disabled_next_day_does_nothing)
         checks.run("the date picker opens and its Cancel closes it", checks.date_picker_cancel)
         checks.run("Combined Chart's Toggle and Press switch the chart", checks.combined_chart)
         checks.run("the fleet's empty text, heading and unit rows are read", checks.fleet_texts)

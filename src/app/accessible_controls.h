@@ -1,0 +1,13 @@
+#pragma once
+
+namespace wattmere {
+
+// Makes Qt Quick controls report their enabled state to assistive technology:
+// a disabled control (Next day on the last day, Refresh while it cannot act)
+// is announced as unavailable instead of as an ordinary button, and the change
+// is announced when it happens. Qt Quick 6.4 leaves that state out of the
+// accessible interfaces it makes, so the controls get an interface of their
+// own that adds it. Call once, after the application object is made.
+void installAccessibleControls();
+
+} // namespace wattmere

@@ -23,9 +23,10 @@ const TooltipBuilder &defaultTooltipBuilder()
     return builder;
 }
 
-constexpr double kLabelGap = 4.0;         // between labels and the plot area
-constexpr double kMinLabelSpacing = 8.0;  // between neighbouring labels in a row
-constexpr double kMinLabelFontSize = 6.0; // smallest font of staggered labels
+constexpr double kLabelGap = 4.0;          // between labels and the plot area
+constexpr double kMinLabelSpacing = 8.0;   // between neighbouring labels in a row
+constexpr double kMinLabelFontSize = 6.0;  // smallest font of staggered labels
+constexpr double kMinUprightSpacing = 1.0; // between neighbouring labels read upwards
 constexpr double kTooltipPaddingX = 8.0;
 constexpr double kTooltipPaddingY = 6.0;
 constexpr double kTooltipOffset = 8.0;
@@ -437,6 +438,10 @@ QList<AxisLabel> AxisChartItem::layoutBottomLabels(const QList<double> &pixels, 
         spans = spansAt(pixelSize);
         rows = geometry::labelRows(spans, kMinLabelSpacing, 2);
     }
+    if (rows.contains(-1)) {
+        if (QList<AxisLabel> upright = uprightBottomLabels(pixels, values, texts, shown); !upright.isEmpty())
+            return upright;
+    }
     const double textHeight = QFontMetricsF(labelFont(pixelSize)).height();
     const bool twoRows = rows.contains(1);
     const double gap = twoRows ? std::clamp(band - 2.0 * textHeight, 0.0, kLabelGap) : kLabelGap;
@@ -448,6 +453,43 @@ QList<AxisLabel> AxisChartItem::layoutBottomLabels(const QList<double> &pixels, 
         const QRectF rect(spans[k].centre - spans[k].halfExtent, plot.bottom() + gap + rows[k] * textHeight,
                           2.0 * spans[k].halfExtent, textHeight);
         out.append({values[i], texts[i], rect, pixelSize, rows[k]});
+    }
+    return out;
+}
+
+QList<AxisLabel> AxisChartItem::uprightBottomLabels(const QList<double> &pixels, const QList<double> &values,
+                                                    const QList<QString> &texts, const QList<int> &shown) const
+{
+    // The largest font in which the longest label, read upwards, fits the band.
+    const double room = m_bottomAxis.reservedSize() - kLabelGap;
+    qreal pixelSize = m_bottomAxis.fontSize();
+    const auto longest = [&](qreal size) {
+        const QFontMetricsF metrics(labelFont(size));
+        double w = 0.0;
+        for (int i : shown)
+            w = std::max(w, metrics.horizontalAdvance(texts[i]));
+        return w;
+    };
+    while (pixelSize > kMinLabelFontSize && longest(pixelSize) > room)
+        pixelSize = std::max(kMinLabelFontSize, pixelSize - 1.0);
+    const QFontMetricsF metrics(labelFont(pixelSize));
+    const double across = metrics.height();
+    QList<geometry::LabelSpan> spans;
+    for (int i : shown) {
+        const double centre = std::clamp(pixels[i], across / 2.0, std::max(across / 2.0, width() - across / 2.0));
+        spans.append({centre, across / 2.0, false});
+    }
+    if (geometry::labelRows(spans, kMinUprightSpacing, 1).contains(-1))
+        return {};
+    QList<AxisLabel> out;
+    const double top = plotRect().bottom() + kLabelGap;
+    for (qsizetype k = 0; k < shown.size(); ++k) {
+        const int i = shown[k];
+        if (!out.isEmpty() && out.back().text == texts[i])
+            continue;
+        const double along = std::min(metrics.horizontalAdvance(texts[i]), room);
+        out.append(
+            {values[i], texts[i], QRectF(spans[k].centre - across / 2.0, top, across, along), pixelSize, 0, true});
     }
     return out;
 }
@@ -464,6 +506,17 @@ void AxisChartItem::paintLabels(QPainter *painter, const QList<AxisLabel> &label
         if (label.pixelSize != fontSize) {
             fontSize = label.pixelSize;
             painter->setFont(labelFont(fontSize));
+        }
+        if (label.vertical) {
+            // Read upwards, its end next to the plot.
+            painter->save();
+            painter->translate(label.rect.center());
+            painter->rotate(-90);
+            const QRectF box(-label.rect.height() / 2.0, -label.rect.width() / 2.0, label.rect.height(),
+                             label.rect.width());
+            painter->drawText(box, int(Qt::AlignRight | Qt::AlignVCenter) | Qt::TextDontClip, label.text);
+            painter->restore();
+            continue;
         }
         painter->drawText(label.rect, int(alignment) | Qt::TextDontClip, label.text);
     }

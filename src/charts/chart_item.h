@@ -149,6 +149,8 @@ struct AxisLabel
     QRectF rect;
     qreal pixelSize = 0.0;
     int row = 0; // bottom labels: 0 next to the plot, 1 under it
+    // Bottom labels: drawn reading upwards, their box (`rect`) upright.
+    bool vertical = false;
 };
 
 // A chart with a plot area, a left (value) axis, a bottom axis and grid lines.
@@ -156,8 +158,10 @@ struct AxisLabel
 // Left labels that would overlap are thinned out (end labels kept first), and
 // a label with the same text as the one below it is left out. Bottom labels
 // that do not fit side by side are staggered onto two rows, in a smaller font
-// when two rows of the axis' font do not fit its reserved band; only when two
-// rows cannot hold them either are labels left out (end labels kept first).
+// when two rows of the axis' font do not fit its reserved band. When two rows
+// cannot hold them either, they are turned to read upwards (in the largest
+// font whose longest label fits the band), side by side; only when even that
+// does not fit are labels left out (end labels kept first).
 class AxisChartItem : public ChartItem
 {
     Q_OBJECT
@@ -216,6 +220,10 @@ protected:
     // labels kept before others when not all fit.
     QList<AxisLabel> layoutBottomLabels(const QList<double> &pixels, const QList<double> &values,
                                         const QList<bool> &ends, int decimals) const;
+    // The labels `texts[i]` (i in `shown`) read upwards at `pixels[i]`, side
+    // by side; none when they do not fit so.
+    QList<AxisLabel> uprightBottomLabels(const QList<double> &pixels, const QList<double> &values,
+                                         const QList<QString> &texts, const QList<int> &shown) const;
     void paintLabels(QPainter *painter, const QList<AxisLabel> &labels, const ChartAxis &axis,
                      Qt::Alignment alignment) const;
     void paintAxisNames(QPainter *painter) const;

@@ -1,7 +1,7 @@
 // The screens' chart labels as laid out in the running screens, against the
 // service simulator: the demand and wind value axes label their ticks
 // exactly, in the unit they name, the daily generation charts show the date
-// of every bar at 100 % zoom, and the price charts every period they are to
+// of every bar at 100 % zoom and zoomed out, and the price charts every period they are to
 // name, none over another.
 #include "quick_finders.h"
 #include "screen_harness.h"
@@ -109,17 +109,23 @@ private Q_SLOTS:
         }
     }
 
-    // 8 days and 5 runs of weeks: a date under every bar at 100 %, readable.
+    // 8 days and 5 runs of weeks: a date under every bar, readable, at 100 %
+    // and zoomed out to the narrowest bars (30 %), where the dates no longer
+    // fit side by side.
     void dailyChartsDateEveryBar_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("800x500") << QSize(800, 500);
-        QTest::newRow("1100x820") << QSize(1100, 820);
+        QTest::addColumn<QString>("zoom");
+        QTest::newRow("800x500") << QSize(800, 500) << QStringLiteral("100%");
+        QTest::newRow("1100x820") << QSize(1100, 820) << QStringLiteral("100%");
+        QTest::newRow("1100x820 at 50%") << QSize(1100, 820) << QStringLiteral("50%");
+        QTest::newRow("1100x820 at 30%") << QSize(1100, 820) << QStringLiteral("30%");
     }
 
     void dailyChartsDateEveryBar()
     {
         QFETCH(QSize, size);
+        QFETCH(QString, zoom);
         GenerationState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
         QVERIFY2(state.multiDayStatus()->ready(), qPrintable(state.multiDayStatus()->errorMessage()));
@@ -131,7 +137,9 @@ private Q_SLOTS:
                                                                      {QStringLiteral("fourWeekChart"),
                                                                       state.fourWeekChart()}};
         for (const auto &[name, model] : charts) {
-            QCOMPARE(model->zoomText(), QStringLiteral("100%"));
+            while (model->zoomText() != zoom && model->canZoomOut())
+                model->zoomOut();
+            QCOMPARE(model->zoomText(), zoom);
             QQuickItem *section = findNamed(*view, name);
             QVERIFY2(section, qPrintable(name));
             charts::AxisChartItem *chart = nullptr;
@@ -152,7 +160,9 @@ private Q_SLOTS:
         }
         if (QQuickItem *page = findNamed(*view, QStringLiteral("pageScroll"))) {
             page->setProperty("contentY", page->property("contentHeight").toReal() - page->height());
-            snapshot(*view, QStringLiteral("generation-daily-%1x%2").arg(size.width()).arg(size.height()));
+            snapshot(
+                *view,
+                QStringLiteral("generation-daily-%1x%2-%3").arg(size.width()).arg(size.height()).arg(zoom.chopped(1)));
         }
     }
 

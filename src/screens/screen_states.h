@@ -4,6 +4,7 @@
 #include "screens/demand/demand_state.h"
 #include "screens/generation/generation_state.h"
 #include "screens/kestrane/kestrane_state.h"
+#include "screens/live_mode.h"
 #include "screens/prices/prices_state.h"
 #include "screens/wind_forecast/wind_forecast_state.h"
 #include "services/services.h"
@@ -21,7 +22,8 @@ namespace wattmere {
 // its state while the window is built. The others are all made as soon as the
 // window's first frame is on screen, rather than when their views are built
 // between the frames that follow: their loads start at once, and none competes
-// with building the first frame.
+// with building the first frame. Live mode (`live`), one for the window,
+// refreshes whichever of them is shown.
 class ScreenStates : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ class ScreenStates : public QObject
     Q_PROPERTY(wattmere::DemandState *demand READ demand CONSTANT)
     Q_PROPERTY(wattmere::PricesState *prices READ prices CONSTANT)
     Q_PROPERTY(wattmere::KestraneState *kestrane READ kestrane CONSTANT)
+    Q_PROPERTY(wattmere::LiveMode *live READ live CONSTANT)
 
 public:
     explicit ScreenStates(Services services, QObject *parent = nullptr);
@@ -43,6 +46,11 @@ public:
     DemandState *demand() { return made(m_demand); }
     PricesState *prices() { return made(m_prices); }
     KestraneState *kestrane() { return made(m_kestrane); }
+    LiveMode *live() const { return m_live; }
+
+    // The loads and the refresh of destination `index` (the navigation bar's
+    // order), its state made if need be; nothing for an index out of range.
+    LiveTarget liveTarget(int index);
 
     // Makes every state not made yet.
     void makeAll();
@@ -67,6 +75,7 @@ private:
     DemandState *m_demand = nullptr;
     PricesState *m_prices = nullptr;
     KestraneState *m_kestrane = nullptr;
+    LiveMode *m_live = nullptr;
 };
 
 } // namespace wattmere

@@ -57,6 +57,55 @@ private Q_SLOTS:
         QCOMPARE(states.dashboard(), shown);
     }
 
+    // Live mode reaches each destination's loads, all of them, and its refresh.
+    void liveTargetsByDestination_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("Dashboard") << 0 << 1;
+        QTest::newRow("Generation") << 1 << 3;
+        QTest::newRow("Wind") << 2 << 1;
+        QTest::newRow("Demand") << 3 << 1;
+        QTest::newRow("Prices") << 4 << 1;
+        QTest::newRow("HALD") << 5 << 3;
+    }
+
+    void liveTargetsByDestination()
+    {
+        QFETCH(int, index);
+        QFETCH(int, loads);
+        ScreenStates states(nowhere());
+        const LiveTarget target = states.liveTarget(index);
+        QCOMPARE(madeCount(states), 1);
+        QObject *state = states.children().constLast();
+        static const char *const kStates[] = {"Dashboard", "Generation", "WindForecast",
+                                              "Demand",    "Prices",     "Kestrane"};
+        QCOMPARE(QByteArray(state->metaObject()->className()),
+                 QByteArray("wattmere::") + kStates[index] + QByteArray("State"));
+        // Every load the state has, each once.
+        const QList<LoadStatus *> own = state->findChildren<LoadStatus *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(target.statuses.size(), loads);
+        QCOMPARE(own.size(), loads);
+        for (LoadStatus *status : own)
+            QCOMPARE(target.statuses.count(status), 1);
+
+        // The first loads end at once (nothing listens); the refresh starts them all again.
+        for (LoadStatus *status : own)
+            QTRY_VERIFY(!status->loading());
+        QVERIFY(target.refresh);
+        target.refresh();
+        for (LoadStatus *status : own)
+            QVERIFY(status->loading());
+    }
+
+    void liveTargetOutOfRangeIsNothing()
+    {
+        ScreenStates states(nowhere());
+        QVERIFY(states.liveTarget(6).statuses.isEmpty());
+        QVERIFY(!states.liveTarget(-1).refresh);
+        QCOMPARE(madeCount(states), 0);
+    }
+
     void withoutAWindowAllAreMadeAtOnce()
     {
         ScreenStates states(nowhere());

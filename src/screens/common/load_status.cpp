@@ -1,5 +1,7 @@
 #include "load_status.h"
 
+#include "clock.h"
+
 #include "widgets/error_view.h"
 
 namespace wattmere {
@@ -24,6 +26,7 @@ void LoadStatus::succeed(int ticket)
     if (!isCurrent(ticket))
         return;
     m_state = State::Ready;
+    m_loadedAt = clock::nowUtc();
     Q_EMIT changed();
 }
 

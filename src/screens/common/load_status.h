@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -46,6 +47,9 @@ public:
     // "Failed to load data".
     QString errorMessage() const { return m_errorMessage; }
     std::exception_ptr error() const { return m_error; }
+    // When the last successful load completed (clock::nowUtc()); invalid
+    // until one has. Kept while a later load runs or fails.
+    QDateTime loadedAt() const { return m_loadedAt; }
 
     // Starts a new load, replacing any pending one; returns its ticket.
     int begin();
@@ -84,6 +88,7 @@ private:
     int m_ticket = 0;
     QString m_errorMessage;
     std::exception_ptr m_error;
+    QDateTime m_loadedAt;
 };
 
 } // namespace wattmere

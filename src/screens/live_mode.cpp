@@ -1,0 +1,149 @@
+#include "screens/live_mode.h"
+
+#include "screens/common/clock.h"
+#include "screens/common/format.h"
+
+#include <algorithm>
+
+namespace wattmere {
+
+namespace {
+
+qint64 intervalMs(int screen)
+{
+    const std::chrono::milliseconds interval = screen == LiveMode::kDashboard ? LiveMode::kDashboardInterval
+                                                                              : LiveMode::kPeriodInterval;
+    return interval.count();
+}
+
+bool anyLoading(const QList<LoadStatus *> &statuses)
+{
+    return std::any_of(statuses.begin(), statuses.end(), [](const LoadStatus *s) { return s->loading(); });
+}
+
+} // namespace
+
+LiveMode::LiveMode(TargetOf targetOf, QObject *parent)
+    : QObject(parent)
+    , m_targetOf(std::move(targetOf))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &LiveMode::onTimeout);
+}
+
+QDateTime LiveMode::nextRefresh(int screen, const QDateTime &after)
+{
+    if (!after.isValid())
+        return {};
+    const qint64 step = intervalMs(screen);
+    const qint64 t = after.toMSecsSinceEpoch();
+    // Floor division, so that instants before 1970 round the same way.
+    const qint64 boundary = (t >= 0 ? t / step : (t - step + 1) / step) * step;
+    return QDateTime::fromMSecsSinceEpoch(boundary + step, Qt::UTC);
+}
+
+QDateTime LiveMode::shownSince(const QList<LoadStatus *> &statuses)
+{
+    QDateTime oldest;
+    for (const LoadStatus *status : statuses) {
+        const QDateTime at = status->loadedAt();
+        if (status->failed() || !at.isValid())
+            continue;
+        if (!oldest.isValid() || at < oldest)
+            oldest = at;
+    }
+    return oldest;
+}
+
+QString LiveMode::updatedTextFor(const QDateTime &at)
+{
+    if (!at.isValid())
+        return {};
+    return QStringLiteral("Updated %1").arg(format::date(at.toLocalTime(), QStringLiteral("HH:mm")));
+}
+
+void LiveMode::setEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    follow();
+    Q_EMIT enabledChanged();
+}
+
+void LiveMode::setScreen(int screen)
+{
+    if (screen == m_screen)
+        return;
+    m_screen = screen;
+    if (m_enabled)
+        follow();
+    Q_EMIT screenChanged();
+}
+
+// Watches the shown screen's loads and plans its next refresh; off, lets go
+// of both.
+void LiveMode::follow()
+{
+    for (const QMetaObject::Connection &c : std::as_const(m_watched))
+        disconnect(c);
+    m_watched.clear();
+    m_timer.stop();
+    m_due = {};
+    if (m_enabled) {
+        const LiveTarget target = m_targetOf(m_screen);
+        for (LoadStatus *status : target.statuses)
+            m_watched.append(connect(status, &LoadStatus::changed, this, &LiveMode::updateText));
+        // Data loaded before the last boundary is due now (the timer fires at
+        // once); a screen that has shown nothing yet waits for the next one.
+        const QDateTime since = shownSince(target.statuses);
+        plan(since.isValid() ? since : clock::nowUtc());
+    }
+    updateText();
+}
+
+void LiveMode::plan(const QDateTime &after)
+{
+    m_due = nextRefresh(m_screen, after);
+    arm();
+}
+
+void LiveMode::arm()
+{
+    const qint64 left = clock::nowUtc().msecsTo(m_due);
+    const qint64 longest = std::chrono::milliseconds(kLongestWait).count();
+    m_timer.start(int(std::clamp<qint64>(left, 0, longest)));
+}
+
+void LiveMode::onTimeout()
+{
+    const QDateTime now = clock::nowUtc();
+    if (now < m_due) {
+        // Not yet; unless the clock was set back by more than an interval,
+        // when the plan starts again from now.
+        if (now.msecsTo(m_due) > intervalMs(m_screen))
+            plan(now);
+        else
+            arm();
+        return;
+    }
+    const LiveTarget target = m_targetOf(m_screen);
+    if (!anyLoading(target.statuses) && target.refresh)
+        target.refresh();
+    // However late the timer fired, the next refresh is the next boundary
+    // after now: one refresh for any number of missed ones.
+    plan(now);
+}
+
+void LiveMode::updateText()
+{
+    QString text;
+    if (m_enabled)
+        text = updatedTextFor(shownSince(m_targetOf(m_screen).statuses));
+    if (text == m_updatedText)
+        return;
+    m_updatedText = std::move(text);
+    Q_EMIT updatedTextChanged();
+}
+
+} // namespace wattmere

@@ -34,6 +34,7 @@ DemandState::DemandState(const Services &services, QObject *parent)
     , m_status(new LoadStatus(this))
     , m_chart(new ForecastChart(chartStyle(), this))
 {
+    connectExports();
     refresh();
 }
 
@@ -71,7 +72,10 @@ QCoro::Task<> DemandState::loadData()
         [service = m_service, lookahead = m_lookahead] {
             return fetch(service.get(), lookahead, clock::nowUtc(), QTimeZone::systemTimeZone());
         },
-        [this](const DemandData &data) { m_chart->setData(content(data)); });
+        [this](const DemandData &data) {
+            m_data = data;
+            m_chart->setData(content(data));
+        });
 }
 
 QCoro::Task<DemandState::DemandData> DemandState::fetch(BmrsService *service, Lookahead lookahead, QDateTime now,
@@ -145,6 +149,7 @@ DemandState::DemandData DemandState::todayData(const QList<NdfRecord> &ndf, cons
         const NdfRecord &row = rows.at(i);
         const QString label = periodLabel(row.settlementPeriod);
         data.forecast.append({double(i), row.demand, label});
+        data.starts.append(row.startTime.toUTC());
         const auto actual = actualByPeriod.constFind(row.settlementPeriod);
         if (actual != actualByPeriod.constEnd())
             data.actual.append({double(i), *actual, label});
@@ -191,6 +196,7 @@ DemandState::DemandData DemandState::twoDayData(const QList<NdfRecord> &ndf, con
     for (QDateTime slot = window.from; slot <= window.to; slot = slot.addSecs(kHalfHourSecs), ++j) {
         const QString label = format::date(slot.toTimeZone(localZone), kDayTimeFmt);
         data.labels.append(label);
+        data.starts.append(slot);
         const auto forecast = forecastBySlot.constFind(slot);
         if (forecast != forecastBySlot.constEnd())
             data.forecast.append({double(j), *forecast, label});

@@ -2,6 +2,7 @@
 
 #include "models/fuel_hh_record.h"
 #include "models/ndf_record.h"
+#include "screens/common/csv_table.h"
 #include "screens/common/forecast_chart.h"
 #include "screens/common/load_status.h"
 
@@ -47,6 +48,8 @@ class DemandState : public QObject
     // One {label, icon} per segment, in order.
     Q_PROPERTY(QVariantList lookaheadOptions READ lookaheadOptions CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
+    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     // Uses the built-in BMRS origin.
@@ -65,10 +68,22 @@ public:
     // Chooses a segment (see `lookahead`) and starts a new load.
     Q_INVOKABLE void selectLookahead(int index);
 
+    // CSV export (demand_export.cpp): the chart's forecast and actual values per
+    // position, while the last load succeeded and has a forecast.
+    QList<CsvTable> csvTables() const;
+    QVariantList exports() const { return csv::exportList(csvTables()); }
+    // "" once written, otherwise the message to show.
+    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
+    {
+        return csv::exportTo(csvTables(), id, file);
+    }
+
 Q_SIGNALS:
     void lookaheadChanged();
+    void exportsChanged();
 
 private:
+    void connectExports();
     friend class ::TestDemandModel;
 
     enum class Lookahead { Today, TwoDays };
@@ -88,6 +103,7 @@ private:
         QList<DemandPoint> forecast; // ascending x
         QList<DemandPoint> actual;   // ascending x
         QStringList labels;          // one per position; empty in today mode
+        QList<QDateTime> starts;     // UTC start of each position
     };
 
     // The window of the rolling mode for the instant `now`.
@@ -123,6 +139,7 @@ private:
     LoadStatus *m_status;
     ForecastChart *m_chart;
     Lookahead m_lookahead = Lookahead::Today;
+    DemandData m_data; // the last load's, for the export
 };
 
 } // namespace wattmere

@@ -37,6 +37,7 @@ void GenerationState::init()
     m_fourWeekTable = new FuelTableModel(QStringLiteral("4-Week Mix"), QStringLiteral("GWh"), false, this);
     for (LoadStatus *status : {m_selectedDayStatus, m_statsStatus, m_multiDayStatus})
         connect(status, &LoadStatus::changed, this, &GenerationState::loadingChanged);
+    connectExports();
 
     m_selectedDate = clock::nowUtc().toUTC().addSecs(-generation::kDaySecs);
     loadSelectedDay();

@@ -19,6 +19,7 @@
 #include "generation_mix.h"
 #include "models/fuel_hh_record.h"
 #include "models/fuel_inst_record.h"
+#include "screens/common/csv_table.h"
 #include "screens/common/load_status.h"
 
 #include <QDate>
@@ -69,6 +70,8 @@ class GenerationState : public QObject
     Q_PROPERTY(wattmere::DailyBarChartModel *fourWeekChart READ fourWeekChart CONSTANT)
     Q_PROPERTY(wattmere::FuelTableModel *sevenDayTable READ sevenDayTable CONSTANT)
     Q_PROPERTY(wattmere::FuelTableModel *fourWeekTable READ fourWeekTable CONSTANT)
+    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
+    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     // Reaches the BMRS service through `services`; starts its three loads.
@@ -119,7 +122,18 @@ public:
     // True when `date`'s calendar day (in its own zone) is today's local date.
     static bool isToday(const QDateTime &date);
 
+    // CSV export (generation_export.cpp): each chart and table whose section
+    // loaded and has rows, with the fuels as the charts group them.
+    QList<CsvTable> csvTables() const;
+    QVariantList exports() const { return csv::exportList(csvTables()); }
+    // "" once written, otherwise the message to show.
+    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
+    {
+        return csv::exportTo(csvTables(), id, file);
+    }
+
 Q_SIGNALS:
+    void exportsChanged();
     void loadingChanged();
     void selectedDateChanged();
     void simplifyChanged();
@@ -127,6 +141,7 @@ Q_SIGNALS:
 
 private:
     void init();
+    void connectExports();
     void changeDate(int days);
     void setSelectedDate(const QDateTime &date);
     void rebuildSelectedDay();

@@ -27,6 +27,7 @@ KestraneState::KestraneState(const Services &services, QObject *parent)
     connectStatus(m_sipStatus);
     connectStatus(m_bmuStatus);
     connectStatus(m_bsuosStatus);
+    connectExports();
     refresh();
 }
 

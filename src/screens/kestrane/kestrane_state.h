@@ -20,6 +20,7 @@
 #include "kestrane_fleet.h"
 #include "kestrane_sip.h"
 
+#include "screens/common/csv_table.h"
 #include "screens/common/load_status.h"
 
 #include <QDateTime>
@@ -72,6 +73,8 @@ class KestraneState : public QObject
     Q_PROPERTY(int weeks READ weeks NOTIFY weeksChanged)
     // One {weeks, label} per window choice: 1 "1 Week", 2 "2 Weeks", 4 "4 Weeks".
     Q_PROPERTY(QVariantList weekOptions READ weekOptions CONSTANT)
+    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
+    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     enum Segment { SipForecast = 0, FleetStatus = 1, BsuosSip = 2 };
@@ -112,7 +115,18 @@ public:
     // "All", "Generating", "Margin" or "Offline"; fetches nothing.
     Q_INVOKABLE void selectFilter(const QString &filter);
 
+    // CSV export (kestrane_export.cpp): the shown view's chart or list, while
+    // its last load succeeded and has rows.
+    QList<CsvTable> csvTables() const;
+    QVariantList exports() const { return csv::exportList(csvTables()); }
+    // "" once written, otherwise the message to show.
+    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
+    {
+        return csv::exportTo(csvTables(), id, file);
+    }
+
 Q_SIGNALS:
+    void exportsChanged();
     void segmentChanged();
     void loadingChanged();
     void sipDateChanged();
@@ -132,6 +146,7 @@ private:
     static QCoro::Task<BsuosSipData> fetchBsuosSip(NesoService *neso, KestraneService *proxy,
                                                    kestrane::DayWindow window);
     void connectStatus(LoadStatus *status);
+    void connectExports();
     // Moves the SIP day by `days` × 86,400 seconds and reloads it.
     void moveSipDay(int days);
 

@@ -281,6 +281,7 @@ PricesState::PricesState(const Services &services, QObject *parent)
     , m_priceLabeler(&prices::priceAxisLabel)
     , m_periodLabeler(&prices::periodAxisLabel)
 {
+    connectExports();
     load();
 }
 

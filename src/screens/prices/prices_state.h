@@ -14,6 +14,7 @@
 #include "charts/chart_types.h"
 #include "models/market_index_record.h"
 #include "models/system_prices_record.h"
+#include "screens/common/csv_table.h"
 #include "screens/common/load_status.h"
 #include "widgets/palette.h"
 
@@ -241,6 +242,8 @@ class PricesState : public QObject
     Q_PROPERTY(QVariantList tableRows READ tableRowList NOTIFY contentChanged)
     Q_PROPERTY(wattmere::charts::AxisLabeler *priceLabeler READ priceLabeler CONSTANT)
     Q_PROPERTY(wattmere::charts::AxisLabeler *periodLabeler READ periodLabeler CONSTANT)
+    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
+    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     // Uses the built-in BMRS origin (or the one set for tests).
@@ -288,12 +291,23 @@ public:
     // Shows a picked day ("yyyy-MM-dd"); a text that is not a date changes nothing.
     Q_INVOKABLE void pickDate(const QString &date);
 
+    // CSV export (prices_export.cpp): the charts shown (SIP and MID, or the combined one) and the table, while the last load succeeded.
+    QList<CsvTable> csvTables() const;
+    QVariantList exports() const { return csv::exportList(csvTables()); }
+    // "" once written, otherwise the message to show.
+    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
+    {
+        return csv::exportTo(csvTables(), id, file);
+    }
+
 Q_SIGNALS:
     void dayChanged();
     void combinedChanged();
     void contentChanged();
+    void exportsChanged();
 
 private:
+    void connectExports();
     void changeDay(QDate day);
     QCoro::Task<> load();
     void setData(prices::PricesData data);

@@ -25,6 +25,7 @@ WindForecastState::WindForecastState(const Services &services, QObject *parent)
     , m_status(new LoadStatus(this))
     , m_chart(new ForecastChart(chartStyle(), this))
 {
+    connectExports();
     refresh();
 }
 
@@ -39,7 +40,10 @@ QCoro::Task<> WindForecastState::loadData()
 {
     return LoadStatus::run(
         m_status, [service = m_service] { return fetch(service.get(), clock::nowUtc()); },
-        [this](const WindData &data) { m_chart->setData(content(data, QTimeZone::systemTimeZone())); });
+        [this](const WindData &data) {
+            m_data = data;
+            m_chart->setData(content(data, QTimeZone::systemTimeZone()));
+        });
 }
 
 QCoro::Task<WindForecastState::WindData> WindForecastState::fetch(BmrsService *service, QDateTime now)

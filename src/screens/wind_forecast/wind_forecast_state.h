@@ -2,6 +2,7 @@
 
 #include "models/fuel_hh_record.h"
 #include "models/wind_forecast_record.h"
+#include "screens/common/csv_table.h"
 #include "screens/common/forecast_chart.h"
 #include "screens/common/load_status.h"
 
@@ -39,6 +40,8 @@ class WindForecastState : public QObject
     Q_PROPERTY(wattmere::LoadStatus *status READ status CONSTANT)
     Q_PROPERTY(wattmere::ForecastChart *chart READ chart CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
+    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     // Uses the built-in BMRS origin.
@@ -53,7 +56,21 @@ public:
     // Starts a new load, replacing the pending one.
     Q_INVOKABLE void refresh();
 
+    // CSV export (wind_forecast_export.cpp): the chart's forecast and actual values per
+    // position, while the last load succeeded and has a forecast.
+    QList<CsvTable> csvTables() const;
+    QVariantList exports() const { return csv::exportList(csvTables()); }
+    // "" once written, otherwise the message to show.
+    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
+    {
+        return csv::exportTo(csvTables(), id, file);
+    }
+
+Q_SIGNALS:
+    void exportsChanged();
+
 private:
+    void connectExports();
     friend class ::TestWindForecastModel;
 
     // The result of one load.
@@ -76,6 +93,7 @@ private:
     std::shared_ptr<BmrsService> m_service;
     LoadStatus *m_status;
     ForecastChart *m_chart;
+    WindData m_data; // the last load's, for the export
 };
 
 } // namespace wattmere

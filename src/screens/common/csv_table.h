@@ -1,0 +1,90 @@
+#pragma once
+
+// The values behind one chart or table of a screen, as a CSV file: a header
+// with units ("Wind (MW)", "Price (£/MWh)"), one line per row.
+//
+// The text is RFC 4180: UTF-8, "\r\n" after every line, a field quoted (and
+// its quotes doubled) when it holds a comma, a quote, CR or LF. Numbers are
+// written as the values are held — the shortest text that reads back as the
+// same double, '.' as decimal point, no grouping, no exponent — and a missing
+// value is an empty field. Times are UTC ISO 8601 with 'Z'
+// ("2026-12-15T10:30:00Z"); dates "yyyy-MM-dd".
+//
+// Each screen's state builds its tables (csvTables(), in its *_export.cpp)
+// for the sections it shows with data, and offers them to the view through
+// exportList() and exportTo().
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+
+#include <optional>
+
+namespace wattmere {
+
+struct CsvTable
+{
+    QString id;       // the section's key within its screen ("sip")
+    QString title;    // the section as the menu names it
+    QString fileName; // suggested file name ("wattmere-prices-sip-2026-12-15.csv")
+    QStringList header;
+    QList<QStringList> rows;
+};
+
+namespace csv {
+
+// One field: quoted when it holds a comma, a quote, CR or LF.
+QString field(const QString &value);
+// The whole file: header and rows, each line ended by "\r\n", as UTF-8.
+QByteArray text(const CsvTable &table);
+
+// A number as held (see above); "" for NaN or infinity.
+QString number(double value);
+// "" for no value.
+QString number(std::optional<double> value);
+// "2026-12-15T10:30:00Z"; "" for an invalid time.
+QString time(const QDateTime &value);
+// "2026-12-15"; "" for an invalid date.
+QString date(QDate value);
+
+// The settlement day and period that hold a UTC instant: the day is the
+// Europe/London date, period 1 starts at its midnight, each period is half an
+// hour (an instant inside a period gives that period). An invalid instant
+// gives an empty date and period 0.
+struct Settlement
+{
+    QString date;
+    qint64 period = 0;
+};
+Settlement settlementOf(const QDateTime &utc);
+
+// "wattmere-{screen}-{id}-{yyyy-MM-dd}.csv" ("wattmere-{screen}-{id}.csv"
+// for an invalid day).
+QString suggestedFileName(const QString &screen, const QString &id, QDate day);
+
+// Writes the table to `path` through a temporary file that replaces `path`
+// only once everything is written, so a failure leaves no partial file and
+// keeps a file that was there. "" on success, otherwise "Could not save
+// {file name}: {reason}".
+QString write(const CsvTable &table, const QString &path);
+
+// The menu text of a table: "Export {title} as CSV…".
+QString menuText(const CsvTable &table);
+// Where the save dialog starts: the suggested file name in the user's
+// documents folder (the home folder when there is none).
+QUrl suggestedUrl(const QString &fileName);
+// What the export menu lists, one map per table in order: {id, title,
+// fileName, text (menuText), fileUrl (suggestedUrl), folderUrl (its folder)}.
+QVariantList exportList(const QList<CsvTable> &tables);
+// Writes the table `id` of `tables` to the local file `file`; "" on success,
+// otherwise the message to show (also for an id that is not offered, or a URL
+// that is not a local file).
+QString exportTo(const QList<CsvTable> &tables, const QString &id, const QUrl &file);
+
+} // namespace csv
+
+} // namespace wattmere

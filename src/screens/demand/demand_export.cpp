@@ -1,0 +1,51 @@
+// The demand screen's chart as a CSV table (see DemandState::csvTables).
+#include "demand_state.h"
+
+#include <QHash>
+
+namespace wattmere {
+
+void DemandState::connectExports()
+{
+    connect(m_status, &LoadStatus::changed, this, &DemandState::exportsChanged);
+    connect(m_chart, &ForecastChart::changed, this, &DemandState::exportsChanged);
+}
+
+QList<CsvTable> DemandState::csvTables() const
+{
+    if (!m_status->ready() || m_chart->empty())
+        return {};
+    QHash<qsizetype, double> forecast;
+    QHash<qsizetype, double> actual;
+    for (const DemandPoint &p : m_data.forecast)
+        forecast.insert(qsizetype(p.x), p.y);
+    for (const DemandPoint &p : m_data.actual)
+        actual.insert(qsizetype(p.x), p.y);
+
+    const QString id = QStringLiteral("demand-forecast");
+    CsvTable table{id,
+                   m_lookahead == Lookahead::Today ? QStringLiteral("Demand forecast, today")
+                                                   : QStringLiteral("Demand forecast, current +2 days"),
+                   {},
+                   {QStringLiteral("Settlement date"), QStringLiteral("Settlement period"),
+                    QStringLiteral("Start (UTC)"), QStringLiteral("Forecast demand (MW)"),
+                    QStringLiteral("Actual demand (MW)")},
+                   {}};
+    // One row per position that has a value, in chart order.
+    for (qsizetype i = 0; i < m_data.starts.size(); ++i) {
+        const auto f = forecast.constFind(i);
+        const auto a = actual.constFind(i);
+        if (f == forecast.cend() && a == actual.cend())
+            continue;
+        const QDateTime &start = m_data.starts.at(i);
+        const csv::Settlement settlement = csv::settlementOf(start);
+        table.rows.append({settlement.date, settlement.period > 0 ? QString::number(settlement.period) : QString(),
+                           csv::time(start), f != forecast.cend() ? csv::number(*f) : QString(),
+                           a != actual.cend() ? csv::number(*a) : QString()});
+    }
+    const QDate first = table.rows.isEmpty() ? QDate() : QDate::fromString(table.rows.first().first(), Qt::ISODate);
+    table.fileName = csv::suggestedFileName(QStringLiteral("demand"), id, first);
+    return {table};
+}
+
+} // namespace wattmere

@@ -1,0 +1,187 @@
+// The Generation screen's charts and tables as CSV tables (see
+// GenerationState::csvTables). The chart tables sum the records as the charts
+// do (generation_mix.cpp), key by key and in the same order, so that every
+// value is the one behind its bar.
+#include "generation_state.h"
+
+#include "screens/common/clock.h"
+#include "widgets/fuel_colour.h"
+
+#include <QHash>
+#include <QMap>
+
+namespace wattmere {
+
+namespace {
+
+const QString kScreen = QStringLiteral("generation");
+
+// Summed MW per bar key and fuel key, the fuels in chart order.
+template<typename BarKey>
+struct Stacks
+{
+    QMap<BarKey, QHash<QString, double>> byBar;
+    QMap<BarKey, QDateTime> startByBar; // the first record's start per bar
+    QStringList order;
+};
+
+template<typename BarKey, typename BarOf>
+Stacks<BarKey> stacksBy(const QList<FuelHhRecord> &records, bool simplify, BarOf barOf)
+{
+    Stacks<BarKey> stacks;
+    QStringList keys;
+    QHash<QString, double> totals;
+    for (const FuelHhRecord &r : records) {
+        const QString key = FuelColour::normalise(r.fuelType, simplify);
+        stacks.byBar[barOf(r)][key] += r.generation;
+        if (!stacks.startByBar.contains(barOf(r)))
+            stacks.startByBar.insert(barOf(r), r.startTime);
+        if (!totals.contains(key))
+            keys.append(key);
+        totals[key] += r.generation;
+    }
+    stacks.order = generation::fuelOrder(keys, totals);
+    return stacks;
+}
+
+// "{fuel name} ({unit})" per fuel of `order`, then "Total ({unit})".
+QStringList fuelColumns(const QStringList &order, const QString &unit)
+{
+    QStringList columns;
+    for (const QString &key : order)
+        columns.append(FuelColour::labelForType(key) + QStringLiteral(" (") + unit + QLatin1Char(')'));
+    columns.append(QStringLiteral("Total (") + unit + QLatin1Char(')'));
+    return columns;
+}
+
+// The value of each fuel of `order` (empty where the bar has none) and the
+// bar's total, each scaled.
+template<typename Scale>
+QStringList fuelValues(const QHash<QString, double> &sums, const QStringList &order, Scale scale)
+{
+    QStringList values;
+    for (const QString &key : order) {
+        const auto it = sums.constFind(key);
+        values.append(it != sums.cend() ? csv::number(scale(*it)) : QString());
+    }
+    double total = 0;
+    for (const double v : sums)
+        total += v;
+    values.append(csv::number(scale(total)));
+    return values;
+}
+
+CsvTable halfHourlyTable(const QList<FuelHhRecord> &records, bool simplify, QDate day)
+{
+    const Stacks<qint64> stacks = stacksBy<qint64>(records, simplify,
+                                                   [](const FuelHhRecord &r) { return r.settlementPeriod; });
+    CsvTable table{QStringLiteral("half-hourly"),
+                   QStringLiteral("Half-hourly generation"),
+                   csv::suggestedFileName(kScreen, QStringLiteral("half-hourly"), day),
+                   QStringList{QStringLiteral("Settlement date"), QStringLiteral("Settlement period"),
+                               QStringLiteral("Start (UTC)")}
+                       + fuelColumns(stacks.order, QStringLiteral("MW")),
+                   {}};
+    for (auto it = stacks.byBar.cbegin(); it != stacks.byBar.cend(); ++it) {
+        table.rows.append(
+            QStringList{csv::date(day), QString::number(it.key()), csv::time(stacks.startByBar.value(it.key()))}
+            + fuelValues(it.value(), stacks.order, [](double megawatts) { return megawatts; }));
+    }
+    return table;
+}
+
+// One row per bar of a daily chart: runs of `daysPerBar` settlement dates,
+// named by their first date, in GWh.
+CsvTable dailyTable(const QString &id, const QString &title, const QList<FuelHhRecord> &records, int daysPerBar,
+                    bool simplify, QDate day)
+{
+    const Stacks<QString> stacks = stacksBy<QString>(records, simplify,
+                                                     [](const FuelHhRecord &r) { return r.settlementDate; });
+    const int run = std::max(1, daysPerBar);
+    QList<QPair<QString, QHash<QString, double>>> runs;
+    int inRun = 0;
+    for (auto it = stacks.byBar.cbegin(); it != stacks.byBar.cend(); ++it) {
+        if (inRun == 0)
+            runs.append({it.key(), {}});
+        for (auto k = it.value().cbegin(); k != it.value().cend(); ++k)
+            runs.back().second[k.key()] += k.value();
+        inRun = (inRun + 1) % run;
+    }
+    CsvTable table{id,
+                   title,
+                   csv::suggestedFileName(kScreen, id, day),
+                   QStringList{run == 1 ? QStringLiteral("Settlement date") : QStringLiteral("First settlement date")}
+                       + fuelColumns(stacks.order, QStringLiteral("GWh")),
+                   {}};
+    for (const auto &[date, sums] : runs) {
+        table.rows.append(QStringList{date}
+                          + fuelValues(sums, stacks.order, [](double megawatts) { return megawatts * 0.5 / 1000.0; }));
+    }
+    return table;
+}
+
+// A fuel table's entries: MW for the instant table, MWh for the energy ones.
+CsvTable mixTable(const QString &id, const QString &title, const QList<generation::FuelEntry> &entries, bool instant,
+                  QDate day)
+{
+    CsvTable table{id,
+                   title,
+                   csv::suggestedFileName(kScreen, id, day),
+                   {QStringLiteral("Fuel type"), QStringLiteral("Fuel"),
+                    instant ? QStringLiteral("Generation (MW)") : QStringLiteral("Energy (MWh)"),
+                    QStringLiteral("Share (%)")},
+                   {}};
+    for (const generation::FuelEntry &e : entries) {
+        table.rows.append(
+            {e.fuelType, FuelColour::labelForType(e.fuelType), csv::number(e.amount), csv::number(e.percent)});
+    }
+    return table;
+}
+
+} // namespace
+
+void GenerationState::connectExports()
+{
+    for (LoadStatus *status : {m_selectedDayStatus, m_statsStatus, m_multiDayStatus})
+        connect(status, &LoadStatus::changed, this, &GenerationState::exportsChanged);
+    connect(this, &GenerationState::selectedDayChanged, this, &GenerationState::exportsChanged);
+    connect(this, &GenerationState::simplifyChanged, this, &GenerationState::exportsChanged);
+    for (FuelTableModel *table : {m_instantTable, m_dayTable, m_sevenDayTable, m_fourWeekTable})
+        connect(table, &FuelTableModel::changed, this, &GenerationState::exportsChanged);
+    for (DailyBarChartModel *chart : {m_sevenDayChart, m_fourWeekChart})
+        connect(chart, &DailyBarChartModel::barsChanged, this, &GenerationState::exportsChanged);
+}
+
+QList<CsvTable> GenerationState::csvTables() const
+{
+    QList<CsvTable> tables;
+    const QDate today = clock::nowUtc().toUTC().date();
+    if (m_selectedDayStatus->ready() && !m_selectedDay.isEmpty()) {
+        const QDate day = QDate::fromString(selectedDayKey(), generation::kApiFmt);
+        tables.append(halfHourlyTable(m_selectedDay, m_simplify, day));
+    }
+    if (m_statsStatus->ready()) {
+        const QList<generation::FuelEntry> instant = generation::instantEntries(m_fuelInst, m_simplify);
+        if (!instant.isEmpty())
+            tables.append(mixTable(QStringLiteral("instant-mix"), m_instantTable->title(), instant, true, today));
+        const QList<generation::FuelEntry> dayToNow = generation::periodEntries(m_fuelHhToday, m_simplify);
+        if (!dayToNow.isEmpty())
+            tables.append(mixTable(QStringLiteral("day-mix"), m_dayTable->title(), dayToNow, false, today));
+    }
+    if (m_multiDayStatus->ready() && !m_multiDay.isEmpty()) {
+        const QList<FuelHhRecord> last7 = generation::lastSevenDays(m_multiDay, clock::nowUtc());
+        if (!last7.isEmpty()) {
+            tables.append(dailyTable(QStringLiteral("seven-day-chart"), QStringLiteral("Daily generation, last 7 days"),
+                                     last7, 1, m_simplify, today));
+            tables.append(mixTable(QStringLiteral("seven-day-mix"), m_sevenDayTable->title(),
+                                   generation::periodEntries(last7, m_simplify), false, today));
+        }
+        tables.append(dailyTable(QStringLiteral("four-week-chart"), QStringLiteral("Weekly generation, last 4 weeks"),
+                                 m_multiDay, 7, m_simplify, today));
+        tables.append(mixTable(QStringLiteral("four-week-mix"), m_fourWeekTable->title(),
+                               generation::periodEntries(m_multiDay, m_simplify), false, today));
+    }
+    return tables;
+}
+
+} // namespace wattmere

@@ -140,10 +140,14 @@ elseif(UNIX AND NOT APPLE)
         qml6-module-qtqml-workerscript
         qml6-module-qtquick
         qml6-module-qtquick-controls
+        qml6-module-qtquick-dialogs
         qml6-module-qtquick-layouts
         qml6-module-qtquick-shapes
         qml6-module-qtquick-templates
         qml6-module-qtquick-window)
+    # The save dialog of the CSV export, where the desktop offers none of its
+    # own, lists folders with Qt Labs' folder model.
+    list(APPEND WATTMERE_QML_RUNTIME_PACKAGES qml6-module-qt-labs-folderlistmodel)
     # Text is drawn with the system's fonts: DejaVu is Qt's fallback on Debian
     # (the icons are compiled in).
     list(APPEND WATTMERE_QML_RUNTIME_PACKAGES fonts-dejavu-core)

@@ -17,6 +17,8 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-shapes
     qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-workerscript
+    # the save dialog of the CSV export (Qt's own, where the desktop has none)
+    qml6-module-qt-labs-folderlistmodel
     qml6-module-qttest libgl-dev libvulkan-dev libxkbcommon-dev
     # libraries
     qcoro-qt6-dev libsimdjson-dev libsodium-dev libcpp-httplib-dev zlib1g-dev libbenchmark-dev

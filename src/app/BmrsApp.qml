@@ -58,6 +58,13 @@ ApplicationWindow {
         enabled: window.currentScreen !== null && window.currentScreen.canGoNext === true
         onActivated: window.currentScreen.nextDay()
     }
+    Shortcut {
+        objectName: "exportShortcut"
+        context: Qt.WindowShortcut
+        sequence: "Ctrl+E"
+        enabled: window.currentScreen !== null && typeof window.currentScreen.openExportMenu === "function"
+        onActivated: window.currentScreen.openExportMenu()
+    }
     // Ctrl+1 … Ctrl+6: the destinations in the bar's order.
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+1"; onActivated: shell.show(0) }
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+2"; onActivated: shell.show(1) }

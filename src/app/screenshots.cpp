@@ -1,12 +1,15 @@
-// wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT] [--size WxH]... [--only LABEL,...]
+// wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT] [--size WxH]... [--only LABEL,...] [--export-menu] [--live-mode]
 //
 // Opens the root view, waits until no screen reports `loading` (at most 30 s),
 // then shows each destination in turn and writes OUTPUT_DIR/NN-label.png. With
 // --size (repeatable) it shoots every destination at each size, written
 // OUTPUT_DIR/NN-label-WxH.png; --only names the destinations to shoot by their
-// labels ("dashboard,hald"), in any case.
+// labels ("dashboard,hald"), in any case; --export-menu shoots each with its
+// Export menu open; --live-mode turns live mode on once the screens have loaded
+// (the header then shows the Live toggle on and "Updated HH:mm").
 #include "app/app.h"
 #include "services/services.h"
+#include "screens/screen_states.h"
 #include "screens/shell_scaffold.h"
 
 #include <wattmere/qml_plugins.h>
@@ -56,8 +59,15 @@ int main(int argc, char *argv[])
                                         QStringLiteral("labels"));
     parser.addOption(sizeOption);
     parser.addOption(onlyOption);
+    const QCommandLineOption exportMenuOption(QStringLiteral("export-menu"),
+                                              QStringLiteral("Shoot each destination with its Export menu open."));
+    parser.addOption(exportMenuOption);
+    const QCommandLineOption liveOption(QStringLiteral("live-mode"),
+                                        QStringLiteral("Turn live mode on once the screens have loaded."));
+    parser.addOption(liveOption);
     const auto usage = [&err] {
-        err << "usage: wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT] [--size WxH]... [--only LABEL,...]\n";
+        err << "usage: wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT] [--size WxH]... [--only LABEL,...] "
+               "[--export-menu] [--live-mode]\n";
         return 2;
     };
     if (!parser.parse(app.arguments()))
@@ -110,6 +120,12 @@ int main(int argc, char *argv[])
     settle(300);
     while (anyLoading(screens) && !loaded.hasExpired())
         settle(100);
+    if (parser.isSet(liveOption)) {
+        auto *states = window->property("screens").value<wattmere::ScreenStates *>();
+        if (!states)
+            return 1;
+        states->live()->setEnabled(true);
+    }
     settle(500);
 
     const auto &destinations = wattmere::ShellScaffoldState::destinationList();
@@ -124,6 +140,15 @@ int main(int argc, char *argv[])
                 continue;
             shell->setProperty("selectedIndex", i);
             settle(600);
+            QObject *exportMenu = nullptr;
+            if (parser.isSet(exportMenuOption)) {
+                auto *screen = shell->property("currentScreen").value<QQuickItem *>();
+                QObject *button = screen ? screen->property("exportButton").value<QObject *>() : nullptr;
+                exportMenu = button ? button->property("menu").value<QObject *>() : nullptr;
+                if (screen)
+                    QMetaObject::invokeMethod(screen, "openExportMenu");
+                settle(600);
+            }
             QString path = QStringLiteral("%1/%2-%3").arg(outDir).arg(i + 1, 2, 10, QLatin1Char('0')).arg(label);
             if (sizeInName)
                 path += QStringLiteral("-%1x%2").arg(window->width()).arg(window->height());
@@ -133,6 +158,8 @@ int main(int argc, char *argv[])
                 return 1;
             }
             QTextStream(stdout) << path << "\n";
+            if (exportMenu)
+                QMetaObject::invokeMethod(exportMenu, "close");
         }
     }
     return 0;

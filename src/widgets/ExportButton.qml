@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Dialogs
+import Corvane.Design
+
+// The header's Export button: a menu of the sections the shown screen can
+// save as CSV ("Export … as CSV…"), each opening a save dialog with a
+// suggested file name; a file that cannot be written is reported in a dialog
+// with the reason, and nothing is left of it.
+//
+// `exporter` is the screen's state: `exports` (one {id, text, fileUrl,
+// folderUrl} per section shown with data) and exportCsv(id, url), which
+// returns "" once written or the message to show. Without sections the
+// button is disabled and its tool tip says why.
+Item {
+    id: root
+    property QtObject exporter: null
+    readonly property var sections: root.exporter !== null && root.exporter.exports !== undefined
+                                    ? root.exporter.exports : []
+    readonly property bool available: root.sections.length > 0
+    readonly property alias menu: menu
+    readonly property alias fileDialog: fileDialog
+    readonly property alias errorDialog: errorDialog
+    // The section chosen in the menu, while its save dialog is open.
+    property var pending: null
+
+    // Opens the menu of sections (the button and Ctrl+E); nothing without any.
+    function openMenu() {
+        if (root.available)
+            menu.open()
+    }
+
+    // Writes the pending section to `file`; a failure opens the error dialog.
+    function save(file) {
+        if (root.pending === null || root.exporter === null)
+            return
+        const message = root.exporter.exportCsv(root.pending.id, file)
+        root.pending = null
+        if (message.length > 0) {
+            errorDialog.message = message
+            errorDialog.open()
+        }
+    }
+
+    implicitWidth: button.implicitWidth
+    implicitHeight: button.implicitHeight
+
+    IconToolButton {
+        id: button
+        objectName: "exportButton"
+        anchors.fill: parent
+        iconName: "file_download"
+        enabled: root.available
+        Accessible.name: qsTr("Export as CSV")
+        // Why it is disabled; nothing while it is not.
+        Accessible.description: root.available ? "" : qsTr("Nothing to export: this screen has no data loaded")
+        onClicked: root.openMenu()
+    }
+
+    // On the wrapper, so that the reason shows also while the button is disabled.
+    HoverHandler { id: hover }
+    ToolTip {
+        visible: hover.hovered && !menu.visible
+        delay: 700
+        text: root.available ? qsTr("Export as CSV (Ctrl+E)")
+                             : qsTr("Nothing to export: this screen has no data loaded")
+    }
+
+    Menu {
+        id: menu
+        objectName: "exportMenu"
+        // Under the button, its right edge at the button's, as wide as the
+        // widest entry.
+        width: {
+            let w = 200
+            for (let i = 0; i < menu.count; ++i)
+                w = Math.max(w, menu.itemAt(i).implicitWidth + menu.leftPadding + menu.rightPadding + 8)
+            return w
+        }
+        x: root.width - menu.width
+        y: root.height
+        Material.background: CorvaneThemes.dark.surfaceContainerHigh
+        // A plain surface: the style's own one is drawn through a shader
+        // effect, which the software renderer leaves out.
+        background: Rectangle {
+            implicitWidth: 200
+            color: CorvaneThemes.dark.surfaceContainerHigh
+            radius: 4
+        }
+        Repeater {
+            model: root.sections
+            delegate: MenuItem {
+                required property var modelData
+                objectName: "exportItem_" + modelData.id
+                text: modelData.text
+                Accessible.name: modelData.text
+                onTriggered: {
+                    root.pending = modelData
+                    fileDialog.currentFolder = modelData.folderUrl
+                    fileDialog.selectedFile = modelData.fileUrl
+                    fileDialog.open()
+                }
+            }
+        }
+    }
+
+    FileDialog {
+        id: fileDialog
+        objectName: "exportFileDialog"
+        title: qsTr("Export as CSV")
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "csv"
+        nameFilters: [qsTr("CSV files (*.csv)"), qsTr("All files (*)")]
+        onAccepted: root.save(fileDialog.selectedFile)
+        onRejected: root.pending = null
+    }
+
+    Dialog {
+        id: errorDialog
+        objectName: "exportErrorDialog"
+        property string message
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(440, parent ? parent.width - 32 : 440)
+        modal: true
+        title: qsTr("Export failed")
+        standardButtons: Dialog.Ok
+        Material.background: CorvaneThemes.dark.surfaceContainerHigh
+        background: Rectangle {
+            color: CorvaneThemes.dark.surfaceContainerHigh
+            radius: 4
+        }
+        Overlay.modal: Rectangle { color: "#99000000" }
+        Label {
+            objectName: "exportErrorText"
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: errorDialog.message
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+    }
+}

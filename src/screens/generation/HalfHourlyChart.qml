@@ -66,6 +66,8 @@ Column {
                 labeler: root.model.bottomLabeler
             }
             tooltipBuilder: root.model.tooltipBuilder
+            // Wide enough for "Carbon intensity: 190 gCO₂/kWh" on one line.
+            tooltipMaxWidth: 200
             Accessible.role: Accessible.Chart
             Accessible.name: "Half-hourly generation by fuel type"
             Accessible.description: root.dateText

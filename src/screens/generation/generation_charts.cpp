@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cmath>
 
 namespace wattmere {
 
@@ -88,8 +89,14 @@ HalfHourlyChartModel::HalfHourlyChartModel(QObject *parent)
 {
     m_leftLabeler.setFunction(&generation::halfHourlyLeftLabel);
     m_bottomLabeler.setFunction(&generation::halfHourlyBottomLabel);
-    m_tooltips.setBarFunction([](int, const charts::BarGroup &bar) {
-        return QList<charts::TooltipEntry>{{generation::halfHourlyTooltip(bar), Qt::white}};
+    m_tooltips.setBarFunction([this](int index, const charts::BarGroup &bar) {
+        QList<charts::TooltipEntry> entries{{generation::halfHourlyTooltip(bar), Qt::white}};
+        const qint64 period = std::llround(bar.resolvedX(index));
+        for (const generation::PeriodIntensity &intensity : m_intensities) {
+            if (intensity.period == period)
+                entries.append(generation::intensityTooltip(intensity));
+        }
+        return entries;
     });
     relayout();
 }
@@ -97,7 +104,12 @@ HalfHourlyChartModel::HalfHourlyChartModel(QObject *parent)
 void HalfHourlyChartModel::setRecords(const QList<FuelHhRecord> &records, bool simplify)
 {
     QList<charts::BarGroup> bars = generation::halfHourlyBars(records, simplify);
+    QList<generation::PeriodIntensity> intensities = generation::halfHourlyIntensities(records);
     const bool countChanged = bars.size() != m_bars.size();
+    if (intensities != m_intensities) {
+        m_intensities = std::move(intensities);
+        Q_EMIT m_tooltips.changed();
+    }
     if (bars != m_bars) {
         m_bars = std::move(bars);
         Q_EMIT barsChanged();

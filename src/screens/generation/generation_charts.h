@@ -126,7 +126,8 @@ private:
 };
 
 // The half-hourly stacked bar chart of the selected day (MW per settlement
-// period), zoomed from 100 % to 600 %.
+// period), zoomed from 100 % to 600 %. A bar's tooltip names its period, its
+// total and the carbon intensity of its mix.
 class HalfHourlyChartModel : public ZoomedBarChartModel
 {
     Q_OBJECT
@@ -138,15 +139,19 @@ public:
     explicit HalfHourlyChartModel(QObject *parent = nullptr);
 
     qreal labelInterval() const { return generation::halfHourlyLabelInterval(m_zoom); }
+    // The carbon intensity of each bar's period, in bar order.
+    const QList<generation::PeriodIntensity> &intensities() const { return m_intensities; }
 
-    // Emits barsChanged() only when the bars differ; lays out again when
-    // their number changes.
+    // Emits barsChanged() only when the bars differ (the tooltips' changed()
+    // when the intensities do); lays out again when their number changes.
     void setRecords(const QList<FuelHhRecord> &records, bool simplify);
     // Back to 100 % (a new day).
     void resetZoom();
 
 private:
     void layOut() override;
+
+    QList<generation::PeriodIntensity> m_intensities;
 };
 
 // A daily (or weekly) stacked bar chart of energy (GWh per bar), zoomed from

@@ -1,6 +1,7 @@
 // The pure computations of the Generation screen (see generation_mix.h).
 #include "generation_mix.h"
 
+#include "screens/common/carbon_intensity.h"
 #include "screens/common/format.h"
 #include "widgets/fuel_colour.h"
 
@@ -193,6 +194,33 @@ QString halfHourlyTooltip(const charts::BarGroup &bar)
     return QStringLiteral("SP %1\n%2 GW")
         .arg(std::llround(bar.resolvedX(0)))
         .arg(format::fixedOf(format::Quantity::Power, bar.resolvedTotal(), 1, 1000.0));
+}
+
+QList<PeriodIntensity> halfHourlyIntensities(const QList<FuelHhRecord> &records)
+{
+    struct Period
+    {
+        carbon::IntensitySum sum;
+        QString date;
+    };
+    QMap<qint64, Period> byPeriod;
+    for (const FuelHhRecord &r : records) {
+        Period &p = byPeriod[r.settlementPeriod];
+        p.sum.add(r.fuelType, r.generation);
+        if (p.date.isEmpty())
+            p.date = r.settlementDate;
+    }
+    QList<PeriodIntensity> out;
+    out.reserve(byPeriod.size());
+    for (auto it = byPeriod.cbegin(); it != byPeriod.cend(); ++it)
+        out.append({it.key(), it->sum.value(), QDate::fromString(it->date, kApiFmt).year()});
+    return out;
+}
+
+charts::TooltipEntry intensityTooltip(const PeriodIntensity &intensity)
+{
+    const carbon::Shown shown = carbon::shown(intensity.gramsPerKwh, intensity.year);
+    return {QStringLiteral("Carbon intensity: ") + shown.text, QColor::fromRgba(shown.colour)};
 }
 
 DailyBars dailyBars(const QList<FuelHhRecord> &records, int daysPerBar, bool simplify)

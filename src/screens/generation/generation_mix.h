@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace wattmere::generation {
 
 // Date patterns of the screen.
@@ -102,6 +104,22 @@ QString halfHourlyBottomLabel(double value);
 QString halfHourlyLeftLabel(double megawatts);
 // "SP {n}\n{total GW with 1 decimal} GW".
 QString halfHourlyTooltip(const charts::BarGroup &bar);
+
+// The carbon intensity of one settlement period's mix (carbon_intensity.h),
+// counted from the records as they came (each interconnector by its own
+// country, whatever Simplify folds), with the year whose bands colour it.
+struct PeriodIntensity
+{
+    qint64 period = 0;
+    std::optional<double> gramsPerKwh; // none: no counted generation
+    int year = 0;                      // of the period's settlement date
+    bool operator==(const PeriodIntensity &) const = default;
+};
+// One per settlement period, ascending: the periods of halfHourlyBars().
+QList<PeriodIntensity> halfHourlyIntensities(const QList<FuelHhRecord> &records);
+// The tooltip row: "Carbon intensity: {n} gCO₂/kWh" in its band's colour, or
+// "Carbon intensity: —" in grey.
+charts::TooltipEntry intensityTooltip(const PeriodIntensity &intensity);
 
 // The daily bars: one per settlement date (or run of `daysPerBar` dates),
 // ascending; totals and segments in GWh.

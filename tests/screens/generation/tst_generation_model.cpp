@@ -5,6 +5,9 @@
 #include "screens/generation/generation_state.h"
 #include "screens/generation/power_source_guide.h"
 
+#include "widgets/palette.h"
+
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
@@ -423,9 +426,98 @@ private Q_SLOTS:
         QCOMPARE(model.chartWidth(), 984.0);
         QVERIFY(!model.canZoomOut());
         const QList<charts::TooltipEntry> tip = model.tooltipBuilder()->barEntries(0, model.bars().first());
-        QCOMPARE(tip.size(), 1);
+        QCOMPARE(tip.size(), 2);
         QCOMPARE(tip.first().text, QStringLiteral("SP 1\n1.0 GW"));
         QCOMPARE(tip.first().colour, QColor(Qt::white));
+        QCOMPARE(tip.last().text, QStringLiteral("Carbon intensity: 0 gCO₂/kWh"));
+        QCOMPARE(tip.last().colour, QColor::fromRgba(palette::kGreen));
+    }
+
+    // ---- carbon intensity per settlement period -----------------------------------
+
+    void halfHourlyIntensities_data()
+    {
+        QTest::addColumn<QList<FuelHhRecord>>("records");
+        QTest::addColumn<QStringList>("expected"); // "SP{n} {g/kWh, 1 decimal or none} {year}"
+        QTest::addColumn<QStringList>("tooltips");
+
+        // SP 1: (1000 × 394 + 1000 × 0) / 2000 = 197, high in 2026 (170–230).
+        // SP 2: (300 × 937 + 100 × 53 + 600 × 0) / 1000 = 286.4, very high;
+        //       the export (INTNED -400) and pumping (PS -200) are left out.
+        // SP 3: only an export: no intensity.
+        const QList<FuelHhRecord> day{hh(2, "COAL", 300),    hh(1, "CCGT", 1000), hh(2, "INTFR", 100),
+                                      hh(2, "INTNED", -400), hh(1, "WIND", 1000), hh(2, "WIND", 600),
+                                      hh(2, "PS", -200),     hh(3, "INTFR", -500)};
+        QTest::newRow("three periods") << day << QStringList{"SP1 197.0 2026", "SP2 286.4 2026", "SP3 none 2026"}
+                                       << QStringList{"Carbon intensity: 197 gCO₂/kWh@#f43f5e",
+                                                      "Carbon intensity: 286 gCO₂/kWh@#f43f5e",
+                                                      "Carbon intensity: —@#9ca3af"};
+
+        // The same mix a year earlier: 197 is moderate in 2023 (120–199).
+        const QList<FuelHhRecord> earlier{hh("2023-06-01", 20, "CCGT", 1000), hh("2023-06-01", 20, "WIND", 1000)};
+        QTest::newRow("bands of the day's year")
+            << earlier << QStringList{"SP20 197.0 2023"} << QStringList{"Carbon intensity: 197 gCO₂/kWh@#ffaa33"};
+
+        // A low-carbon period: (9000 × 0 + 1000 × 120) / 10000 = 12, very low.
+        const QList<FuelHhRecord> windy{hh(5, "WIND", 9000), hh(5, "BIOMASS", 1000)};
+        QTest::newRow("very low") << windy << QStringList{"SP5 12.0 2026"}
+                                  << QStringList{"Carbon intensity: 12 gCO₂/kWh@#34d399"};
+
+        QTest::newRow("no records") << QList<FuelHhRecord>{} << QStringList{} << QStringList{};
+    }
+
+    void halfHourlyIntensities()
+    {
+        QFETCH(QList<FuelHhRecord>, records);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, tooltips);
+        const QList<PeriodIntensity> out = generation::halfHourlyIntensities(records);
+        QStringList got;
+        QStringList rows;
+        for (const PeriodIntensity &p : out) {
+            got.append(QStringLiteral("SP%1 %2 %3")
+                           .arg(p.period)
+                           .arg(p.gramsPerKwh ? QString::number(*p.gramsPerKwh, 'f', 1) : QStringLiteral("none"))
+                           .arg(p.year));
+            const charts::TooltipEntry row = intensityTooltip(p);
+            rows.append(row.text + QLatin1Char('@') + row.colour.name());
+        }
+        QCOMPARE(got, expected);
+        QCOMPARE(rows, tooltips);
+        // One per bar, in bar order.
+        const QList<charts::BarGroup> bars = generation::halfHourlyBars(records, false);
+        QCOMPARE(out.size(), bars.size());
+        for (qsizetype i = 0; i < bars.size(); ++i)
+            QCOMPARE(double(out.at(i).period), bars.at(i).x);
+    }
+
+    // The chart's tooltips: each bar's own period's intensity, counted from
+    // the links apart even while Simplify folds them into one bar segment.
+    void halfHourlyModelIntensityTooltips()
+    {
+        HalfHourlyChartModel model;
+        QSignalSpy tooltipsChanged(model.tooltipBuilder(), &charts::TooltipBuilder::changed);
+        // SP 1: 1000 MW from France (53) → 53; SP 2: 1000 MW from the Netherlands (474) → 474.
+        model.setRecords({hh(1, "INTFR", 1000), hh(2, "INTNED", 1000)}, true);
+        QCOMPARE(tooltipsChanged.count(), 1);
+        QCOMPARE(model.bars().size(), 2);
+        const auto rowOf = [&model](int index) {
+            return model.tooltipBuilder()->barEntries(index, model.bars().at(index)).last().text;
+        };
+        QCOMPARE(rowOf(0), QStringLiteral("Carbon intensity: 53 gCO₂/kWh"));
+        QCOMPARE(rowOf(1), QStringLiteral("Carbon intensity: 474 gCO₂/kWh"));
+
+        // Belgium in place of the Netherlands: the folded bars are the same,
+        // the intensity is not, and the tooltips say so.
+        QSignalSpy barsChanged(&model, &HalfHourlyChartModel::barsChanged);
+        model.setRecords({hh(1, "INTFR", 1000), hh(2, "INTNEM", 1000)}, true);
+        QCOMPARE(barsChanged.count(), 0);
+        QCOMPARE(tooltipsChanged.count(), 2);
+        QCOMPARE(rowOf(1), QStringLiteral("Carbon intensity: 179 gCO₂/kWh"));
+
+        // The same records again change nothing.
+        model.setRecords({hh(1, "INTFR", 1000), hh(2, "INTNEM", 1000)}, true);
+        QCOMPARE(tooltipsChanged.count(), 2);
     }
 
     // ---- daily charts -------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -242,6 +243,42 @@ private Q_SLOTS:
         state.setSimplify(false);
         QTRY_VERIFY_WITH_TIMEOUT(state.statsStatus()->ready(), kGuardMs);
         QVERIFY(rowNames(state.instantTable()).contains(QStringLiteral("INTFR")));
+    }
+
+    // The carbon intensity of each half hour of the day: one per bar, in
+    // every bar's tooltip, the same with Simplify (the links are counted
+    // apart), and the new day's after a day change.
+    void carbonIntensityPerPeriod()
+    {
+        GenerationState state(Services::allAt(m_sim->origin()));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        QVERIFY(state.selectedDayStatus()->ready());
+        const HalfHourlyChartModel *chart = state.halfHourly();
+        const QList<generation::PeriodIntensity> before = chart->intensities();
+        QCOMPARE(before.size(), chart->bars().size());
+        const int year = QDate::fromString(state.selectedDayKey(), Qt::ISODate).year();
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const generation::PeriodIntensity &p = before.at(i);
+            QCOMPARE(double(p.period), chart->bars().at(i).x);
+            QCOMPARE(p.year, year);
+            // A real mix: some gas, never above coal's factor.
+            QVERIFY2(p.gramsPerKwh && *p.gramsPerKwh > 0 && *p.gramsPerKwh < 937,
+                     qPrintable(QString::number(p.gramsPerKwh.value_or(-1))));
+            const QList<charts::TooltipEntry> tip =
+                state.halfHourly()->tooltipBuilder()->barEntries(int(i), chart->bars().at(i));
+            QCOMPARE(tip.size(), 2);
+            QCOMPARE(tip.last().text,
+                     QStringLiteral("Carbon intensity: %1 gCO₂/kWh").arg(std::llround(*p.gramsPerKwh)));
+        }
+
+        state.setSimplify(true);
+        QCOMPARE(chart->intensities(), before);
+
+        state.previousDay();
+        QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
+        QVERIFY(state.selectedDayStatus()->ready());
+        QCOMPARE(chart->intensities().size(), chart->bars().size());
+        QVERIFY(chart->intensities() != before);
     }
 
     // ---- the view -------------------------------------------------------------

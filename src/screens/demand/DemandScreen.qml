@@ -9,6 +9,7 @@ ScreenPage {
     id: root
     // The state this screen shows (made by the application).
     required property DemandState screenState
+    exporter: root.screenState
     readonly property bool loading: root.screenState.status.loading
 
     // The look-ahead: one segment selected at a time.

@@ -13,6 +13,7 @@ ScreenPage {
     id: root
     // The state this screen shows (made by the application).
     required property GenerationState screenState
+    exporter: root.screenState
     readonly property bool loading: root.screenState.loading
     readonly property alias helpSheet: helpSheet
     readonly property alias datePicker: picker

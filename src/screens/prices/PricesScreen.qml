@@ -11,6 +11,7 @@ ScreenPage {
     id: root
     // The state this screen shows (made by the application).
     required property PricesState screenState
+    exporter: root.screenState
     readonly property bool loading: root.screenState.status.loading
 
     dateBar: true

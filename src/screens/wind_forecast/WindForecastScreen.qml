@@ -9,6 +9,7 @@ ScreenPage {
     id: root
     // The state this screen shows (made by the application).
     required property WindForecastState screenState
+    exporter: root.screenState
     readonly property bool loading: root.screenState.status.loading
 
     status: root.screenState.status

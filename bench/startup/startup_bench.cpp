@@ -8,8 +8,20 @@
 //   main_ms          launch to the start of main (loading the program)
 //   scene_start_ms, scene_built_ms   launch to the start and end of building
 //                    the window's scene (QML)
+//   dashboard_ms     launch to the first frame drawn once the screen shown at
+//                    start (the Dashboard) has all its sections
 //   loaded_ms        launch to the moment no screen is loading any more, after
-//                    every screen's first loads; screens_ms: each screen's own
+//                    every screen's first loads and the building of its view;
+//                    screens_ms: each screen's own
+//   longest_block_ms the longest stretch the interface thread was busy (did
+//                    not return to its event loop) between the Dashboard's
+//                    complete frame and loaded_ms: the longest a frame would
+//                    have waited while the other screens were built, not
+//                    counting the drawing of frames; longest_frame_ms: the
+//                    longest frame drawn in that stretch
+//   switch_ms        after loading, for each destination shown in turn: the
+//                    time from choosing it to the frame that shows it; and
+//                    switch_complete: whether each such frame showed it loaded
 //   peak_rss_mb      the most resident memory so far, once everything loaded
 //   settled_rss_mb   resident memory after --settle seconds of quiet (default 3)
 //   idle_cpu_pct     processor time used over --idle seconds (default 60) after
@@ -38,6 +50,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -123,6 +136,59 @@ private:
     std::optional<qint64> m_allLoadedAt;
 };
 
+// How long the interface thread is kept from its events: the longest time
+// between two ticks of a 1 ms timer while it runs, less the timer's own
+// millisecond and less the time spent drawing frames in between (drawing is
+// reported on its own: the longest frame).
+class BlockWatch : public QObject
+{
+public:
+    explicit BlockWatch(QQuickWindow *window)
+    {
+        QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, this, [this] { m_frameStart = m_clock.nsecsElapsed(); },
+            Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [this] {
+                if (m_frameStart < 0 || !m_timer.isActive())
+                    return;
+                const qint64 drawn = m_clock.nsecsElapsed() - m_frameStart;
+                m_drawingInGap += drawn;
+                m_longestFrame = std::max(m_longestFrame, drawn);
+                m_frameStart = -1;
+            },
+            Qt::DirectConnection);
+        m_clock.start();
+    }
+
+    void start()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last >= 0)
+                m_longest = std::max(m_longest, now - m_last - 1000000 - m_drawingInGap);
+            m_last = now;
+            m_drawingInGap = 0;
+        });
+        m_timer.start();
+    }
+    void stop() { m_timer.stop(); }
+    double longestMs() const { return double(std::max<qint64>(0, m_longest)) / 1e6; }
+    double longestFrameMs() const { return double(m_longestFrame) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = -1;
+    qint64 m_longest = 0;
+    qint64 m_frameStart = -1;
+    qint64 m_drawingInGap = 0;
+    qint64 m_longestFrame = 0;
+};
+
 void wait(int ms)
 {
     QEventLoop loop;
@@ -166,15 +232,23 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    const QList<QQuickItem *> screenSlots = stack->childItems();
+    QQuickItem *shownSlot = screenSlots.value(0);
     std::optional<qint64> firstFrame;
+    std::optional<qint64> dashboardFrame;
     int frames = 0;
+    BlockWatch blocks(window);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         ++frames;
         if (!firstFrame)
             firstFrame = sinceLaunch();
+        if (!dashboardFrame && shownSlot && !shownSlot->property("loading").toBool()) {
+            dashboardFrame = sinceLaunch();
+            blocks.start();
+        }
     });
 
-    LoadWatcher watcher(stack->childItems(), sinceLaunch);
+    LoadWatcher watcher(screenSlots, sinceLaunch);
     {
         QEventLoop loop;
         QObject::connect(&watcher, &LoadWatcher::loaded, &loop, &QEventLoop::quit);
@@ -182,12 +256,36 @@ int main(int argc, char *argv[])
         if (!watcher.allLoaded())
             loop.exec();
     }
+    blocks.stop();
     if (!watcher.allLoaded()) {
         QTextStream(stderr) << "wattmere-startup-bench: screens still loading after 60 s\n";
         return 1;
     }
     // Let the frame showing the loaded screens be drawn before reading memory.
     wait(200);
+
+    // Each destination in turn, then back to the first: the time from choosing
+    // it to the next frame, and whether that frame showed it loaded.
+    QJsonArray switchMs;
+    QJsonArray switchComplete;
+    for (int index : {1, 2, 3, 4, 5, 0}) {
+        QElapsedTimer chosen;
+        QEventLoop loop;
+        bool complete = false;
+        const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+            QQuickItem *slot = screenSlots.value(index);
+            complete = slot && slot->isVisible() && !slot->property("loading").toBool();
+            loop.quit();
+        });
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        chosen.start();
+        shell->setProperty("selectedIndex", index);
+        loop.exec();
+        QObject::disconnect(connection);
+        switchMs.append(double(chosen.nsecsElapsed()) / 1e6);
+        switchComplete.append(complete);
+        wait(300); // the shown screen's charts finish their entrance
+    }
     const double peakMb = statusMb("VmHWM");
     wait(settleSeconds * 1000);
     const double settledMb = statusMb("VmRSS");
@@ -207,7 +305,12 @@ int main(int argc, char *argv[])
         {QStringLiteral("scene_start_ms"), double(sceneStart) / 1e6},
         {QStringLiteral("scene_built_ms"), double(sceneBuilt) / 1e6},
         {QStringLiteral("first_frame_ms"), firstFrame ? double(*firstFrame) / 1e6 : -1.0},
+        {QStringLiteral("dashboard_ms"), dashboardFrame ? double(*dashboardFrame) / 1e6 : -1.0},
         {QStringLiteral("loaded_ms"), double(watcher.allLoadedAt()) / 1e6},
+        {QStringLiteral("longest_block_ms"), blocks.longestMs()},
+        {QStringLiteral("longest_frame_ms"), blocks.longestFrameMs()},
+        {QStringLiteral("switch_ms"), switchMs},
+        {QStringLiteral("switch_complete"), switchComplete},
         {QStringLiteral("screens_ms"), watcher.screenTimes()},
         {QStringLiteral("peak_rss_mb"), peakMb},
         {QStringLiteral("settled_rss_mb"), settledMb},

@@ -31,10 +31,22 @@ Item {
         if (root.currentScreen !== null)
             root.currentScreen.forceActiveFocus(Qt.ShortcutFocusReason)
     }
+    // Set once the screen shown first has its content (or its error): the
+    // other screens' views are built only from then on.
+    property bool othersMayBuild: false
+    readonly property bool currentDone: stack.currentIndex >= 0 && stack.currentIndex < stack.count
+                                        && !stack.children[stack.currentIndex].loading
+    onCurrentDoneChanged: if (root.currentDone) root.othersMayBuild = true
     property Item navigator: null
     required property ScreenStates screens
 
     ShellScaffoldState { id: shellState }
+    // Live mode refreshes the destination shown.
+    Binding {
+        target: root.screens.live
+        property: "screen"
+        value: shellState.selectedIndex
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -49,33 +61,45 @@ Item {
 
             ScreenSlot {
                 objectName: "dashboardSlot"
+                othersMayBuild: root.othersMayBuild
+                stateLoading: root.screens.dashboard.status.loading
                 shown: stack.currentIndex === 0
-                sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen"; screenState: root.screens.dashboard } }
+                sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen"; screenState: root.screens.dashboard; liveMode: root.screens.live } }
             }
             ScreenSlot {
                 objectName: "generationSlot"
+                othersMayBuild: root.othersMayBuild
+                stateLoading: root.screens.generation.loading
                 shown: stack.currentIndex === 1
-                sourceComponent: Component { GenerationScreen { objectName: "generationScreen"; screenState: root.screens.generation } }
+                sourceComponent: Component { GenerationScreen { objectName: "generationScreen"; screenState: root.screens.generation; liveMode: root.screens.live } }
             }
             ScreenSlot {
                 objectName: "windSlot"
+                othersMayBuild: root.othersMayBuild
+                stateLoading: root.screens.wind.status.loading
                 shown: stack.currentIndex === 2
-                sourceComponent: Component { WindForecastScreen { objectName: "windScreen"; screenState: root.screens.wind } }
+                sourceComponent: Component { WindForecastScreen { objectName: "windScreen"; screenState: root.screens.wind; liveMode: root.screens.live } }
             }
             ScreenSlot {
                 objectName: "demandSlot"
+                othersMayBuild: root.othersMayBuild
+                stateLoading: root.screens.demand.status.loading
                 shown: stack.currentIndex === 3
-                sourceComponent: Component { DemandScreen { objectName: "demandScreen"; screenState: root.screens.demand } }
+                sourceComponent: Component { DemandScreen { objectName: "demandScreen"; screenState: root.screens.demand; liveMode: root.screens.live } }
             }
             ScreenSlot {
                 objectName: "pricesSlot"
+                othersMayBuild: root.othersMayBuild
+                stateLoading: root.screens.prices.status.loading
                 shown: stack.currentIndex === 4
-                sourceComponent: Component { PricesScreen { objectName: "pricesScreen"; screenState: root.screens.prices } }
+                sourceComponent: Component { PricesScreen { objectName: "pricesScreen"; screenState: root.screens.prices; liveMode: root.screens.live } }
             }
             ScreenSlot {
                 objectName: "kestraneSlot"
+                othersMayBuild: root.othersMayBuild
+                stateLoading: root.screens.kestrane.loading
                 shown: stack.currentIndex === 5
-                sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen"; screenState: root.screens.kestrane } }
+                sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen"; screenState: root.screens.kestrane; liveMode: root.screens.live } }
             }
         }
 

@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -144,27 +145,35 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requestCount(), requests);
     }
 
-    // After Ctrl+N, Tab walks the shown screen's controls in reading order,
-    // then the navigation bar; each custom control shows its focus ring while focused
-    // from the keyboard; Shift+Tab walks back.
+    // After Ctrl+N, Tab walks the shown screen's controls in reading order
+    // (the header's Live toggle first), then the navigation bar; each custom
+    // control shows its focus ring while focused from the keyboard; Shift+Tab
+    // walks back.
     void tabOrder_data()
     {
         QTest::addColumn<int>("screen");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("dashboard") << int(Dashboard)
-                                   << QStringList{"refreshButton", "destination_Dashboard", "destination_Generation"};
-        QTest::newRow("generation") << int(Generation)
-                                    << QStringList{"helpButton",     "refreshButton", "previousDayButton",
-                                                   "pickDateButton", "nextDayButton", "simplifyChip"};
-        QTest::newRow("wind") << int(Wind) << QStringList{"refreshButton", "destination_Dashboard"};
-        QTest::newRow("demand") << int(Demand)
-                                << QStringList{"refreshButton", "segment_Today", "segment_Current +2 Days",
-                                               "destination_Dashboard"};
+                                   << QStringList{"liveButton", "exportButton", "refreshButton",
+                                                  "destination_Dashboard", "destination_Generation"};
+        QTest::newRow("generation") << int(
+            Generation) << QStringList{"liveButton",        "helpButton",     "exportButton",  "refreshButton",
+                                       "previousDayButton", "pickDateButton", "nextDayButton", "simplifyChip"};
+        QTest::newRow("wind") << int(Wind)
+                              << QStringList{"liveButton", "exportButton", "refreshButton", "destination_Dashboard",
+                                             "destination_Generation"};
+        QTest::newRow("demand") << int(Demand) << QStringList{"liveButton",
+                                                              "exportButton",
+                                                              "refreshButton",
+                                                              "segment_Today",
+                                                              "segment_Current +2 Days",
+                                                              "destination_Dashboard"};
         // Today is shown: the disabled next-day button is passed over.
-        QTest::newRow("prices") << int(Prices)
-                                << QStringList{"refreshButton", "previousDayButton", "pickDateButton", "combinedChip"};
-        QTest::newRow("kestrane") << int(Kestrane) << QStringList{"refreshButton", "segment_SIP", "segment_Fleet",
-                                                                  "segment_BSUoS", "previousDay", "nextDay"};
+        QTest::newRow("prices") << int(Prices) << QStringList{"liveButton",        "exportButton",   "refreshButton",
+                                                              "previousDayButton", "pickDateButton", "combinedChip"};
+        QTest::newRow("kestrane") << int(Kestrane)
+                                  << QStringList{"liveButton",    "exportButton",  "refreshButton", "segment_SIP",
+                                                 "segment_Fleet", "segment_BSUoS", "previousDay",   "nextDay"};
     }
 
     void tabOrder()
@@ -499,6 +508,120 @@ private Q_SLOTS:
         QTRY_VERIFY(!popupObject->property("visible").toBool());
     }
 
+    // Ctrl+E opens the shown screen's Export menu, one entry per section its
+    // state offers; Escape closes it. The other screens' menus stay shut.
+    void exportShortcut_data()
+    {
+        QTest::addColumn<int>("screen");
+        const char *names[] = {"dashboard", "generation", "wind", "demand", "prices", "hald"};
+        for (int screen = Dashboard; screen <= Kestrane; ++screen)
+            QTest::newRow(names[screen]) << screen;
+    }
+
+    void exportShortcut()
+    {
+        QFETCH(int, screen);
+        select(screen);
+        const QVariantList sections =
+            screens().at(screen)->property("screenState").value<QObject *>()->property("exports").toList();
+        QVERIFY(!sections.isEmpty());
+        QQuickItem *button = findNamed(screens().at(screen), "exportButton");
+        QVERIFY(shown(button) && button->isEnabled());
+        QCOMPARE(accessibleText(button, QAccessible::Name), QStringLiteral("Export as CSV"));
+
+        QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+        QObject *menu = exportMenu(screen);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        for (int other = Dashboard; other <= Kestrane; ++other) {
+            if (other != screen)
+                QVERIFY(!exportMenu(other)->property("visible").toBool());
+        }
+        QCOMPARE(menu->property("count").toInt(), sections.size());
+        for (const QVariant &section : sections) {
+            const QVariantMap entry = section.toMap();
+            QQuickItem *item = findNamed(*m_window, "exportItem_" + entry.value("id").toString());
+            QVERIFY2(shown(item), qPrintable(entry.value("id").toString()));
+            QCOMPARE(item->property("text").toString(), entry.value("text").toString());
+            QVERIFY(entry.value("text").toString().startsWith(QStringLiteral("Export ")));
+            QCOMPARE(accessibleText(item, QAccessible::Name), entry.value("text").toString());
+        }
+
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    }
+
+    // Choosing an entry opens the save dialog at the suggested name; the file
+    // chosen is written, and one that cannot be written is reported.
+    void exportSavesChosenFile()
+    {
+        select(Prices);
+        QObject *exporter = screens().at(Prices)->property("exportButton").value<QObject *>();
+        QVERIFY(exporter);
+        QObject *dialog = exporter->property("fileDialog").value<QObject *>();
+        QObject *errorDialog = exporter->property("errorDialog").value<QObject *>();
+        QVERIFY(dialog && errorDialog);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+
+        // From the shortcut or from the header's button.
+        const auto chooseTable = [&](bool byKey) {
+            if (byKey)
+                QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+            else
+                QVERIFY(click(*m_window, findNamed(screens().at(Prices), "exportButton")));
+            QTRY_VERIFY(exportMenu(Prices)->property("opened").toBool());
+            QVERIFY(click(*m_window, findNamed(*m_window, "exportItem_periods")));
+            QTRY_VERIFY(dialog->property("visible").toBool());
+        };
+
+        chooseTable(true);
+        const QString suggested = dialog->property("selectedFile").toUrl().fileName();
+        QVERIFY2(suggested.startsWith(QStringLiteral("wattmere-prices-periods-")) && suggested.endsWith(".csv"),
+                 qPrintable(suggested));
+        const QString path = dir.filePath(QStringLiteral("periods.csv"));
+        saveAs(exporter, dialog, QUrl::fromLocalFile(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readLine().startsWith("Settlement date,Settlement period,Start (UTC),"));
+        QVERIFY(!errorDialog->property("visible").toBool());
+
+        chooseTable(false);
+        saveAs(exporter, dialog, QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing/periods.csv"))));
+        QTRY_VERIFY(errorDialog->property("opened").toBool());
+        QVERIFY(errorDialog->property("message").toString().startsWith(QStringLiteral("Could not save periods.csv: ")));
+        QQuickItem *text = findNamed(*m_window, "exportErrorText");
+        QVERIFY(shown(text));
+        QCOMPARE(text->property("text"), errorDialog->property("message"));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing/periods.csv"))));
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!errorDialog->property("visible").toBool());
+    }
+
+    // After a failed load the screen has nothing to export: the button is
+    // disabled and says why, and Ctrl+E opens nothing.
+    void exportDisabledWithoutData()
+    {
+        select(Wind);
+        const QString route = QStringLiteral("/bmrs/api/v1/datasets/WINDFOR");
+        QVERIFY(m_sim->setFault(route, 500));
+        QTest::keyClick(m_window, Qt::Key_F5);
+        QVERIFY(waitIdle());
+        QQuickItem *button = findNamed(screens().at(Wind), "exportButton");
+        QVERIFY(button);
+        QTRY_VERIFY(!button->isEnabled());
+        QCOMPARE(accessibleText(button, QAccessible::Description),
+                 QStringLiteral("Nothing to export: this screen has no data loaded"));
+        QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(!exportMenu(Wind)->property("visible").toBool());
+
+        QVERIFY(m_sim->clearFault(route));
+        QTest::keyClick(m_window, Qt::Key_F5);
+        QVERIFY(waitIdle());
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(accessibleText(button, QAccessible::Description), QString());
+    }
+
     // The forced-update dialog stays open on Escape, and the window's
     // shortcuts do not reach the screens under it.
     void forcedUpdateDialogIgnoresEscape()
@@ -527,6 +650,23 @@ private Q_SLOTS:
 
 private:
     QQuickItem *root() const { return m_window->contentItem(); }
+    // What the save dialog's acceptance does with `file` (the dialog's own
+    // accept() cannot be driven from outside its implementation), then the
+    // dialog shut.
+    void saveAs(QObject *exporter, QObject *dialog, const QUrl &file)
+    {
+        QMetaObject::invokeMethod(exporter, "save", Q_ARG(QVariant, QVariant(file)));
+        QMetaObject::invokeMethod(dialog, "reject");
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        // Its modal popup gone, so that the window takes input again.
+        QTRY_VERIFY(!shown(findNamed(*m_window, QStringLiteral("fileNameTextField"))));
+    }
+    // The Export menu of a screen's header.
+    QObject *exportMenu(int screen) const
+    {
+        QObject *button = screens().at(screen)->property("exportButton").value<QObject *>();
+        return button ? button->property("menu").value<QObject *>() : nullptr;
+    }
     QObject *shell() const { return m_window->property("shell").value<QObject *>(); }
     // The shell's slots, in bar order; each holds its screen as `item` once built.
     QList<QQuickItem *> shellSlots() const { return findNamed(root(), "screenStack")->childItems(); }

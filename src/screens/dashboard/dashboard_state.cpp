@@ -1,5 +1,6 @@
 #include "dashboard_state.h"
 
+#include "screens/common/carbon_intensity.h"
 #include "screens/common/clock.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
@@ -281,6 +282,12 @@ ValueCard frequencyCard(std::optional<double> hz, qint64 period)
             frequencyColour(*hz)};
 }
 
+ValueCard carbonIntensityCard(std::optional<double> gramsPerKwh, int year)
+{
+    const carbon::Shown shown = carbon::shown(gramsPerKwh, year);
+    return {QStringLiteral("Carbon Intensity"), shown.text, QStringLiteral("eco"), shown.colour};
+}
+
 FuelRow fuelRow(const QString &fuelType, double generation, double total)
 {
     const double fraction = total > 0 ? generation / total : 0.0;
@@ -325,6 +332,7 @@ DashboardState::DashboardState(const Services &services, QObject *parent)
     , m_service(services.bmrs())
     , m_status(new LoadStatus(this))
 {
+    connectExports();
     refresh();
 }
 
@@ -384,6 +392,12 @@ QVariantMap DashboardState::totalCard() const
 QVariantMap DashboardState::frequencyCard() const
 {
     return dashboard::frequencyCard(m_data.frequency, dashboard::shownSettlementPeriod(m_data)).toVariant();
+}
+
+QVariantMap DashboardState::carbonCard() const
+{
+    return dashboard::carbonIntensityCard(carbon::intensity(m_data.fuel), m_data.fetchedAt.toUTC().date().year())
+        .toVariant();
 }
 
 QVariantList DashboardState::priceRows() const

@@ -12,6 +12,7 @@
 #include "models/market_index_record.h"
 #include "models/system_prices_record.h"
 #include "niv_gauge.h"
+#include "screens/common/csv_table.h"
 #include "screens/common/load_status.h"
 #include "widgets/palette.h"
 
@@ -108,6 +109,9 @@ QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::option
 ValueCard totalGenerationCard(double totalMw);
 // The frequency card, or the settlement period card without a frequency.
 ValueCard frequencyCard(std::optional<double> hz, qint64 period);
+// "Carbon Intensity": "{n} gCO₂/kWh" in the colour of its band in `year`, or
+// "—" in grey without an intensity (carbon_intensity.h).
+ValueCard carbonIntensityCard(std::optional<double> gramsPerKwh, int year);
 
 // One row of the generation list.
 struct FuelRow
@@ -156,6 +160,8 @@ class DashboardState : public QObject
     Q_PROPERTY(QVariantList fuels READ fuels NOTIFY contentChanged)
     Q_PROPERTY(QVariantMap totalCard READ totalCard NOTIFY contentChanged)
     Q_PROPERTY(QVariantMap frequencyCard READ frequencyCard NOTIFY contentChanged)
+    // The carbon intensity of the shown mix.
+    Q_PROPERTY(QVariantMap carbonCard READ carbonCard NOTIFY contentChanged)
     Q_PROPERTY(bool hasPrices READ hasPrices NOTIFY contentChanged)
     // Rows of cards: list of lists of {label, value, icon, colour}.
     Q_PROPERTY(QVariantList priceRows READ priceRows NOTIFY contentChanged)
@@ -164,6 +170,8 @@ class DashboardState : public QObject
     Q_PROPERTY(QVariantMap systemStatus READ systemStatus NOTIFY contentChanged)
     Q_PROPERTY(double gaugeNiv READ gaugeNiv NOTIFY contentChanged)
     Q_PROPERTY(QList<wattmere::dashboard::NivMark> gaugeHistory READ gaugeHistory NOTIFY contentChanged)
+    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
+    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     // Uses the built-in BMRS origin (or the one set for tests).
@@ -180,6 +188,7 @@ public:
     QVariantList fuels() const;
     QVariantMap totalCard() const;
     QVariantMap frequencyCard() const;
+    QVariantMap carbonCard() const;
     bool hasPrices() const { return m_latest.has_value(); }
     QVariantList priceRows() const;
     QVariantMap systemStatus() const;
@@ -188,10 +197,22 @@ public:
 
     Q_INVOKABLE void refresh();
 
+    // CSV export (dashboard_export.cpp): the mix, the latest prices and the
+    // NIV history, each while the last load succeeded and has it.
+    QList<CsvTable> csvTables() const;
+    QVariantList exports() const { return csv::exportList(csvTables()); }
+    // "" once written, otherwise the message to show.
+    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
+    {
+        return csv::exportTo(csvTables(), id, file);
+    }
+
 Q_SIGNALS:
     void contentChanged();
+    void exportsChanged();
 
 private:
+    void connectExports();
     QCoro::Task<> load();
     void setData(dashboard::DashboardData data);
 

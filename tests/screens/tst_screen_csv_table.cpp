@@ -1,0 +1,309 @@
+// The CSV text of a table (quoting, line ends, UTF-8), its number, time and
+// settlement fields, and writing a file: the whole file or nothing, an
+// existing file kept when the write fails, and the message that says why.
+#include "screens/common/csv_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <cmath>
+#include <csignal>
+#include <limits>
+
+#include <sys/resource.h>
+
+using namespace wattmere;
+
+namespace {
+
+CsvTable sample()
+{
+    return {QStringLiteral("sip"),
+            QStringLiteral("System prices"),
+            QStringLiteral("wattmere-prices-sip-2026-12-15.csv"),
+            {QStringLiteral("Settlement period"), QStringLiteral("Price (£/MWh)")},
+            {{QStringLiteral("1"), QStringLiteral("71.2")}, {QStringLiteral("2"), QString()}}};
+}
+
+const QByteArray kSampleText = QByteArrayLiteral("Settlement period,Price (\xC2\xA3/MWh)\r\n1,71.2\r\n2,\r\n");
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Files larger than `bytes` cannot be written while this lives (the write
+// fails with EFBIG instead of raising SIGXFSZ).
+struct FileSizeLimit
+{
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (getrlimit(RLIMIT_FSIZE, &previous) != 0)
+            return;
+        rlimit limit = previous;
+        limit.rlim_cur = bytes;
+        set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        if (set)
+            setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    rlimit previous{};
+    void (*previousHandler)(int) = SIG_DFL;
+    bool set = false;
+};
+
+} // namespace
+
+class TestScreenCsvTable : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void field_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Wind"
+                               << "Wind";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("spaces and unit stay bare") << "Price (£/MWh)"
+                                                   << "Price (£/MWh)";
+        QTest::newRow("comma") << "Pumped storage, hydro"
+                               << "\"Pumped storage, hydro\"";
+        QTest::newRow("quote doubled") << "the \"Total\" row"
+                                       << "\"the \"\"Total\"\" row\"";
+        QTest::newRow("line feed") << "two\nlines"
+                                   << "\"two\nlines\"";
+        QTest::newRow("carriage return") << "a\rb"
+                                         << "\"a\rb\"";
+        QTest::newRow("only a quote") << "\""
+                                      << "\"\"\"\"";
+    }
+
+    void field()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QCOMPARE(csv::field(value), expected);
+    }
+
+    // Header and rows, every line ended by CRLF, UTF-8; a field that needs it
+    // quoted in place.
+    void text()
+    {
+        QCOMPARE(csv::text(sample()), kSampleText);
+        CsvTable table = sample();
+        table.rows = {{QStringLiteral("a,b"), QStringLiteral("x")}};
+        QCOMPARE(csv::text(table), QByteArrayLiteral("Settlement period,Price (\xC2\xA3/MWh)\r\n\"a,b\",x\r\n"));
+        table.rows.clear();
+        QCOMPARE(csv::text(table), QByteArrayLiteral("Settlement period,Price (\xC2\xA3/MWh)\r\n"));
+    }
+
+    // The value as held: read back, the same double; no rounding, grouping
+    // or exponent.
+    void number_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole") << 28449.0 << "28449";
+        QTest::newRow("beyond display decimals") << 71.23456789 << "71.23456789";
+        QTest::newRow("binary fraction") << 0.1 + 0.2 << "0.30000000000000004";
+        QTest::newRow("negative") << -312.5 << "-312.5";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("large, no grouping or exponent") << 25000000.0 << "25000000";
+        QTest::newRow("small, no exponent") << 0.000125 << "0.000125";
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "";
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "";
+    }
+
+    void number()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        const QString text = csv::number(value);
+        QCOMPARE(text, expected);
+        if (std::isfinite(value)) {
+            bool ok = false;
+            QCOMPARE(text.toDouble(&ok), value);
+            QVERIFY(ok);
+        }
+    }
+
+    void optionalNumber()
+    {
+        QCOMPARE(csv::number(std::optional<double>()), QString());
+        QCOMPARE(csv::number(std::optional<double>(12.5)), QStringLiteral("12.5"));
+    }
+
+    void time_data()
+    {
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("UTC") << QDateTime(QDate(2026, 12, 15), QTime(10, 30), QTimeZone::utc())
+                             << "2026-12-15T10:30:00Z";
+        // London summer time: one hour ahead of UTC.
+        QTest::newRow("another zone") << QDateTime(QDate(2026, 6, 10), QTime(0, 30), QTimeZone("Europe/London"))
+                                      << "2026-06-09T23:30:00Z";
+        QTest::newRow("offset") << QDateTime(QDate(2026, 12, 15), QTime(12, 0), QTimeZone(3600))
+                                << "2026-12-15T11:00:00Z";
+        QTest::newRow("invalid") << QDateTime() << "";
+    }
+
+    void time()
+    {
+        QFETCH(QDateTime, value);
+        QFETCH(QString, expected);
+        QCOMPARE(csv::time(value), expected);
+    }
+
+    // The settlement day is the London date; period 1 starts at its midnight.
+    void settlementOf_data()
+    {
+        QTest::addColumn<QDateTime>("utc");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<qint64>("period");
+        const auto utc = [](int y, int m, int d, int h, int min) {
+            return QDateTime(QDate(y, m, d), QTime(h, min), QTimeZone::utc());
+        };
+        QTest::newRow("winter midnight") << utc(2026, 12, 15, 0, 0) << "2026-12-15" << qint64(1);
+        QTest::newRow("winter last period") << utc(2026, 12, 15, 23, 30) << "2026-12-15" << qint64(48);
+        QTest::newRow("inside a period") << utc(2026, 12, 15, 10, 47) << "2026-12-15" << qint64(22);
+        QTest::newRow("summer: 23:00 UTC is the next day") << utc(2026, 6, 9, 23, 0) << "2026-06-10" << qint64(1);
+        QTest::newRow("summer: 00:00 UTC is period 3") << utc(2026, 6, 10, 0, 0) << "2026-06-10" << qint64(3);
+        // 2026-10-25 has 50 periods.
+        QTest::newRow("autumn clock change, last") << utc(2026, 10, 25, 23, 30) << "2026-10-25" << qint64(50);
+        QTest::newRow("invalid") << QDateTime() << "" << qint64(0);
+    }
+
+    void settlementOf()
+    {
+        QFETCH(QDateTime, utc);
+        QFETCH(QString, date);
+        QFETCH(qint64, period);
+        const csv::Settlement settlement = csv::settlementOf(utc);
+        QCOMPARE(settlement.date, date);
+        QCOMPARE(settlement.period, period);
+    }
+
+    void names()
+    {
+        QCOMPARE(csv::suggestedFileName(QStringLiteral("prices"), QStringLiteral("sip"), QDate(2026, 12, 15)),
+                 QStringLiteral("wattmere-prices-sip-2026-12-15.csv"));
+        QCOMPARE(csv::suggestedFileName(QStringLiteral("hald"), QStringLiteral("fleet"), QDate()),
+                 QStringLiteral("wattmere-hald-fleet.csv"));
+        QCOMPARE(csv::menuText(sample()), QStringLiteral("Export System prices as CSV…"));
+
+        const QVariantList list = csv::exportList({sample()});
+        QCOMPARE(list.size(), 1);
+        const QVariantMap entry = list.first().toMap();
+        QCOMPARE(entry.value("id").toString(), QStringLiteral("sip"));
+        QCOMPARE(entry.value("text").toString(), QStringLiteral("Export System prices as CSV…"));
+        const QUrl file = entry.value("fileUrl").toUrl();
+        QVERIFY(file.isLocalFile());
+        QCOMPARE(QFileInfo(file.toLocalFile()).fileName(), sample().fileName);
+        QCOMPARE(entry.value("folderUrl").toUrl().toLocalFile(), QFileInfo(file.toLocalFile()).absolutePath());
+        QVERIFY(QFileInfo(entry.value("folderUrl").toUrl().toLocalFile()).isDir());
+    }
+
+    // The whole file, nothing beside it.
+    void writes()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("prices.csv"));
+        QCOMPARE(csv::exportTo({sample()}, QStringLiteral("sip"), QUrl::fromLocalFile(path)), QString());
+        QCOMPARE(readAll(path), kSampleText);
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("prices.csv")});
+
+        // Saving again replaces the file whole.
+        CsvTable shorter = sample();
+        shorter.rows.removeLast();
+        QCOMPARE(csv::write(shorter, path), QString());
+        QCOMPARE(readAll(path), QByteArrayLiteral("Settlement period,Price (\xC2\xA3/MWh)\r\n1,71.2\r\n"));
+    }
+
+    // A file that cannot be written: the message names the file and the
+    // reason, and no file (partial or temporary) is left.
+    void unwritablePath()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("missing/prices.csv"));
+        const QString message = csv::write(sample(), path);
+        QVERIFY2(message.startsWith(QStringLiteral("Could not save prices.csv: ")), qPrintable(message));
+        QVERIFY(message.size() > QStringLiteral("Could not save prices.csv: ").size());
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(filesIn(dir.path()).isEmpty());
+    }
+
+    // A failure keeps the file that was there as it was, and leaves no
+    // temporary file: here the file size limit stops the write half-way.
+    void existingFileKeptOnFailure()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("prices.csv"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old contents\n");
+        }
+        CsvTable large = sample();
+        for (int i = 0; i < 2000; ++i)
+            large.rows.append({QString::number(i), QStringLiteral("71.2")});
+
+        QString message;
+        {
+            const FileSizeLimit limit(1024);
+            QVERIFY(limit.set);
+            message = csv::write(large, path);
+        }
+        QVERIFY2(message.startsWith(QStringLiteral("Could not save prices.csv: ")), qPrintable(message));
+        QCOMPARE(readAll(path), QByteArrayLiteral("old contents\n"));
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("prices.csv")});
+    }
+
+    void exportToRefuses_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("section not offered") << "mid" << QUrl::fromLocalFile(QStringLiteral("/tmp/x/mid.csv"))
+                                             << "Could not save mid.csv: this section has no data to export";
+        QTest::newRow("not a local file") << "sip" << QUrl(QStringLiteral("https://example.net/sip.csv"))
+                                          << "Could not save https://example.net/sip.csv: only files on this "
+                                             "computer can be written";
+        QTest::newRow("no file") << "sip" << QUrl() << "Could not save the file: no file was chosen";
+    }
+
+    void exportToRefuses()
+    {
+        QFETCH(QString, id);
+        QFETCH(QUrl, url);
+        QFETCH(QString, message);
+        QCOMPARE(csv::exportTo({sample()}, id, url), message);
+        if (url.isLocalFile())
+            QVERIFY(!QFileInfo::exists(url.toLocalFile()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScreenCsvTable)
+#include "tst_screen_csv_table.moc"

@@ -109,6 +109,15 @@ Flickable {
                 icon: root.dashboard.frequencyCard.icon
                 colour: root.dashboard.frequencyCard.colour
             }
+            StatCard {
+                objectName: "carbonCard"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                label: root.dashboard.carbonCard.label
+                value: root.dashboard.carbonCard.value
+                icon: root.dashboard.carbonCard.icon
+                colour: root.dashboard.carbonCard.colour
+            }
         }
 
         Column {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace wattmere;
 using namespace wattmere::dashboard;
@@ -235,6 +236,33 @@ private Q_SLOTS:
         QCOMPARE(frequencyCard(std::nullopt, 7), (ValueCard{"Settlement Period", "SP 7", "schedule", 0xFF53B1F2}));
         QCOMPARE(frequencyCard(49.95, 7), (ValueCard{"System Frequency", "49.950 Hz", "waves", kGreen}));
         QCOMPARE(frequencyCard(50.6123, 7), (ValueCard{"System Frequency", "50.612 Hz", "waves", kRed}));
+    }
+
+    void carbonCards_data()
+    {
+        QTest::addColumn<double>("grams"); // NaN: no intensity
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QRgb>("colour");
+        // 2026's bands: 0–24, 25–89, 90–169, 170–230, 230+.
+        QTest::newRow("very low") << 12.4 << 2026 << "12 gCO₂/kWh" << kGreen;
+        QTest::newRow("low") << 89.4 << 2026 << "89 gCO₂/kWh" << kGreen;
+        QTest::newRow("moderate") << 89.5 << 2026 << "90 gCO₂/kWh" << kAmber;
+        QTest::newRow("high") << 230.0 << 2026 << "230 gCO₂/kWh" << kRed;
+        QTest::newRow("very high") << 231.0 << 2026 << "231 gCO₂/kWh" << kRed;
+        // 2021's: 140–219 moderate.
+        QTest::newRow("the year's own bands") << 219.0 << 2021 << "219 gCO₂/kWh" << kAmber;
+        QTest::newRow("unavailable") << std::nan("") << 2026 << "—" << QRgb(0xFF9CA3AF);
+    }
+
+    void carbonCards()
+    {
+        QFETCH(double, grams);
+        QFETCH(int, year);
+        QFETCH(QString, value);
+        QFETCH(QRgb, colour);
+        const std::optional<double> given = std::isnan(grams) ? std::nullopt : std::optional<double>(grams);
+        QCOMPARE(carbonIntensityCard(given, year), (ValueCard{"Carbon Intensity", value, "eco", colour}));
     }
 
     void latestAndShownPeriod()

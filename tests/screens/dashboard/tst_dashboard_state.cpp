@@ -1,6 +1,7 @@
 // The Dashboard's state against the local simulator: the content of the
 // present moment, each load failing as the screen shows it, the fallbacks,
 // and refresh/retry.
+#include "screens/common/carbon_intensity.h"
 #include "screens/common/format.h"
 #include "services/services.h"
 #include "screens/dashboard/dashboard_state.h"
@@ -8,6 +9,7 @@
 #include "coro_wait.h"
 #include "simulator_test_case.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrlQuery>
 #include <QTest>
@@ -106,6 +108,15 @@ private Q_SLOTS:
                  format::fixed(dashboard::totalGeneration(totals) / 1000.0, 1) + QStringLiteral(" GW"));
         QCOMPARE(state.frequencyCard().value("label").toString(), QStringLiteral("System Frequency"));
         QVERIFY(data.frequency.has_value());
+        // The carbon intensity of the same mix, in the bands of the load's year.
+        const std::optional<double> grams = carbon::intensity(data.fuel);
+        QVERIFY(grams.has_value());
+        const carbon::Shown carbonShown = carbon::shown(grams, data.fetchedAt.toUTC().date().year());
+        QCOMPARE(state.carbonCard().value("label").toString(), QStringLiteral("Carbon Intensity"));
+        QCOMPARE(state.carbonCard().value("value").toString(), carbonShown.text);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{1,3} gCO₂/kWh$")).match(carbonShown.text).hasMatch(),
+                 qPrintable(carbonShown.text));
+        QCOMPARE(state.carbonCard().value("colour").value<QColor>(), QColor::fromRgba(carbonShown.colour));
         QVERIFY(state.hasPrices());
         const SystemPricesRecord latest = *dashboard::latestPriceRecord(data.prices);
         QCOMPARE(state.systemStatus().value("nivLine").toString(), dashboard::nivLine(latest));
@@ -271,6 +282,7 @@ private Q_SLOTS:
         QVERIFY(!state.hasFuel());
         QVERIFY(state.fuels().isEmpty());
         QCOMPARE(state.totalCard().value("value").toString(), QStringLiteral("0.0 GW"));
+        QCOMPARE(state.carbonCard().value("value").toString(), QStringLiteral("—"));
         QVERIFY(state.caption().contains(
             QStringLiteral("  •  SP %1  •  ").arg(dashboard::currentSettlementPeriod(state.data().fetchedAt))));
     }

@@ -86,6 +86,11 @@ private Q_SLOTS:
         auto *total = root()->findChild<QQuickItem *>(QStringLiteral("totalCard"));
         QVERIFY(total);
         QCOMPARE(total->property("value").toString(), state()->totalCard().value("value").toString());
+        auto *carbon = root()->findChild<QQuickItem *>(QStringLiteral("carbonCard"));
+        QVERIFY(carbon && carbon->isVisible());
+        QCOMPARE(carbon->property("label").toString(), QStringLiteral("Carbon Intensity"));
+        QCOMPARE(carbon->property("value").toString(), state()->carbonCard().value("value").toString());
+        QCOMPARE(carbon->property("colour").value<QColor>(), state()->carbonCard().value("colour").value<QColor>());
         // The status symbol is drawn in the status colour, not a glyph that
         // needs a colour font.
         auto *symbol = root()->findChild<QQuickItem *>(QStringLiteral("statusSymbol"));

@@ -67,6 +67,8 @@ Item {
             logo: AppInfo.logo
             Row {
                 id: liveRow
+                // The header's action row lines its items up at the top.
+                anchors.verticalCenter: parent.verticalCenter
                 visible: page.liveMode !== null
                 spacing: 10
                 Text {

@@ -18,7 +18,9 @@
 //                    complete frame and loaded_ms: the longest a frame would
 //                    have waited while the other screens were built, not
 //                    counting the drawing of frames; longest_frame_ms: the
-//                    longest frame drawn in that stretch
+//                    longest frame drawn in that stretch; longest_build_ms:
+//                    the longest single step of building those screens' views
+//                    (a slice of the incubation controller)
 //   switch_ms        after loading, for each destination shown in turn: the
 //                    time from choosing it to the frame that shows it; and
 //                    switch_complete: whether each such frame showed it loaded
@@ -31,6 +33,7 @@
 // at the simulator on 127.0.0.1:8765).
 
 #include "app/app.h"
+#include "app/incubation.h"
 #include "services/services.h"
 
 #include <wattmere/qml_plugins.h>
@@ -298,6 +301,7 @@ int main(int argc, char *argv[])
     const double idleCpu = cpuSeconds() - cpuBefore;
     const double idleWall = double(idle.nsecsElapsed()) / 1e9;
 
+    const auto *incubation = dynamic_cast<const wattmere::SlicedIncubationController *>(engine.incubationController());
     const QJsonObject result{
         {QStringLiteral("backend"),
          QQuickWindow::sceneGraphBackend().isEmpty() ? QStringLiteral("opengl") : QQuickWindow::sceneGraphBackend()},
@@ -309,6 +313,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("loaded_ms"), double(watcher.allLoadedAt()) / 1e6},
         {QStringLiteral("longest_block_ms"), blocks.longestMs()},
         {QStringLiteral("longest_frame_ms"), blocks.longestFrameMs()},
+        {QStringLiteral("longest_build_ms"), incubation ? incubation->longestSliceMs() : -1.0},
         {QStringLiteral("switch_ms"), switchMs},
         {QStringLiteral("switch_complete"), switchComplete},
         {QStringLiteral("screens_ms"), watcher.screenTimes()},

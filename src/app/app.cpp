@@ -1,5 +1,6 @@
 #include "app.h"
 #include "accessible_controls.h"
+#include "incubation.h"
 
 #include "corvane_fonts.h"
 #include "components/corvane_about_footer.h"
@@ -73,6 +74,10 @@ void initialiseApplication()
 
 void loadRootView(QQmlApplicationEngine &engine, const Services &services)
 {
+    // Slices short enough that no frame waits for a whole one (16 ms).
+    constexpr int kIncubationSliceMs = 6;
+    if (!engine.incubationController())
+        engine.setIncubationController(new SlicedIncubationController(kIncubationSliceMs, &engine));
     auto *screens = new ScreenStates(services, &engine);
     engine.setInitialProperties({{QStringLiteral("screens"), QVariant::fromValue(screens)}});
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/App/BmrsApp.qml")));

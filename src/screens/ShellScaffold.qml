@@ -60,6 +60,7 @@ Item {
             currentIndex: shellState.selectedIndex
 
             ScreenSlot {
+                id: dashboardSlot
                 objectName: "dashboardSlot"
                 othersMayBuild: root.othersMayBuild
                 stateLoading: root.screens.dashboard.status.loading
@@ -67,37 +68,47 @@ Item {
                 sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen"; screenState: root.screens.dashboard; liveMode: root.screens.live } }
             }
             ScreenSlot {
+                id: generationSlot
                 objectName: "generationSlot"
-                othersMayBuild: root.othersMayBuild
-                stateLoading: root.screens.generation.loading
+                // One screen built at a time.
+                othersMayBuild: root.othersMayBuild && dashboardSlot.status !== Loader.Loading
+                stateLoading: !root.screens.allMade || root.screens.generation.loading
                 shown: stack.currentIndex === 1
                 sourceComponent: Component { GenerationScreen { objectName: "generationScreen"; screenState: root.screens.generation; liveMode: root.screens.live } }
             }
             ScreenSlot {
+                id: windSlot
                 objectName: "windSlot"
-                othersMayBuild: root.othersMayBuild
-                stateLoading: root.screens.wind.status.loading
+                // One screen built at a time.
+                othersMayBuild: root.othersMayBuild && generationSlot.status !== Loader.Loading
+                stateLoading: !root.screens.allMade || root.screens.wind.status.loading
                 shown: stack.currentIndex === 2
                 sourceComponent: Component { WindForecastScreen { objectName: "windScreen"; screenState: root.screens.wind; liveMode: root.screens.live } }
             }
             ScreenSlot {
+                id: demandSlot
                 objectName: "demandSlot"
-                othersMayBuild: root.othersMayBuild
-                stateLoading: root.screens.demand.status.loading
+                // One screen built at a time.
+                othersMayBuild: root.othersMayBuild && windSlot.status !== Loader.Loading
+                stateLoading: !root.screens.allMade || root.screens.demand.status.loading
                 shown: stack.currentIndex === 3
                 sourceComponent: Component { DemandScreen { objectName: "demandScreen"; screenState: root.screens.demand; liveMode: root.screens.live } }
             }
             ScreenSlot {
+                id: pricesSlot
                 objectName: "pricesSlot"
-                othersMayBuild: root.othersMayBuild
-                stateLoading: root.screens.prices.status.loading
+                // One screen built at a time.
+                othersMayBuild: root.othersMayBuild && demandSlot.status !== Loader.Loading
+                stateLoading: !root.screens.allMade || root.screens.prices.status.loading
                 shown: stack.currentIndex === 4
                 sourceComponent: Component { PricesScreen { objectName: "pricesScreen"; screenState: root.screens.prices; liveMode: root.screens.live } }
             }
             ScreenSlot {
+                id: kestraneSlot
                 objectName: "kestraneSlot"
-                othersMayBuild: root.othersMayBuild
-                stateLoading: root.screens.kestrane.loading
+                // One screen built at a time.
+                othersMayBuild: root.othersMayBuild && pricesSlot.status !== Loader.Loading
+                stateLoading: !root.screens.allMade || root.screens.kestrane.loading
                 shown: stack.currentIndex === 5
                 sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen"; screenState: root.screens.kestrane; liveMode: root.screens.live } }
             }

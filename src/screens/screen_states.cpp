@@ -41,6 +41,10 @@ void ScreenStates::makeAll()
     demand();
     prices();
     kestrane();
+    if (!m_allMade) {
+        m_allMade = true;
+        Q_EMIT allMadeChanged();
+    }
 }
 
 void ScreenStates::makeAllAfterFirstFrame(QQuickWindow *window)

@@ -18,12 +18,12 @@ namespace wattmere {
 // The states of the six screens of one window, all reaching the services of
 // one bundle, each made when first asked for (making a state starts its
 // screen's first loads). The application makes it and hands it to the root
-// view as its `screens` property. The shown screen asks for
-// its state while the window is built. The others are all made as soon as the
-// window's first frame is on screen, rather than when their views are built
-// between the frames that follow: their loads start at once, and none competes
-// with building the first frame. Live mode (`live`), one for the window,
-// refreshes whichever of them is shown.
+// view as its `screens` property. The shown screen asks for its state while
+// the window is built. The others are all made as soon as the window's first
+// frame is on screen (`allMade` then turns true): their loads start at once,
+// and none competes with building the first frame; their views are built
+// later, once the shown screen has its content (ScreenSlot). Live mode
+// (`live`), one for the window, refreshes whichever of them is shown.
 class ScreenStates : public QObject
 {
     Q_OBJECT
@@ -36,6 +36,8 @@ class ScreenStates : public QObject
     Q_PROPERTY(wattmere::PricesState *prices READ prices CONSTANT)
     Q_PROPERTY(wattmere::KestraneState *kestrane READ kestrane CONSTANT)
     Q_PROPERTY(wattmere::LiveMode *live READ live CONSTANT)
+    // Whether every state has been made (reading a state above makes it).
+    Q_PROPERTY(bool allMade READ allMade NOTIFY allMadeChanged)
 
 public:
     explicit ScreenStates(Services services, QObject *parent = nullptr);
@@ -47,6 +49,7 @@ public:
     PricesState *prices() { return made(m_prices); }
     KestraneState *kestrane() { return made(m_kestrane); }
     LiveMode *live() const { return m_live; }
+    bool allMade() const { return m_allMade; }
 
     // The loads and the refresh of destination `index` (the navigation bar's
     // order), its state made if need be; nothing for an index out of range.
@@ -58,6 +61,9 @@ public:
     // Makes every state not made yet once `window` has drawn its first frame
     // (at once without a window).
     Q_INVOKABLE void makeAllAfterFirstFrame(QQuickWindow *window);
+
+Q_SIGNALS:
+    void allMadeChanged();
 
 private:
     template<typename State>
@@ -76,6 +82,7 @@ private:
     PricesState *m_prices = nullptr;
     KestraneState *m_kestrane = nullptr;
     LiveMode *m_live = nullptr;
+    bool m_allMade = false;
 };
 
 } // namespace wattmere

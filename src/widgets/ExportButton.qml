@@ -16,7 +16,9 @@ import Corvane.Design
 Item {
     id: root
     property QtObject exporter: null
-    readonly property var sections: root.exporter !== null && root.exporter.exports !== undefined
+    // Read only while shown: a screen built out of sight does not work out
+    // its tables (the list is made from them) until it is shown.
+    readonly property var sections: root.visible && root.exporter !== null && root.exporter.exports !== undefined
                                     ? root.exporter.exports : []
     readonly property bool available: root.sections.length > 0
     readonly property alias menu: menu

@@ -48,12 +48,16 @@ private Q_SLOTS:
         QQuickWindow window;
         window.resize(100, 100);
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        QSignalSpy allMade(&states, &ScreenStates::allMadeChanged);
         states.makeAllAfterFirstFrame(&window);
         QCOMPARE(madeCount(states), 1);
+        QVERIFY(!states.allMade());
 
         window.show();
         QVERIFY(frames.wait(10000));
         QTRY_COMPARE(madeCount(states), 6);
+        QVERIFY(states.allMade());
+        QCOMPARE(allMade.size(), 1);
         QCOMPARE(states.dashboard(), shown);
     }
 

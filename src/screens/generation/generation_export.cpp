@@ -152,7 +152,7 @@ void GenerationState::connectExports()
         connect(chart, &DailyBarChartModel::barsChanged, this, &GenerationState::exportsChanged);
 }
 
-QList<CsvTable> GenerationState::csvTables() const
+QList<CsvTable> GenerationState::csvTables(bool rows) const
 {
     QList<CsvTable> tables;
     const QDate today = clock::nowUtc().toUTC().date();
@@ -170,16 +170,20 @@ QList<CsvTable> GenerationState::csvTables() const
     }
     if (m_multiDayStatus->ready() && !m_multiDay.isEmpty()) {
         const QList<FuelHhRecord> last7 = generation::lastSevenDays(m_multiDay, clock::nowUtc());
+        const QList<FuelHhRecord> none;
         if (!last7.isEmpty()) {
             tables.append(dailyTable(QStringLiteral("seven-day-chart"), QStringLiteral("Daily generation, last 7 days"),
-                                     last7, 1, m_simplify, today));
+                                     rows ? last7 : none, 1, m_simplify, today));
             tables.append(mixTable(QStringLiteral("seven-day-mix"), m_sevenDayTable->title(),
-                                   generation::periodEntries(last7, m_simplify), false, today));
+                                   rows ? generation::periodEntries(last7, m_simplify) : QList<generation::FuelEntry>(),
+                                   false, today));
         }
         tables.append(dailyTable(QStringLiteral("four-week-chart"), QStringLiteral("Weekly generation, last 4 weeks"),
-                                 m_multiDay, 7, m_simplify, today));
-        tables.append(mixTable(QStringLiteral("four-week-mix"), m_fourWeekTable->title(),
-                               generation::periodEntries(m_multiDay, m_simplify), false, today));
+                                 rows ? m_multiDay : none, 7, m_simplify, today));
+        tables.append(
+            mixTable(QStringLiteral("four-week-mix"), m_fourWeekTable->title(),
+                     rows ? generation::periodEntries(m_multiDay, m_simplify) : QList<generation::FuelEntry>(), false,
+                     today));
     }
     return tables;
 }

@@ -123,9 +123,11 @@ public:
     static bool isToday(const QDateTime &date);
 
     // CSV export (generation_export.cpp): each chart and table whose section
-    // loaded and has rows, with the fuels as the charts group them.
-    QList<CsvTable> csvTables() const;
-    QVariantList exports() const { return csv::exportList(csvTables()); }
+    // loaded and has rows, with the fuels as the charts group them. Without
+    // `rows` only the multi-day tables' names are made, not their contents
+    // (summing four weeks of records): enough for the list of exports.
+    QList<CsvTable> csvTables(bool rows = true) const;
+    QVariantList exports() const { return csv::exportList(csvTables(false)); }
     // "" once written, otherwise the message to show.
     Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
     {

@@ -15,6 +15,7 @@
 #include <wattmere/qml_plugins.h>
 
 #include <QCommandLineParser>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTextStream>
 #include <QThread>
 
@@ -127,11 +129,16 @@ int main(int argc, char *argv[])
         states->live()->setEnabled(true);
     }
     settle(500);
+    // The pointer rests outside the window: no hover tooltips in the shots.
+    if (QScreen *screen = window->screen())
+        QCursor::setPos(screen, screen->geometry().bottomRight());
 
     const auto &destinations = wattmere::ShellScaffoldState::destinationList();
     for (const QSize &size : sizes) {
         if (!size.isEmpty() && window->size() != size) {
             window->resize(size);
+            if (QScreen *screen = window->screen())
+                QCursor::setPos(screen, screen->geometry().bottomRight());
             settle(400);
         }
         for (int i = 0; i < destinations.size(); ++i) {

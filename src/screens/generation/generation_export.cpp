@@ -1,7 +1,7 @@
 // The Generation screen's charts and tables as CSV tables (see
-// GenerationState::csvTables). The chart tables sum the records as the charts
-// do (generation_mix.cpp), key by key and in the same order, so that every
-// value is the one behind its bar.
+// GenerationState::csvTables). The chart tables are made from the same
+// stacks as the charts (generation_mix.h), so that every value is the one
+// behind its bar.
 #include "generation_state.h"
 
 #include "screens/common/clock.h"
@@ -16,33 +16,8 @@ namespace {
 
 const QString kScreen = QStringLiteral("generation");
 
-// Summed MW per bar key and fuel key, the fuels in chart order.
-template<typename BarKey>
-struct Stacks
-{
-    QMap<BarKey, QHash<QString, double>> byBar;
-    QMap<BarKey, QDateTime> startByBar; // the first record's start per bar
-    QStringList order;
-};
-
-template<typename BarKey, typename BarOf>
-Stacks<BarKey> stacksBy(const QList<FuelHhRecord> &records, bool simplify, BarOf barOf)
-{
-    Stacks<BarKey> stacks;
-    QStringList keys;
-    QHash<QString, double> totals;
-    for (const FuelHhRecord &r : records) {
-        const QString key = FuelColour::normalise(r.fuelType, simplify);
-        stacks.byBar[barOf(r)][key] += r.generation;
-        if (!stacks.startByBar.contains(barOf(r)))
-            stacks.startByBar.insert(barOf(r), r.startTime);
-        if (!totals.contains(key))
-            keys.append(key);
-        totals[key] += r.generation;
-    }
-    stacks.order = generation::fuelOrder(keys, totals);
-    return stacks;
-}
+using generation::Stacks;
+using generation::stacksBy;
 
 // "{fuel name} ({unit})" per fuel of `order`, then "Total ({unit})".
 QStringList fuelColumns(const QStringList &order, const QString &unit)
@@ -97,20 +72,12 @@ CsvTable dailyTable(const QString &id, const QString &title, const QList<FuelHhR
 {
     const Stacks<QString> stacks = stacksBy<QString>(records, simplify,
                                                      [](const FuelHhRecord &r) { return r.settlementDate; });
-    const int run = std::max(1, daysPerBar);
-    QList<QPair<QString, QHash<QString, double>>> runs;
-    int inRun = 0;
-    for (auto it = stacks.byBar.cbegin(); it != stacks.byBar.cend(); ++it) {
-        if (inRun == 0)
-            runs.append({it.key(), {}});
-        for (auto k = it.value().cbegin(); k != it.value().cend(); ++k)
-            runs.back().second[k.key()] += k.value();
-        inRun = (inRun + 1) % run;
-    }
+    const QList<QPair<QString, QHash<QString, double>>> runs = generation::dayRuns(stacks, daysPerBar);
     CsvTable table{id,
                    title,
                    csv::suggestedFileName(kScreen, id, day),
-                   QStringList{run == 1 ? QStringLiteral("Settlement date") : QStringLiteral("First settlement date")}
+                   QStringList{daysPerBar <= 1 ? QStringLiteral("Settlement date")
+                                               : QStringLiteral("First settlement date")}
                        + fuelColumns(stacks.order, QStringLiteral("GWh")),
                    {}};
     for (const auto &[date, sums] : runs) {

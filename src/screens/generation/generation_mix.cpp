@@ -58,29 +58,6 @@ QList<FuelEntry> entriesFrom(const KeyedSums &sums, double factor, format::Quant
     return entries;
 }
 
-// Summed MW per bar (ascending bar key) and grouping key, with the keys in
-// fuel order over all the bars.
-template<typename BarKey>
-struct Stacks
-{
-    QMap<BarKey, QHash<QString, double>> byBar;
-    QStringList order;
-};
-
-template<typename BarKey, typename BarOf>
-Stacks<BarKey> stacksBy(const QList<FuelHhRecord> &records, bool simplify, BarOf barOf)
-{
-    Stacks<BarKey> stacks;
-    KeyedSums totals;
-    for (const FuelHhRecord &r : records) {
-        const QString key = FuelColour::normalise(r.fuelType, simplify);
-        stacks.byBar[barOf(r)][key] += r.generation;
-        totals.add(key, r.generation);
-    }
-    stacks.order = fuelOrder(totals.keys, totals.sums);
-    return stacks;
-}
-
 // One stacked bar from summed MW per key: total = scale(the sum), a segment
 // of scale(sum) per key of `order` whose sum is positive, in that order.
 template<typename Scale>
@@ -223,23 +200,27 @@ charts::TooltipEntry intensityTooltip(const PeriodIntensity &intensity)
     return {QStringLiteral("Carbon intensity: ") + shown.text, QColor::fromRgba(shown.colour)};
 }
 
-DailyBars dailyBars(const QList<FuelHhRecord> &records, int daysPerBar, bool simplify)
+QList<QPair<QString, QHash<QString, double>>> dayRuns(const Stacks<QString> &byDate, int daysPerBar)
 {
-    // One stack per settlement date, in ascending date text.
-    const Stacks<QString> stacks = stacksBy<QString>(records, simplify,
-                                                     [](const FuelHhRecord &r) { return r.settlementDate; });
-
-    // Runs of `daysPerBar` consecutive dates, each named by its first date.
     const int run = std::max(1, daysPerBar);
     QList<QPair<QString, QHash<QString, double>>> runs;
     int inRun = 0;
-    for (auto it = stacks.byBar.cbegin(); it != stacks.byBar.cend(); ++it) {
+    for (auto it = byDate.byBar.cbegin(); it != byDate.byBar.cend(); ++it) {
         if (inRun == 0)
             runs.append({it.key(), {}});
         for (auto k = it.value().cbegin(); k != it.value().cend(); ++k)
             runs.back().second[k.key()] += k.value();
         inRun = (inRun + 1) % run;
     }
+    return runs;
+}
+
+DailyBars dailyBars(const QList<FuelHhRecord> &records, int daysPerBar, bool simplify)
+{
+    // One stack per settlement date, in ascending date text.
+    const Stacks<QString> stacks = stacksBy<QString>(records, simplify,
+                                                     [](const FuelHhRecord &r) { return r.settlementDate; });
+    const QList<QPair<QString, QHash<QString, double>>> runs = dayRuns(stacks, daysPerBar);
 
     DailyBars out;
     for (const auto &[date, sums] : runs) {

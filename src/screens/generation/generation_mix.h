@@ -8,11 +8,14 @@
 #include "charts/chart_types.h"
 #include "models/fuel_hh_record.h"
 #include "models/fuel_inst_record.h"
+#include "widgets/fuel_colour.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -81,6 +84,42 @@ QString zoomText(double zoom);
 // Grouping keys ordered by their total over the chart, largest first; equal
 // totals keep the order first met.
 QStringList fuelOrder(const QStringList &keysInOrder, const QHash<QString, double> &totals);
+
+// The records' MW summed per bar (ascending bar key) and grouping key, with
+// the start of each bar's first record and the keys in fuel order over all
+// the bars: what the stacked charts and their CSV tables are made from.
+template<typename BarKey>
+struct Stacks
+{
+    QMap<BarKey, QHash<QString, double>> byBar;
+    QMap<BarKey, QDateTime> startByBar;
+    QStringList order;
+};
+
+template<typename BarKey, typename BarOf>
+Stacks<BarKey> stacksBy(const QList<FuelHhRecord> &records, bool simplify, BarOf barOf)
+{
+    Stacks<BarKey> stacks;
+    QStringList keys;
+    QHash<QString, double> totals;
+    for (const FuelHhRecord &r : records) {
+        const QString key = FuelColour::normalise(r.fuelType, simplify);
+        const BarKey bar = barOf(r);
+        stacks.byBar[bar][key] += r.generation;
+        if (!stacks.startByBar.contains(bar))
+            stacks.startByBar.insert(bar, r.startTime);
+        if (!totals.contains(key))
+            keys.append(key);
+        totals[key] += r.generation;
+    }
+    stacks.order = fuelOrder(keys, totals);
+    return stacks;
+}
+
+// A daily chart's bars from per-date stacks: runs of `daysPerBar`
+// consecutive dates (the last may be shorter), each named by its first date,
+// with each key's MW summed over the run.
+QList<QPair<QString, QHash<QString, double>>> dayRuns(const Stacks<QString> &byDate, int daysPerBar);
 
 // One bar per settlement period (ascending) at x = the period, total = the
 // period's summed MW; a segment (MW) per key in fuel order with a positive

@@ -398,6 +398,33 @@ class Checks:
         if self.date_shown() != day:
             raise Failure("Cancel changed the date")
 
+    def live_mode_and_carbon_card(self):
+        self.show("Dashboard")
+        self.tree.wait_one("the carbon intensity card", role="label", showing=True,
+                           pattern=r"Carbon Intensity: ([\d,]+ gCO₂/kWh|—)")
+        toggle = self.tree.one("the Live mode toggle", name="Live mode", role="check box", showing=True)
+        if self.tree.has(toggle, self.S.STATE_CHECKED):
+            raise Failure("Live mode starts checked")
+        for action, checked in (("Toggle", True), ("Press", False)):
+            self.tree.act(toggle, action)
+            wait_until(f"Live mode checked={checked} after {action}",
+                       lambda: self.tree.has(toggle, self.S.STATE_CHECKED) == checked)
+            updated = self.tree.find_all(role="label", showing=True, pattern=r"Updated \d\d:\d\d", fresh=True)
+            if bool(updated) != checked:
+                raise Failure(f"with Live mode checked={checked} the time of the last load reads {updated}")
+
+    def export_menu(self):
+        # Last: the menu it opens stays open.
+        self.show("Prices")
+        button = self.tree.one("the Export button", name="Export as CSV", role="push button", showing=True)
+        for state in (self.S.STATE_ENABLED, self.S.STATE_SENSITIVE):
+            if not self.tree.has(button, state):
+                raise Failure(f"Export on a loaded screen does not report {state}")
+        self.tree.act(button, "Press")
+        wait_until("the Export menu's entries", lambda: [
+            n for n in self.tree.find_all(showing=True, pattern=r"Export .+ as CSV…", fresh=True)
+            if n.name != "Export as CSV"])
+
     def combined_chart(self):
         self.show("Prices")
         separate = dict(name="System Buy / Sell Price (SIP)", role="chart")
@@ -557,6 +584,9 @@ def main():
         checks.run("headings and table cells read their text", checks.headings_and_table_cells)
         checks.run("the power source guide opens, expands a tile and closes", checks.power_source_guide)
         checks.run("the update strip's message, action and percentage are read", checks.update_strip)
+        checks.run("Live mode's Toggle and Press switch it, the carbon intensity is read",
+                   checks.live_mode_and_carbon_card)
+        checks.run("Export's Press opens the menu of sections", checks.export_menu)
 
         if app.poll() is not None:
             checks.failures.append(f"the app exited with {app.returncode} during the checks")

@@ -266,6 +266,10 @@ def report(f, args):
         budget = f"<= {limit + 250} ms" if latency == 50 else ""
         t.add(f"All six screens loaded, {latency} ms latency", f"{loaded:.0f} ms",
               f"{CHAIN_ROUND_TRIPS} x {latency} = {limit} ms", budget, (loaded <= limit + 250) if budget else None)
+        # The loads start once the first frame is drawn: the same, counted from there.
+        after = median([{"ms": s["loaded_ms"] - s["first_frame_ms"]} for s in f[f"software_{latency}"]], "ms")
+        t.add(f"All six screens loaded after the first frame, {latency} ms latency", f"{after:.0f} ms",
+              f"{CHAIN_ROUND_TRIPS} x {latency} = {limit} ms", "")
     builds = [s["longest_build_ms"] for s in sw0 + sw50 if s.get("longest_build_ms", -1) >= 0]
     if builds:
         longest = max(builds)

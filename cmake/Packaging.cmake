@@ -37,7 +37,7 @@ endif()
 # ---------------------------------------------------------------------------
 # Windows: Qt runtime and the other DLLs next to wattmere.exe
 # ---------------------------------------------------------------------------
-if(WIN32)
+if(WIN32 AND MSVC)
     # Libraries the binary links (QCoro, simdjson, libsodium, Qt) found in the
     # prefixes it was built against; windeployqt below adds Qt's plugins and
     # QML modules.

@@ -218,7 +218,7 @@ NativeUpdater::NativeUpdater(Options options)
 NativeUpdater::~NativeUpdater()
 {
     m_life.reset(); // a download resumed by the abort below touches nothing of this
-    m_directory.reset();
+    discardUnlaunched();
     if (QNetworkReply *reply = m_reply) {
         m_reply = nullptr;
         reply->abort();
@@ -235,6 +235,10 @@ void NativeUpdater::cancel()
 
 void NativeUpdater::discardUnlaunched()
 {
+    // The download's file first: Windows removes no open file, and so no
+    // folder that holds one.
+    if (const std::shared_ptr<QFile> file = m_file.lock())
+        file->close();
     m_directory.reset(); // autoRemove: the directory and everything in it
 }
 
@@ -244,7 +248,7 @@ namespace {
 // late signals never reach a finished frame.
 struct Transfer
 {
-    std::unique_ptr<QFile> file;
+    std::shared_ptr<QFile> file;
     crypto_hash_sha512_state hash{};
     qint64 written = 0;
     qint64 limit = 0;
@@ -295,7 +299,8 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
     crypto_hash_sha512_init(&transfer->hash);
     // Created here and nowhere else: NewOnly fails on any existing name,
     // a link included (O_CREAT | O_EXCL never follows one).
-    transfer->file = std::make_unique<QFile>(path);
+    transfer->file = std::make_shared<QFile>(path);
+    m_file = transfer->file;
     if (!transfer->file->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         const QString reason = transfer->file->errorString();
         m_directory.reset();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTemporaryDir;
@@ -169,6 +170,7 @@ private:
     Options m_options;
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::unique_ptr<QTemporaryDir> m_directory;
+    std::weak_ptr<QFile> m_file; // the download's file while it is open
     QNetworkReply *m_reply = nullptr;
     bool m_cancelled = false;
     QString m_lastPath;

@@ -14,7 +14,9 @@
 #include <csignal>
 #include <limits>
 
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
 
 using namespace wattmere;
 
@@ -42,6 +44,7 @@ QStringList filesIn(const QString &dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+#ifdef Q_OS_UNIX
 // Files larger than `bytes` cannot be written while this lives (the write
 // fails with EFBIG instead of raising SIGXFSZ).
 struct FileSizeLimit
@@ -68,6 +71,7 @@ struct FileSizeLimit
     void (*previousHandler)(int) = SIG_DFL;
     bool set = false;
 };
+#endif
 
 } // namespace
 
@@ -258,6 +262,9 @@ private Q_SLOTS:
     // temporary file: here the file size limit stops the write half-way.
     void existingFileKeptOnFailure()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("needs a per-process file size limit (setrlimit), which Windows does not have");
+#else
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("prices.csv"));
@@ -279,6 +286,7 @@ private Q_SLOTS:
         QVERIFY2(message.startsWith(QStringLiteral("Could not save prices.csv: ")), qPrintable(message));
         QCOMPARE(readAll(path), QByteArrayLiteral("old contents\n"));
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("prices.csv")});
+#endif
     }
 
     void exportToRefuses_data()

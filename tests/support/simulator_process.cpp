@@ -108,6 +108,13 @@ SimulatorProcess::~SimulatorProcess()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+#ifdef Q_OS_WIN
+    // A console program gets no message to close on: end it at once (it keeps
+    // nothing that needs a clean stop).
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    return;
+#endif
     m_process.terminate();
     if (!m_process.waitForFinished(10000)) {
         m_process.kill();

@@ -21,9 +21,13 @@
 #include <QSocketNotifier>
 #include <QTimerEvent>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -33,17 +37,33 @@
 
 namespace wattmere::test {
 
+// The sockets are watched with poll() (WSAPoll() on Windows). On Linux an
+// eventfd wakes a blocked wait; Windows has none that WSAPoll can watch, so
+// there a wait lasts at most kWindowsWaitSliceMs and wakeUp() only marks it.
 class VirtualClockDispatcher final : public QAbstractEventDispatcher
 {
 public:
+#ifdef Q_OS_WIN
+    using PollFd = WSAPOLLFD;
+    static constexpr int kWindowsWaitSliceMs = 2;
+    VirtualClockDispatcher() = default;
+#else
+    using PollFd = pollfd;
     VirtualClockDispatcher()
         : m_wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     {
     }
-    ~VirtualClockDispatcher() override { ::close(m_wakeFd); }
+    ~VirtualClockDispatcher() override
+    {
+        ::close(m_wakeFd);
+    }
+#endif
 
     // Virtual milliseconds since the dispatcher was made.
-    qint64 now() const { return m_now; }
+    qint64 now() const
+    {
+        return m_now;
+    }
 
     // Moves the clock on and delivers every timer event due by then, in order
     // of deadline (a repeating timer fires once per call).
@@ -57,30 +77,42 @@ public:
     {
         m_interrupted.store(false);
         Q_EMIT awake();
-        quint64 drained = 0;
-        [[maybe_unused]] const auto n = ::read(m_wakeFd, &drained, sizeof drained);
+        drainWakeUps();
         QCoreApplication::sendPostedEvents();
         bool handled = fireDueTimers();
 
-        std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}};
-        std::vector<QPointer<QSocketNotifier>> watched{nullptr};
+        std::vector<PollFd> fds;
+        std::vector<QPointer<QSocketNotifier>> watched;
+#ifndef Q_OS_WIN
+        fds.push_back({m_wakeFd, POLLIN, 0});
+        watched.emplace_back(nullptr);
+#endif
         for (QSocketNotifier *notifier : m_notifiers) {
+#ifdef Q_OS_WIN
+            short events = 0; // WSAPoll refuses POLLPRI; errors are always reported
+#else
             short events = POLLPRI;
+#endif
             if (notifier->type() == QSocketNotifier::Read)
                 events = POLLIN;
             else if (notifier->type() == QSocketNotifier::Write)
                 events = POLLOUT;
-            fds.push_back({int(notifier->socket()), events, 0});
+            PollFd fd{};
+            fd.fd = decltype(fd.fd)(notifier->socket());
+            fd.events = events;
+            fds.push_back(fd);
             watched.emplace_back(notifier);
         }
         const bool wait = (flags & QEventLoop::WaitForMoreEvents) && !handled && !m_interrupted.load()
             && !hasDueTimer();
         if (wait)
             Q_EMIT aboutToBlock();
-        if (::poll(fds.data(), nfds_t(fds.size()), wait ? -1 : 0) > 0) {
-            for (std::size_t i = 1; i < fds.size(); ++i) {
+        if (pollSockets(fds, wait) > 0) {
+            for (std::size_t i = 0; i < fds.size(); ++i) {
                 QSocketNotifier *notifier = watched[i];
-                if (!fds[i].revents || !notifier || !m_notifiers.contains(notifier) || !notifier->isEnabled())
+                if (!notifier)
+                    continue; // the wake-up descriptor
+                if (!fds[i].revents || !m_notifiers.contains(notifier) || !notifier->isEnabled())
                     continue;
                 QEvent event(QEvent::SockAct);
                 QCoreApplication::sendEvent(notifier, &event);
@@ -90,14 +122,23 @@ public:
         return fireDueTimers() || handled;
     }
 
-    void registerSocketNotifier(QSocketNotifier *notifier) override { m_notifiers.append(notifier); }
-    void unregisterSocketNotifier(QSocketNotifier *notifier) override { m_notifiers.removeAll(notifier); }
+    void registerSocketNotifier(QSocketNotifier *notifier) override
+    {
+        m_notifiers.append(notifier);
+    }
+    void unregisterSocketNotifier(QSocketNotifier *notifier) override
+    {
+        m_notifiers.removeAll(notifier);
+    }
 
     void registerTimer(int timerId, qint64 interval, Qt::TimerType type, QObject *object) override
     {
         m_timers[timerId] = Timer{interval, type, object, m_now + interval};
     }
-    bool unregisterTimer(int timerId) override { return m_timers.erase(timerId) > 0; }
+    bool unregisterTimer(int timerId) override
+    {
+        return m_timers.erase(timerId) > 0;
+    }
     bool unregisterTimers(QObject *object) override
     {
         const auto removed = std::erase_if(m_timers,
@@ -120,8 +161,12 @@ public:
 
     void wakeUp() override
     {
+#ifdef Q_OS_WIN
+        m_woken.store(true);
+#else
         const quint64 one = 1;
         [[maybe_unused]] const auto n = ::write(m_wakeFd, &one, sizeof one);
+#endif
     }
     void interrupt() override
     {
@@ -137,6 +182,31 @@ private:
         QObject *object = nullptr;
         qint64 deadline = 0;
     };
+
+    void drainWakeUps()
+    {
+#ifdef Q_OS_WIN
+        m_woken.store(false);
+#else
+        quint64 drained = 0;
+        [[maybe_unused]] const auto n = ::read(m_wakeFd, &drained, sizeof drained);
+#endif
+    }
+
+    int pollSockets(std::vector<PollFd> &fds, bool wait)
+    {
+#ifdef Q_OS_WIN
+        const int timeout = wait && !m_woken.load() ? kWindowsWaitSliceMs : 0;
+        if (fds.empty()) {
+            if (timeout > 0)
+                ::Sleep(DWORD(timeout));
+            return 0;
+        }
+        return ::WSAPoll(fds.data(), ULONG(fds.size()), timeout);
+#else
+        return ::poll(fds.data(), nfds_t(fds.size()), wait ? -1 : 0);
+#endif
+    }
 
     bool hasDueTimer() const
     {
@@ -164,7 +234,11 @@ private:
         return !due.empty();
     }
 
+#ifdef Q_OS_WIN
+    std::atomic<bool> m_woken{false};
+#else
     const int m_wakeFd;
+#endif
     std::atomic<bool> m_interrupted{false};
     qint64 m_now = 0;
     std::map<int, Timer> m_timers;

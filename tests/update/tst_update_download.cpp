@@ -26,12 +26,25 @@ const QString kInstallerPath = QStringLiteral("/downloads/key-k-setup-42.exe");
 const QString kNotVerified = QStringLiteral(
     "Update failed: The downloaded installer could not be verified, so it was not opened.");
 
-bool privateDirectory(const QString &filePath)
+// The download's folder is one of its own, made for it under the temporary
+// directory `root`. On Linux only its owner may enter it (mode 0700); Windows
+// has no such mode, and there the folder's privacy is that of the user's own
+// temporary directory (%TEMP% is under the user's profile), which is the root
+// unless a test names another.
+bool privateDirectory(const QString &filePath, const QString &root)
 {
     const QFileInfo directory(QFileInfo(filePath).absolutePath());
+    const QString parent = QFileInfo(directory.absolutePath()).canonicalFilePath();
+    if (directory.canonicalFilePath() == QFileInfo(root).canonicalFilePath()
+        || parent != QFileInfo(root).canonicalFilePath())
+        return false;
+#ifdef Q_OS_WIN
+    return directory.isDir();
+#else
     return directory.permissions()
         == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
             | QFile::ExeUser);
+#endif
 }
 
 QByteArray randomBytes(int size, quint32 seed)
@@ -207,7 +220,7 @@ private Q_SLOTS:
         // In a directory of its own under the temporary directory, which only this user may enter.
         QVERIFY2(QFileInfo(path).absolutePath() != QFileInfo(rig.temp.path()).absoluteFilePath(), qPrintable(path));
         QVERIFY(QFileInfo(path).absolutePath().startsWith(QFileInfo(rig.temp.path()).absoluteFilePath()));
-        QVERIFY(privateDirectory(path));
+        QVERIFY(privateDirectory(path, rig.temp.path()));
         QVERIFY(rig.launches.opens.at(0).bytes == installer);
         QVERIFY2(QFileInfo::exists(path), "the installer handed over stays for the installer to read");
         QCOMPARE(rig.launches.exitCodes, QList<int>{0});
@@ -581,7 +594,7 @@ private Q_SLOTS:
         QVERIFY(rig.launches.opens.at(0).bytes == first);
         QVERIFY(rig.launches.opens.at(1).bytes == second);
         for (const auto &open : rig.launches.opens) {
-            QVERIFY(privateDirectory(open.path));
+            QVERIFY(privateDirectory(open.path, rig.temp.path()));
             QVERIFY(!QFileInfo(open.path).isSymLink());
         }
         QFile file(victim);
@@ -721,7 +734,10 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.launches.exitCodes, QList<int>{0});
     }
 
+#ifdef Q_OS_LINUX
     // The Linux hand-over succeeds only when the launcher reports success.
+    // (Linux only: Windows hands the installer to the shell instead, which
+    // tst_update_windows runs for real.)
     void packageHandOverFollowsTheLauncher_data()
     {
         QTest::addColumn<QString>("program");
@@ -751,6 +767,7 @@ private Q_SLOTS:
         QFETCH(QString, messageStart);
         QVERIFY2(result->message.startsWith(messageStart), qPrintable(result->message));
     }
+#endif
 
 #ifdef WATTMERE_SIGN_PATH
     // The release makers' tool signs what the checker accepts, for that

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace wsim {
 
@@ -222,9 +223,9 @@ double GridModel::demandPotential(Secs ps) const
     const double h = hourOfDay(ps + 15 * kMinute);
     const int i = static_cast<int>(h);
     const double f = h - i;
-    const double w = 0.5 - 0.5 * std::cos(M_PI * f);
+    const double w = 0.5 - 0.5 * std::cos(std::numbers::pi * f);
     double gw = kShape[i] * (1 - w) + kShape[i + 1] * w;
-    const double season = std::cos(2 * M_PI * (dayOfYear(ps) - 15) / 365.25);
+    const double season = std::cos(2 * std::numbers::pi * (dayOfYear(ps) - 15) / 365.25);
     gw *= 1.0 + 0.065 * season;
     if (weekday(ps) >= 5)
         gw *= 0.93;
@@ -236,7 +237,7 @@ double GridModel::demandPotential(Secs ps) const
 double GridModel::windPotential(Secs ps) const
 {
     const double x = static_cast<double>(ps + 15 * kMinute);
-    const double season = std::cos(2 * M_PI * (dayOfYear(ps) - 15) / 365.25);
+    const double season = std::cos(2 * std::numbers::pi * (dayOfYear(ps) - 15) / 365.25);
     const double u = 0.62 * smooth(kWindSynoptic, x / (40 * kHour)) + 0.30 * smooth(kWindFront, x / (9 * kHour))
         + 0.08 * smooth(kWindGust, x / (2 * kHour)) + 0.15 * season;
     const double frac = 1.0 / (1.0 + std::exp(-3.2 * u));

@@ -10,10 +10,17 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <thread>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <malloc.h>
 #include <pthread.h>
-#include <thread>
+#endif
 
 using namespace wsim;
 
@@ -24,13 +31,29 @@ int main(int argc, char **argv)
         return 1;
     }
     const Options options = parseOptions(argc, argv);
+    if (!options.installerFile.empty()) {
+        std::ifstream in(options.installerFile, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof()) {
+            std::cerr << "wattmere-simulator: cannot read the installer " << options.installerFile << "\n";
+            return 2;
+        }
+        if (bytes.empty()) {
+            std::cerr << "wattmere-simulator: the installer " << options.installerFile << " is missing or empty\n";
+            return 2;
+        }
+        Services::useInstallerFile(std::move(bytes));
+    }
 
+#ifdef __GLIBC__
     // Replies of a few hundred kilobytes are built and freed on every request:
     // keep such blocks in the heap for reuse instead of mapping fresh pages each
     // time (the page faults cost more than building the reply).
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
 
+#ifndef _WIN32
     // Signals go to one waiting thread, which stops the server cleanly.
     std::signal(SIGPIPE, SIG_IGN);
     sigset_t signals;
@@ -38,6 +61,7 @@ int main(int argc, char **argv)
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+#endif
 
     Simulator sim(options);
     sim.install();
@@ -56,12 +80,26 @@ int main(int argc, char **argv)
     sim.setPort(port);
     sim.lengthenListenQueue();
 
+#ifdef _WIN32
+    // Ctrl+C, Ctrl+Break and a closed console stop the server cleanly; Windows
+    // calls the handler on a thread of its own.
+    static Simulator *running = nullptr;
+    running = &sim;
+    SetConsoleCtrlHandler(
+        [](DWORD) -> BOOL {
+            running->control().stop();
+            running->server().stop();
+            return TRUE;
+        },
+        TRUE);
+#else
     std::thread([&sim, signals] {
         int sig = 0;
         sigwait(&signals, &sig);
         sim.control().stop();
         sim.server().stop();
     }).detach();
+#endif
 
     std::printf("listening on %s:%d\n", kHost, port);
     std::fflush(stdout);

@@ -24,6 +24,7 @@ constexpr const char *kUsage =
     "  --manifest-min N     minimum supported build in version.json (default 1)\n"
     "  --bucket NAME        storage bucket of the manifest (default wattmere-demo)\n"
     "  --release-key KEY    release key: manifest folder and installer name (default wattmere)\n"
+    "  --installer FILE     serve FILE (signed with the TEST key) as every build's Windows installer\n"
     "  --profile NAME       live (default): answer in the shapes the real services use;\n"
     "                       spec: the idealised shapes (UTC settlement days, a reply per date)\n"
     "  --verbose            log every request to stderr\n"
@@ -123,6 +124,10 @@ Options parseOptions(int argc, char **argv)
             if (!validName(v))
                 usageError("invalid value '" + v + "' for " + arg + " (letters, digits, '-', '_' and '.' only)");
             (arg == "--bucket" ? o.bucket : o.releaseKey) = v;
+        } else if (arg == "--installer") {
+            o.installerFile = value();
+            if (o.installerFile.empty())
+                usageError("invalid value '' for --installer (expected a file)");
         } else if (arg == "--profile") {
             const std::string v = value();
             if (v == "live")

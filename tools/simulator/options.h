@@ -18,6 +18,7 @@ struct Options
     ManifestConfig manifest;
     std::string bucket = "wattmere-demo";
     std::string releaseKey = "wattmere";
+    std::string installerFile; // served as the Windows installer when set
     Profile profile = Profile::Live;
     bool verbose = false;
 };

@@ -5,7 +5,11 @@
 
 #include "elastic_pool.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <sys/socket.h>
+#endif
 #include <zlib.h>
 
 #include <chrono>
@@ -95,7 +99,7 @@ Simulator::Simulator(const Options &o)
 
 void Simulator::lengthenListenQueue() const
 {
-    if (m_listenSocket >= 0)
+    if (m_listenSocket != INVALID_SOCKET)
         ::listen(m_listenSocket, SOMAXCONN);
 }
 
@@ -113,9 +117,16 @@ void Simulator::install()
     m_server.set_tcp_nodelay(true);
     // Address reuse for quick restarts, but no port sharing: a second simulator on
     // a port in use must fail to bind rather than split the traffic with the first.
-    m_server.set_socket_options([this](int sock) {
+    // On Windows SO_REUSEADDR would let it share the port; SO_EXCLUSIVEADDRUSE is
+    // what keeps it out there (and a closed port is free at once anyway).
+    m_server.set_socket_options([this](socket_t sock) {
+#ifdef _WIN32
+        const BOOL yes = TRUE;
+        ::setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&yes), sizeof yes);
+#else
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+#endif
         m_listenSocket = sock;
     });
     m_server.set_payload_max_length(1 << 20);

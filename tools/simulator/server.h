@@ -58,7 +58,7 @@ private:
     Services m_services;
     Control m_control;
     httplib::Server m_server;
-    int m_listenSocket = -1;
+    socket_t m_listenSocket = INVALID_SOCKET;
     std::mutex m_gzipMutex;
     std::map<std::string, std::string> m_gzipped; // by request target
     std::string m_origin;

@@ -86,8 +86,11 @@ public:
                         const ManifestConfig &manifest, const std::string &origin, Shape shape) const;
     Reply installer(int build, Shape shape) const;
 
-    // The fake Windows installer and Linux package of a build.
+    // The fake Windows installer and Linux package of a build. With
+    // useInstallerFile (--installer), every build's Windows installer is the
+    // bytes of that file instead: a real program, for the Windows update test.
     static std::string installerBytes(int build);
+    static void useInstallerFile(std::string bytes);
     static std::string linuxPackageBytes(int build);
     // The base64 Ed25519 signature of a release file as the update checker
     // checks it: over "wattmere-installer\n{platform}\n{build}\n" followed by

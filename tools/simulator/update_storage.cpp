@@ -78,8 +78,23 @@ std::string Services::installerPath(int build) const
     return "/downloads/" + m_releaseKey + "-setup-" + std::to_string(build) + ".exe";
 }
 
+namespace {
+std::string &installerFileBytes()
+{
+    static std::string bytes;
+    return bytes;
+}
+} // namespace
+
+void Services::useInstallerFile(std::string bytes)
+{
+    installerFileBytes() = std::move(bytes);
+}
+
 std::string Services::installerBytes(int build)
 {
+    if (!installerFileBytes().empty())
+        return installerFileBytes();
     std::string bytes = "MZ";
     bytes += "\x90";
     bytes += '\0';

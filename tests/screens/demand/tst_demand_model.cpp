@@ -238,7 +238,9 @@ private Q_SLOTS:
         QTest::newRow("00:30 UTC is 01:30 BST") << autumn << QByteArray("Europe/London") << 28 << "26 Oct 01:30";
         QTest::newRow("01:00 UTC is 01:00 GMT") << autumn << QByteArray("Europe/London") << 29 << "26 Oct 01:00";
         QTest::newRow("01:00 BST twice") << autumn << QByteArray("Europe/London") << 27 << "26 Oct 01:00";
-        QTest::newRow("other zone") << spring << QByteArray("Asia/Kolkata") << 0 << "29 Mar 16:00";
+        // India's zone by the name both Qt's IANA and Windows back ends know
+        // (Windows' table has no "Asia/Kolkata").
+        QTest::newRow("other zone") << spring << QByteArray("Asia/Calcutta") << 0 << "29 Mar 16:00";
     }
     void slotLabels()
     {

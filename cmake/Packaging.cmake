@@ -85,6 +85,41 @@ if(WIN32 AND MSVC)
         endif()")
 endif()
 
+# A MinGW build (cross-compiled on Linux: preset windows-release): the DLL
+# closure, plugins, QML modules and qt.conf, by cmake/windows/deploy.cmake.
+if(WIN32 AND NOT MSVC)
+    find_program(WATTMERE_QMLIMPORTSCANNER qmlimportscanner
+                 HINTS "${QT_HOST_PATH}/lib/qt6/libexec" "${QT_HOST_PATH}/libexec" REQUIRED)
+    set(wattmere_deploy_strip "")
+    if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_STRIP)
+        set(wattmere_deploy_strip "${CMAKE_STRIP}")
+    endif()
+    set(wattmere_qml_roots "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/corvane_design"
+        "${CMAKE_SOURCE_DIR}/corvane_update_checker")
+    set(wattmere_deploy_dir "${CMAKE_CURRENT_LIST_DIR}/windows")
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/deploy-windows.cmake" @ONLY CONTENT [=[
+set(WATTMERE_DEPLOY_BINDIR "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@")
+set(WATTMERE_DEPLOY_QT "@WATTMERE_WINDOWS_QT_PREFIX@")
+set(WATTMERE_DEPLOY_DLL_DIRS "@WATTMERE_WINDOWS_DLL_DIRS@")
+set(WATTMERE_DEPLOY_QML_ROOTS "@wattmere_qml_roots@")
+set(WATTMERE_DEPLOY_SCANNER "@WATTMERE_QMLIMPORTSCANNER@")
+set(WATTMERE_DEPLOY_OBJDUMP "@CMAKE_OBJDUMP@")
+set(WATTMERE_DEPLOY_STRIP "@wattmere_deploy_strip@")
+include("@wattmere_deploy_dir@/deploy.cmake")
+]=])
+    install(SCRIPT "${CMAKE_BINARY_DIR}/deploy-windows.cmake")
+    # Debian's NSIS makes 32-bit installer stubs by default: ask for the
+    # 64-bit one (the app is 64-bit only, and so is a 64-bit-only Wine).
+    find_program(WATTMERE_MAKENSIS makensis)
+    if(WATTMERE_MAKENSIS)
+        configure_file("${CMAKE_CURRENT_LIST_DIR}/windows/makensis-amd64.sh.in"
+                       "${CMAKE_BINARY_DIR}/makensis-amd64" @ONLY
+                       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                        WORLD_READ WORLD_EXECUTE)
+        set(CPACK_NSIS_EXECUTABLE "${CMAKE_BINARY_DIR}/makensis-amd64")
+    endif()
+endif()
+
 # ---------------------------------------------------------------------------
 # CPack
 # ---------------------------------------------------------------------------

@@ -23,7 +23,7 @@ packages=(
     # libraries
     qcoro-qt6-dev libsimdjson-dev libsodium-dev libcpp-httplib-dev zlib1g-dev libbenchmark-dev
     # icons
-    fonts-material-design-icons-iconfont
+    fonts-material-design-icons-iconfont fonts-dejavu-core
     # virtual display for screenshots without a desktop
     xvfb xauth
     # accessibility test: a private session bus, the AT-SPI bus and registry, and a client

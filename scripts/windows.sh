@@ -45,7 +45,7 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
     qt6-base-dev-tools qt6-declarative-dev-tools qt6-shadertools-dev
     cmake ninja-build ccache pkgconf xz-utils
-    fonts-material-design-icons-iconfont
+    fonts-material-design-icons-iconfont fonts-dejavu-core
     wine wine64 nsis
     # the test run's network namespace and mount namespaces
     iproute2 util-linux

@@ -19,6 +19,9 @@ ApplicationWindow {
     minimumHeight: 480
     visible: true
     color: CorvaneThemes.dark.background
+    // The bundled text font (registered at start-up) for every control, on
+    // every platform, whatever fonts the system has.
+    font.family: "DejaVu Sans"
 
     Material.theme: Material.Dark
     Material.primary: CorvaneThemes.dark.primary

@@ -48,6 +48,10 @@ void registerPlatformServices()
         if (QStandardPaths::writableLocation(QStandardPaths::TempLocation).isEmpty())
             throw std::runtime_error("no temporary directory");
     });
+    registerService("text font", [] {
+        if (corvane::registerTextFont().isEmpty())
+            throw std::runtime_error("the bundled text font could not be loaded");
+    });
     registerService("icon font", [] {
         if (corvane::registerIconFont().isEmpty())
             throw std::runtime_error("the bundled icon font could not be loaded");

@@ -4,6 +4,7 @@
 
 #include <wattmere/qml_plugins.h>
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
@@ -83,6 +84,38 @@ private Q_SLOTS:
 
         clickDestination("Dashboard"); // the shown one: nothing changes
         QCOMPARE(shell()->property("selectedIndex").toInt(), 0);
+    }
+
+    // Every text is drawn in the bundled face, whatever the system has: the
+    // plain texts (the application's font), the controls (the window's) and
+    // the charts' painted labels (the application's font again).
+    void textInTheBundledFont()
+    {
+        const QString family = QStringLiteral("DejaVu Sans");
+        QCOMPARE(QGuiApplication::font().families(), QStringList{family});
+        QCOMPARE(QFontInfo(QGuiApplication::font()).family(), family);
+        QFont bold = QGuiApplication::font();
+        bold.setBold(true);
+        QCOMPARE(QFontInfo(bold).family(), family);
+        QVERIFY(QFontInfo(bold).bold());
+        const auto texts = wattmere::test::findAll(m_window->contentItem(), [](QQuickItem *item) {
+            return item->isVisible() && item->property("text").canConvert<QString>()
+                && !item->property("text").toString().isEmpty() && item->property("font").canConvert<QFont>();
+        });
+        QVERIFY(texts.size() > 10);
+        int icons = 0;
+        for (QQuickItem *item : texts) {
+            const QFont font = item->property("font").value<QFont>();
+            if (QFontInfo(font).family() == QStringLiteral("Material Icons")) {
+                ++icons;
+                continue;
+            }
+            QVERIFY2(QFontInfo(font).family() == family,
+                     qPrintable(QStringLiteral("%1 '%2' is drawn in %3")
+                                    .arg(QString::fromLatin1(item->metaObject()->className()),
+                                         item->property("text").toString(), QFontInfo(font).family())));
+        }
+        QVERIFY(icons > 0);
     }
 
     void bannerStripTakesNoHeightWhenEmpty()

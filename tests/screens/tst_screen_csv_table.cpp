@@ -17,6 +17,13 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
 
 using namespace wattmere;
 
@@ -73,6 +80,48 @@ struct FileSizeLimit
 };
 #endif
 
+#ifdef Q_OS_LINUX
+// A file system of `bytes` (tmpfs) mounted over `dir` while this lives, seen
+// by this thread alone: the thread first moves into a private mount namespace
+// of its own, which takes root (or CAP_SYS_ADMIN). `failure` says why not.
+struct SmallFileSystem
+{
+    SmallFileSystem(const QString &dir, qint64 bytes)
+        : path(QFile::encodeName(dir))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        if (unshare(CLONE_NEWNS) != 0)
+            failure = QStringLiteral("unshare(CLONE_NEWNS): %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        else if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            failure = QStringLiteral("private mounts: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        else if (mount("wattmere-test", path.constData(), "tmpfs", 0, options.constData()) != 0)
+            failure = QStringLiteral("mount tmpfs: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        else
+            mounted = true;
+    }
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            umount2(path.constData(), MNT_DETACH);
+    }
+    SmallFileSystem(const SmallFileSystem &) = delete;
+    SmallFileSystem &operator=(const SmallFileSystem &) = delete;
+
+    QByteArray path;
+    bool mounted = false;
+    QString failure;
+};
+#endif
+
+CsvTable withRows(int count)
+{
+    CsvTable table = sample();
+    table.rows.clear();
+    for (int i = 0; i < count; ++i)
+        table.rows.append({QString::number(i), QStringLiteral("71.2")});
+    return table;
+}
+
 } // namespace
 
 class TestScreenCsvTable : public QObject
@@ -100,6 +149,32 @@ private Q_SLOTS:
                                          << "\"a\rb\"";
         QTest::newRow("only a quote") << "\""
                                       << "\"\"\"\"";
+        // Text a spreadsheet would run as a formula is read as text (a
+        // leading apostrophe, then quoted as any field); numbers stay numbers.
+        QTest::newRow("formula") << "=HYPERLINK(\"http://x.example\",\"open\")"
+                                 << "\"'=HYPERLINK(\"\"http://x.example\"\",\"\"open\"\")\"";
+        QTest::newRow("plus") << "+1+2"
+                              << "'+1+2";
+        QTest::newRow("minus before text") << "-A1"
+                                           << "'-A1";
+        QTest::newRow("minus alone") << "-"
+                                     << "'-";
+        QTest::newRow("at") << "@SUM(A1:A9)"
+                            << "'@SUM(A1:A9)";
+        QTest::newRow("tab first") << "\tcmd"
+                                   << "'\tcmd";
+        QTest::newRow("carriage return first") << "\r=1"
+                                               << "\"'\r=1\"";
+        QTest::newRow("negative number") << "-312.5"
+                                         << "-312.5";
+        QTest::newRow("negative whole number") << "-5"
+                                               << "-5";
+        QTest::newRow("minus, number, then text") << "-5+A1"
+                                                  << "'-5+A1";
+        QTest::newRow("minus and a dot only") << "-."
+                                              << "'-.";
+        QTest::newRow("equals inside") << "a=b"
+                                       << "a=b";
     }
 
     void field()
@@ -286,6 +361,54 @@ private Q_SLOTS:
         QVERIFY2(message.startsWith(QStringLiteral("Could not save prices.csv: ")), qPrintable(message));
         QCOMPARE(readAll(path), QByteArrayLiteral("old contents\n"));
         QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("prices.csv")});
+#endif
+    }
+
+    // A full disk: the write fails part-way (or at once) and the file that
+    // was there stays whole. A table under 16 KB is the case a buffered save
+    // file got wrong: its flush failed only when committing, and the old file
+    // was replaced by what fitted.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<qint64>("diskBytes");
+        QTest::newRow("small table, one free page") << 600 << qint64(8192);
+        QTest::newRow("small table, disk already full") << 600 << qint64(4096);
+        QTest::newRow("large table, one free page") << 4000 << qint64(8192);
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("needs a small file system made by the test (tmpfs in a private mount namespace), which only Linux "
+              "offers without administrator rights");
+#else
+        QFETCH(int, rows);
+        QFETCH(qint64, diskBytes);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const SmallFileSystem disk(dir.path(), diskBytes);
+        if (!disk.mounted)
+            QSKIP(qPrintable(QStringLiteral("cannot make a small file system: %1").arg(disk.failure)));
+        const QString path = dir.filePath(QStringLiteral("prices.csv"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QCOMPARE(old.write("old contents\n"), qint64(13));
+        }
+        const CsvTable table = withRows(rows);
+        QVERIFY(csv::text(table).size() > 4096); // more than the free page
+        const QString message = csv::write(table, path);
+        QVERIFY2(message.startsWith(QStringLiteral("Could not save prices.csv: ")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("No space left on device")), qPrintable(message));
+        QCOMPARE(readAll(path), QByteArrayLiteral("old contents\n"));
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("prices.csv")});
+
+        // The same table fits once there is room: the failure was the disk's.
+        QVERIFY(QFile::remove(path));
+        const CsvTable fits = withRows(100);
+        QCOMPARE(csv::write(fits, path), QString());
+        QCOMPARE(readAll(path), csv::text(fits));
 #endif
     }
 

@@ -35,13 +35,47 @@ void appendLine(QString &out, const QStringList &fields)
 
 } // namespace
 
+// A number as number() writes it: an optional "-", digits, and an optional
+// "." with digits.
+static bool isPlainNumber(const QString &value)
+{
+    qsizetype i = value.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype digitsFrom = i;
+    while (i < value.size() && value.at(i).isDigit() && value.at(i).unicode() < 128)
+        ++i;
+    if (i == digitsFrom)
+        return false;
+    if (i == value.size())
+        return true;
+    if (value.at(i) != QLatin1Char('.'))
+        return false;
+    const qsizetype fractionFrom = ++i;
+    while (i < value.size() && value.at(i).isDigit() && value.at(i).unicode() < 128)
+        ++i;
+    return i > fractionFrom && i == value.size();
+}
+
+static bool startsLikeFormula(const QString &value)
+{
+    if (value.isEmpty())
+        return false;
+    const QChar first = value.front();
+    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-')
+        || first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
+}
+
 QString field(const QString &value)
 {
-    const bool quoted = value.contains(QLatin1Char(',')) || value.contains(QLatin1Char('"'))
-        || value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'));
+    // A text a spreadsheet would run as a formula is read as text instead
+    // (a leading apostrophe); a number such as "-312.5" stays a number.
+    QString cell = value;
+    if (startsLikeFormula(cell) && !isPlainNumber(cell))
+        cell.prepend(QLatin1Char('\''));
+    const bool quoted = cell.contains(QLatin1Char(',')) || cell.contains(QLatin1Char('"'))
+        || cell.contains(QLatin1Char('\r')) || cell.contains(QLatin1Char('\n'));
     if (!quoted)
-        return value;
-    QString escaped = value;
+        return cell;
+    QString escaped = cell;
     escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
@@ -103,10 +137,23 @@ QString write(const CsvTable &table, const QString &path)
         return failure(QStringLiteral("the file"), QStringLiteral("no file was chosen"));
     const QString fileName = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: every write reaches the file system at once, so a full disk
+    // fails the write itself. (A buffered QSaveFile flushes only when
+    // committing, and Qt then replaces the old file even when that flush
+    // failed.)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(fileName, file.errorString());
     const QByteArray bytes = text(table);
-    if (file.write(bytes) != bytes.size()) {
+    // A short write is tried again with the rest, which then fails with the
+    // reason (a full disk reports itself only on the write that finds no room).
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0)
+            break;
+        written += n;
+    }
+    if (written != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return failure(fileName, reason);

@@ -4,7 +4,8 @@
 // with units ("Wind (MW)", "Price (£/MWh)"), one line per row.
 //
 // The text is RFC 4180: UTF-8, "\r\n" after every line, a field quoted (and
-// its quotes doubled) when it holds a comma, a quote, CR or LF. Numbers are
+// its quotes doubled) when it holds a comma, a quote, CR or LF; a text that
+// would start a spreadsheet formula is neutralised (see field()). Numbers are
 // written as the values are held — the shortest text that reads back as the
 // same double, '.' as decimal point, no grouping, no exponent — and a missing
 // value is an empty field. Times are UTC ISO 8601 with 'Z'
@@ -37,7 +38,11 @@ struct CsvTable
 
 namespace csv {
 
-// One field: quoted when it holds a comma, a quote, CR or LF.
+// One field: quoted when it holds a comma, a quote, CR or LF. A text that
+// starts with "=", "+", "-", "@", a tab or CR, and is not a plain number, gets
+// a leading apostrophe first, so that a spreadsheet shows it as text and never
+// runs it as a formula (the OWASP rule for CSV injection); "-312.5" stays a
+// number.
 QString field(const QString &value);
 // The whole file: header and rows, each line ended by "\r\n", as UTF-8.
 QByteArray text(const CsvTable &table);

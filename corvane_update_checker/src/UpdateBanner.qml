@@ -10,7 +10,7 @@ import Corvane.UpdateChecker
 // cannot be verified here; red with "Retry" after a failed attempt; a spinner,
 // percentage and "Cancel" while downloading); when the update is forced, no
 // strip but one modal dialog that nothing can dismiss, which shows what the
-// last attempt did.
+// last attempt did and, while downloading, offers "Cancel".
 Item {
     id: root
 
@@ -232,11 +232,28 @@ Item {
 
             Label {
                 objectName: "forcedUpdateDialogProgress"
+                anchors.right: dialogCancel.left
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                visible: bannerState.downloading
+                text: bannerState.dialogProgressText
+            }
+
+            // A download that crawls can be stopped; the dialog then shows
+            // the outcome and offers Retry.
+            Button {
+                id: dialogCancel
+                objectName: "forcedUpdateDialogCancel"
+                Accessible.onPressAction: if (enabled) clicked()
                 anchors.right: parent.right
                 anchors.rightMargin: 24
                 anchors.verticalCenter: parent.verticalCenter
                 visible: bannerState.downloading
-                text: bannerState.dialogProgressText
+                flat: true
+                font.capitalization: Font.MixedCase
+                text: bannerState.cancelLabel
+                Accessible.name: text
+                onClicked: bannerState.cancel()
             }
         }
     }

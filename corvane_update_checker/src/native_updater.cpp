@@ -22,6 +22,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #include <shellapi.h>
@@ -251,6 +253,7 @@ struct Transfer
     std::shared_ptr<QFile> file;
     crypto_hash_sha512_state hash{};
     qint64 written = 0;
+    qint64 writtenAtWindowStart = 0; // `written` when the rate's current window began
     qint64 limit = 0;
     QString failure; // set by a handler that aborted the reply
 };
@@ -295,7 +298,8 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
     m_lastPath = path;
 
     auto transfer = std::make_shared<Transfer>();
-    transfer->limit = request.size > 0 ? request.size : m_options.maxDownloadBytes;
+    transfer->limit = request.size > 0 ? std::min(request.size, m_options.maxDownloadBytes)
+                                       : m_options.maxDownloadBytes;
     crypto_hash_sha512_init(&transfer->hash);
     // Created here and nowhere else: NewOnly fails on any existing name,
     // a link included (O_CREAT | O_EXCL never follows one).
@@ -314,22 +318,45 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
     // The bytes as sent, so that they match the announced length (and the signature).
     httpRequest.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply *reply = m_manager->get(httpRequest);
+    // Qt holds at most this much unread and then stops reading the
+    // connection: a server sending faster than the disk takes it costs no memory.
+    reply->setReadBufferSize(kReadBufferBytes);
     m_reply = reply;
     QPointer<QNetworkReply> guard(reply);
     std::weak_ptr<Transfer> weak = transfer;
 
+    // Each window must bring bytes, and at least the minimum rate's worth: a
+    // server trickling a byte now and then cannot hold the download open.
     auto *stall = new QTimer(reply);
-    stall->setSingleShot(true);
+    stall->setSingleShot(false);
     stall->setInterval(m_options.stallTimeout);
     const QString stallSeconds = QString::number(double(m_options.stallTimeout.count()) / 1000.0);
-    QObject::connect(stall, &QTimer::timeout, reply, [reply, weak, stallSeconds] {
-        if (auto t = weak.lock(); t && t->failure.isEmpty())
-            t->failure = t->written == 0
-                ? QStringLiteral("The download server sent nothing for %1 seconds, so the download was stopped.")
-                      .arg(stallSeconds)
-                : QStringLiteral("The download stalled after %1: nothing arrived for %2 seconds, so it was stopped.")
-                      .arg(sizeText(t->written))
-                      .arg(stallSeconds);
+    const qint64 windowMinimum = std::max<qint64>(1,
+                                                  m_options.minimumBytesPerSecond * m_options.stallTimeout.count()
+                                                      / 1000);
+    QObject::connect(stall, &QTimer::timeout, reply, [reply, weak, stallSeconds, windowMinimum] {
+        auto t = weak.lock();
+        if (!t)
+            return;
+        const qint64 inWindow = t->written - t->writtenAtWindowStart;
+        t->writtenAtWindowStart = t->written;
+        if (inWindow >= windowMinimum)
+            return;
+        if (t->failure.isEmpty()) {
+            if (t->written == 0)
+                t->failure = QStringLiteral(
+                                 "The download server sent nothing for %1 seconds, so the download was stopped.")
+                                 .arg(stallSeconds);
+            else if (inWindow == 0)
+                t->failure = QStringLiteral(
+                                 "The download stalled after %1: nothing arrived for %2 seconds, so it was stopped.")
+                                 .arg(sizeText(t->written))
+                                 .arg(stallSeconds);
+            else
+                t->failure = QStringLiteral("The download is too slow: %1 arrived in the last %2 seconds, less than "
+                                            "the %3 needed, so it was stopped.")
+                                 .arg(sizeText(inWindow), stallSeconds, sizeText(windowMinimum));
+        }
         reply->abort();
     });
     stall->start();
@@ -360,14 +387,13 @@ QCoro::Task<QString> NativeUpdater::downloadVerified(Request request, ProgressCa
     });
     // Progress is the bytes written so far over the length the server
     // announced; without a Content-Length nothing is reported.
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, weak, stall, onProgress] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, weak, onProgress] {
         const QByteArray chunk = reply->readAll();
         auto t = weak.lock();
         if (!t || !t->failure.isEmpty())
             return;
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
             return; // an error page is not the installer
-        stall->start();
         if (t->written + chunk.size() > t->limit) {
             t->failure =
                 QStringLiteral("The download grew beyond the %1 allowed, so it was stopped.").arg(sizeText(t->limit));

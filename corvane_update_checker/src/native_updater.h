@@ -106,6 +106,10 @@ class NativeUpdater
 {
 public:
     static constexpr qint64 kDefaultMaxDownloadBytes = qint64(512) * 1024 * 1024;
+    static constexpr qint64 kDefaultMinimumBytesPerSecond = 8 * 1024;
+    // The most reply data Qt holds unread for the download before it stops
+    // reading the connection; what arrives is written out as it comes.
+    static constexpr qint64 kReadBufferBytes = 256 * 1024;
 
     struct Options
     {
@@ -116,8 +120,12 @@ public:
         UrlOpener browser;                           // default: openInBrowser
         ProcessExit exitProcess;                     // default: QCoreApplication::exit
         std::chrono::milliseconds exitDelay{1000};
-        std::chrono::milliseconds stallTimeout{std::chrono::seconds(30)}; // no bytes for this long fails
-        qint64 maxDownloadBytes = kDefaultMaxDownloadBytes;               // when the release announces no size
+        // The download is measured in windows of this length: one that brings
+        // no bytes, or fewer than minimumBytesPerSecond over the window, fails it.
+        std::chrono::milliseconds stallTimeout{std::chrono::seconds(30)};
+        qint64 minimumBytesPerSecond = kDefaultMinimumBytesPerSecond;
+        // The most bytes accepted; a release's announced size lowers it, never raises it.
+        qint64 maxDownloadBytes = kDefaultMaxDownloadBytes;
     };
 
     // One file to fetch: the release's address, build, signature and size.
@@ -140,7 +148,8 @@ public:
     // Makes a new private directory (mode 0700) under the temporary directory,
     // creates the file in it exclusively (never through an existing name or
     // link), streams the download into it while hashing, within the size limit
-    // (the announced size, else maxDownloadBytes) and the stall time-out,
+    // (the smaller of the announced size and maxDownloadBytes), reading at
+    // most kReadBufferBytes ahead of the file, and within the minimum rate,
     // checking every redirect by isAcceptableInstallerUrl; then reads the file
     // back through the same handle, checks that it hashes the same, and checks
     // the signature. Returns the verified file's path; the file is left

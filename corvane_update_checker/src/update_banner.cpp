@@ -90,7 +90,7 @@ QString UpdateBannerState::dialogOutcome() const
 
 QString UpdateBannerState::dialogActionLabel() const
 {
-    if (errorMode())
+    if (errorMode() || (m_service && m_service->notice() == UpdateService::cancelledNotice()))
         return QStringLiteral("Retry");
     if (m_service && m_service->manualDownload())
         return manualActionLabel();

@@ -33,7 +33,7 @@ class UpdateBannerState : public QObject
     Q_PROPERTY(QString stripColor READ stripColor NOTIFY changed)
     Q_PROPERTY(QString stripIcon READ stripIcon NOTIFY changed)
     // A download runs: the action is replaced by the spinner, the percentage
-    // and "Cancel".
+    // and "Cancel" (in the forced dialog too, beside its progress).
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(QString percent READ percent NOTIFY changed)
     Q_PROPERTY(QString cancelLabel READ cancelLabel CONSTANT)
@@ -85,8 +85,8 @@ public:
     // Download opens it in the browser.
     QString dialogText() const;
     QString dialogOutcome() const;
-    // "Retry" after a failure, "Download" for a release opened in the browser,
-    // else the status's label.
+    // "Retry" after a failure or a cancelled download, "Download" for a
+    // release opened in the browser, else the status's label.
     QString dialogActionLabel() const;
     QString dialogProgressText() const;
 

@@ -13,6 +13,18 @@
 namespace corvane {
 
 namespace {
+
+// The same scheme, host and port (the default port of the scheme when none is given).
+bool isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) {
+        const QString scheme = url.scheme().toLower();
+        return url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+    };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b) && !b.host().isEmpty();
+}
+
 UpdateService::Application &application()
 {
     static UpdateService::Application values;
@@ -165,6 +177,11 @@ QString UpdateService::noReleaseMessage()
     return QStringLiteral("No release information is loaded yet \u2014 please try again in a moment.");
 }
 
+QString UpdateService::cancelledNotice()
+{
+    return QStringLiteral("The download was cancelled.");
+}
+
 QString UpdateService::noInstallerUrlMessage()
 {
     return noInstallerUrlMessage(UpdatePlatform::Windows);
@@ -229,8 +246,22 @@ QCoro::Task<> UpdateService::check()
 
 QCoro::Task<RemoteVersionInfo> UpdateService::fetchRemote(QString url)
 {
-    QNetworkRequest request(QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode));
+    const QUrl address = QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode);
+    QNetworkRequest request(address);
+    // A redirect is followed only within the storage origin: the manifest
+    // decides what is offered and forced, so no other host may answer for it.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     QPointer<QNetworkReply> reply = m_manager->get(request);
+    auto redirectRefused = std::make_shared<QString>();
+    QObject::connect(reply.data(), &QNetworkReply::redirected, reply.data(),
+                     [address, redirectRefused, r = reply.data()](const QUrl &target) {
+                         if (isSameOrigin(address, target)) {
+                             Q_EMIT r->redirectAllowed();
+                             return;
+                         }
+                         *redirectRefused = target.toDisplayString();
+                         r->abort();
+                     });
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, reply.data(), [r = reply.data()] { r->abort(); });
@@ -259,6 +290,9 @@ QCoro::Task<RemoteVersionInfo> UpdateService::fetchRemote(QString url)
     if (!reply)
         throw UpdateError(QStringLiteral("version.json request was cancelled"));
     reply->deleteLater();
+    if (!redirectRefused->isEmpty())
+        throw UpdateError(
+            QStringLiteral("version.json redirected to %1, outside the storage origin").arg(*redirectRefused));
     if (*tooLong)
         throw UpdateError(QStringLiteral("version.json is longer than %1 bytes").arg(cap));
     take();
@@ -352,7 +386,7 @@ QCoro::Task<> UpdateService::performUpdate()
         co_return;
     self->m_attemptRunning = false;
     if (cancelled) {
-        self->setNotice(QStringLiteral("The download was cancelled."));
+        self->setNotice(cancelledNotice());
     } else if (!failure.isEmpty()) {
         const QString byHand = self->platform() == UpdatePlatform::Linux
             ? QStringLiteral(" To update by hand, download %1 and open it with your package installer.")

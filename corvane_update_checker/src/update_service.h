@@ -141,6 +141,8 @@ public:
 
     // "No release information is loaded yet — please try again in a moment."
     static QString noReleaseMessage();
+    // "The download was cancelled.": the notice of an attempt the user stopped.
+    static QString cancelledNotice();
     // "This release has no Windows installer URL set."
     static QString noInstallerUrlMessage();
     // The same for a platform ("This release has no Linux package URL set.").

@@ -302,6 +302,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!scene.shown("updateStripCancel"));
     }
 
+    // While a forced download runs the dialog offers Cancel beside its
+    // progress; once cancelled it says so and offers Retry.
+    void forcedDialogOffersCancelWhileDownloading()
+    {
+        Scene scene;
+        QVERIFY(scene.load());
+        scene.service.setStatus(UpdateStatus::windowsUpdate);
+        scene.service.setForced(true);
+        QTRY_VERIFY(scene.shown("forcedUpdateDialogText"));
+        QVERIFY(!scene.shown("forcedUpdateDialogCancel"));
+        scene.service.setProgress(0.3);
+        QTRY_VERIFY(scene.shown("forcedUpdateDialogCancel"));
+        QCOMPARE(scene.text("forcedUpdateDialogCancel"), QStringLiteral("Cancel"));
+        QVERIFY(scene.item("forcedUpdateDialogCancel")->isEnabled());
+        QVERIFY(scene.shown("forcedUpdateDialogProgress"));
+
+        scene.service.setProgress(std::nullopt);
+        scene.service.setNotice(UpdateService::cancelledNotice());
+        QTRY_VERIFY(!scene.shown("forcedUpdateDialogCancel"));
+        QCOMPARE(scene.text("forcedUpdateDialogOutcome"), QStringLiteral("The download was cancelled."));
+        QVERIFY(scene.shown("forcedUpdateDialogAction"));
+        QCOMPARE(scene.text("forcedUpdateDialogAction"), QStringLiteral("Retry"));
+    }
+
     // A banner created while the update is already forced opens the dialog too.
     void forcedBeforeTheBannerExists()
     {

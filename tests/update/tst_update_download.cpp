@@ -13,6 +13,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -81,6 +84,69 @@ private:
     QTcpServer m_server;
     QTcpSocket *m_socket = nullptr;
     QByteArray m_request;
+};
+
+// A server on its own thread that answers one request with an endless body
+// (no Content-Length), written as fast as the client's connection takes it.
+// `accepted` counts the bytes the connection took: what the client read plus
+// what the sockets' buffers hold.
+class FloodServer
+{
+public:
+    FloodServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        m_port = m_server.serverPort();
+        m_server.moveToThread(&m_thread);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                m_request += socket->readAll();
+                if (m_answering || !m_request.contains("\r\n\r\n"))
+                    return;
+                m_answering = true;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+                refill(socket);
+            });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64 n) {
+                accepted += n;
+                refill(socket);
+            });
+        });
+        m_thread.start();
+    }
+    ~FloodServer()
+    {
+        QMetaObject::invokeMethod(
+            &m_server,
+            [this] {
+                for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+                    socket->abort();
+                m_server.close();
+                m_server.moveToThread(QCoreApplication::instance()->thread());
+            },
+            Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/setup.exe").arg(m_port); }
+
+    std::atomic<qint64> accepted{0};
+    static constexpr qint64 kMostSent = qint64(256) * 1024 * 1024;
+
+private:
+    void refill(QTcpSocket *socket)
+    {
+        static const QByteArray chunk(1024 * 1024, 'x');
+        if (socket->bytesToWrite() < chunk.size() && accepted.load() < kMostSent)
+            socket->write(chunk);
+    }
+
+    QThread m_thread;
+    QTcpServer m_server;
+    quint16 m_port = 0;
+    QByteArray m_request;
+    bool m_answering = false;
 };
 
 } // namespace
@@ -618,6 +684,11 @@ private Q_SLOTS:
         QTest::newRow("above the bound, none announced") << qint64(0) << qint64(15'000)
                                                          << "Update failed: The download server offers 19.5 KB, more "
                                                             "than the 14.6 KB allowed, so nothing was downloaded.";
+        // An announced size above the bound does not lift it.
+        QTest::newRow("above the bound, more announced")
+            << qint64(100) * 1024 * 1024 * 1024 << qint64(15'000)
+            << "Update failed: The download server offers 19.5 KB, more than the 14.6 KB allowed, so nothing was "
+               "downloaded.";
     }
 
     void sizeLimits()
@@ -651,6 +722,58 @@ private Q_SLOTS:
                  qPrintable(*rig.service->error()));
         QVERIFY(rig.launches.opens.isEmpty());
         QVERIFY(rig.leftovers().isEmpty());
+    }
+
+    // Without a Content-Length, too, an announced size above the bound does
+    // not lift it.
+    void boundEnforcedWhileStreamingDespiteAnnouncedSize()
+    {
+        Rig rig;
+        rig.maxDownloadBytes = 60'000;
+        rig.announcedSize = qint64(100) * 1024 * 1024 * 1024;
+        const QByteArray installer = randomBytes(200'000, 15);
+        QVERIFY(rig.startStreamedUpdate(installer, std::nullopt));
+        rig.streamer.send(installer);
+        QTRY_VERIFY(rig.service->error().has_value());
+        QVERIFY2(rig.service->error()->startsWith(
+                     "Update failed: The download grew beyond the 58.6 KB allowed, so it was stopped."),
+                 qPrintable(*rig.service->error()));
+        QVERIFY(rig.leftovers().isEmpty());
+    }
+
+    // A server that sends faster than the download is taken in is held back
+    // by the connection: while the application does not read, the reply buffers
+    // a bounded amount (its read buffer and the sockets' own buffers), not
+    // whatever the server sends. Measured by the bytes the server got rid of.
+    void endlessReplyIsHeldBackWhileUnread()
+    {
+        FloodServer flood;
+        Rig rig;
+        rig.maxDownloadBytes = qint64(4) * 1024 * 1024 * 1024; // the size bound is not what stops it here
+        QVERIFY(rig.publish(flood.url(), {}, rig.key.sign("x")));
+        rig.service->startUpdate();
+        QTRY_VERIFY(flood.accepted.load() > 0);
+
+        // The interface thread stops reading: only the network thread and the
+        // sockets take bytes now. Wait until the server can send no more (or
+        // has sent all it would).
+        qint64 last = -1;
+        int still = 0;
+        while (still < 50 && flood.accepted.load() < FloodServer::kMostSent) {
+            QThread::msleep(10);
+            const qint64 now = flood.accepted.load();
+            still = now == last ? still + 1 : 0;
+            last = now;
+        }
+        const qint64 heldBack = flood.accepted.load();
+        QVERIFY2(heldBack < qint64(64) * 1024 * 1024, qPrintable(QStringLiteral("%1 bytes taken").arg(heldBack)));
+
+        // Reading again, the download goes on; cancelled, it leaves nothing.
+        QTRY_VERIFY(flood.accepted.load() > heldBack);
+        rig.service->cancelUpdate();
+        QTRY_VERIFY(!rig.service->progress().has_value());
+        QTRY_VERIFY(rig.leftovers().isEmpty());
+        QVERIFY(rig.launches.opens.isEmpty());
     }
 
     // A transfer that stops sending fails after the stall time-out, and one the

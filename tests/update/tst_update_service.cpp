@@ -321,6 +321,49 @@ private Q_SLOTS:
         QTEST(service.status() == UpdateStatus::windowsUpdate, "accepted");
     }
 
+    // The manifest decides what is forced, so only the storage origin may
+    // answer for it: a redirect within it is followed, one anywhere else
+    // fails the check before anything is asked there.
+    void manifestRedirects_data()
+    {
+        QTest::addColumn<QString>("target"); // "{same}" / "{other}": the storage's / another server's port
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another path of the storage origin") << "http://127.0.0.1:{same}/moved/version.json" << true;
+        QTest::newRow("relative, same origin") << "/moved/version.json" << true;
+        QTest::newRow("another port") << "http://127.0.0.1:{other}/moved/version.json" << false;
+        QTest::newRow("another host name") << "http://localhost:{other}/moved/version.json" << false;
+        QTest::newRow("another scheme") << "https://127.0.0.1:{same}/moved/version.json" << false;
+    }
+
+    void manifestRedirects()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        const QByteArray forcedManifest = R"({"windowsBuildNumber":42,"minWindowsBuild":42})";
+        TestHttpServer storage;
+        TestHttpServer elsewhere;
+        const QString location = QString(target)
+                                     .replace(QStringLiteral("{same}"), QString::number(QUrl(storage.origin()).port()))
+                                     .replace(QStringLiteral("{other}"),
+                                              QString::number(QUrl(elsewhere.origin()).port()));
+        ScriptedReply redirect = ScriptedReply::statusOnly(302);
+        redirect.headers = {{"Location", location.toUtf8()}};
+        storage.on(kManifestPath, redirect);
+        storage.on(QStringLiteral("/moved/version.json"), ScriptedReply::json(forcedManifest));
+        elsewhere.setHandler(
+            [&](const wattmere::test::RecordedRequest &) { return ScriptedReply::json(forcedManifest); });
+
+        UpdateService service(environmentFor(storage, "41"));
+        QSignalSpy checks(&service, &UpdateService::checkFinished);
+        QVERIFY(run(service.initialise()));
+        QCOMPARE(checks.size(), 1);
+        QCOMPARE(checks.at(0).at(0).toBool(), followed);
+        QCOMPARE(service.forced(), followed);
+        QCOMPARE(service.status(), followed ? UpdateStatus::windowsUpdate : UpdateStatus::upToDate);
+        QCOMPARE(elsewhere.requestCount(), 0);
+        QCOMPARE(storage.requestCount(), followed ? 2 : 1);
+    }
+
     // After a successful check, every kind of failed check leaves status,
     // forced and the stored manifest as they were.
     void failedCheckKeepsEarlierOutcome_data()

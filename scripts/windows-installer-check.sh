@@ -33,7 +33,9 @@ for file in bin/wattmere.exe bin/qt.conf bin/Qt6Quick.dll bin/libsodium-23.dll \
             bin/plugins/platforms/qwindows.dll bin/plugins/tls/qschannelbackend.dll \
             bin/plugins/imageformats/qico.dll \
             bin/qml/QtQuick/Controls/Material/qmldir bin/qml/QtQuick/Shapes/qmldir \
-            bin/qml/QtQuick/Dialogs/qmldir Uninstall.exe; do
+            bin/qml/QtQuick/Dialogs/qmldir Uninstall.exe \
+            THIRD-PARTY.txt licenses/LGPL-3 licenses/qt-base.txt licenses/dejavu-fonts.txt \
+            licenses/material-icons.txt; do
     [[ -f "$program/$file" ]] || fail "the installer did not install $file"
 done
 shortcut=$(find "$WINEPREFIX/drive_c" -ipath '*Start Menu*' -iname 'Wattmere.lnk' | head -n 1)

@@ -51,6 +51,8 @@ packages=(
     cmake ninja-build ccache pkgconf xz-utils
     fonts-material-design-icons-iconfont fonts-dejavu-core
     wine wine64 nsis
+    # the terms of the parts the installer includes (their copyright files)
+    libqt6core6 libqt6qml6 libqcoro6core0 libsimdjson14 libsodium23 base-files
     # the test run's network namespace and mount namespaces; a virtual display
     iproute2 util-linux xvfb xauth
 )

@@ -108,6 +108,34 @@ set(WATTMERE_DEPLOY_STRIP "@wattmere_deploy_strip@")
 include("@wattmere_deploy_dir@/deploy.cmake")
 ]=])
     install(SCRIPT "${CMAKE_BINARY_DIR}/deploy-windows.cmake")
+
+    # The terms of every part it includes: an overview, the Debian copyright
+    # file of each (the Windows SDK is built from those packages' sources) and
+    # the licence texts they refer to.
+    install(FILES "${WATTMERE_PACKAGING_DIR}/windows/THIRD-PARTY.txt" DESTINATION .)
+    set(wattmere_licence_files
+        "qt-base.txt=/usr/share/doc/libqt6core6/copyright"
+        "qt-declarative.txt=/usr/share/doc/libqt6qml6/copyright"
+        "qcoro.txt=/usr/share/doc/libqcoro6core0/copyright"
+        "simdjson.txt=/usr/share/doc/libsimdjson14/copyright"
+        "libsodium.txt=/usr/share/doc/libsodium23/copyright"
+        "dejavu-fonts.txt=/usr/share/doc/fonts-dejavu-core/copyright"
+        "material-icons.txt=/usr/share/doc/fonts-material-design-icons-iconfont/copyright"
+        "gcc-runtime.txt=/usr/share/doc/gcc-mingw-w64-base/copyright"
+        "mingw-w64-runtime.txt=/usr/share/doc/mingw-w64-common/copyright"
+        "LGPL-3=/usr/share/common-licenses/LGPL-3"
+        "GPL-3=/usr/share/common-licenses/GPL-3"
+        "GPL-2=/usr/share/common-licenses/GPL-2"
+        "Apache-2.0=/usr/share/common-licenses/Apache-2.0")
+    foreach(entry IN LISTS wattmere_licence_files)
+        string(REPLACE "=" ";" entry "${entry}")
+        list(GET entry 0 name)
+        list(GET entry 1 source)
+        if(NOT EXISTS "${source}")
+            message(FATAL_ERROR "${source} is missing: the installer must carry the terms it names (scripts/windows.sh installs the packages)")
+        endif()
+        install(FILES "${source}" DESTINATION licenses RENAME "${name}")
+    endforeach()
     # Debian's NSIS makes 32-bit installer stubs by default: ask for the
     # 64-bit one (the app is 64-bit only, and so is a 64-bit-only Wine).
     find_program(WATTMERE_MAKENSIS makensis)

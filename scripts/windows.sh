@@ -3,7 +3,7 @@
 # and writes the installer:
 #
 #   scripts/windows.sh              everything: install, SDK, build, test, installer
-#   scripts/windows.sh --no-tests   without the test run
+#   scripts/windows.sh --no-tests   without the test runs (builds the installer)
 #
 # 1. installs the Debian packages it needs (mingw-w64, Debian's Qt host tools,
 #    Wine, NSIS) when missing;
@@ -17,8 +17,12 @@
 # 4. runs the tests with ctest under Wine, in a private network namespace
 #    (loopback only) with a fresh 64-bit prefix inside the build tree, each
 #    with its own time limit;
-# 5. deploys the app with its DLLs, plugins and QML modules and builds the
-#    NSIS installer build/windows-cross/wattmere-setup.exe.
+# 5. builds the release (preset windows-release: the real services, no tests),
+#    deploys it with its DLLs, plugins and QML modules and makes the NSIS
+#    installer build/windows-release/wattmere-setup.exe;
+# 6. installs that under Wine as a user would (silently), checks what it put
+#    where, runs the installed app on a virtual display against the simulator,
+#    and uninstalls it again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,8 +51,10 @@ packages=(
     cmake ninja-build ccache pkgconf xz-utils
     fonts-material-design-icons-iconfont fonts-dejavu-core
     wine wine64 nsis
-    # the test run's network namespace and mount namespaces
-    iproute2 util-linux
+    # the terms of the parts the installer includes (their copyright files)
+    libqt6core6 libqt6qml6 libqcoro6core0 libsimdjson14 libsodium23 base-files
+    # the test run's network namespace and mount namespaces; a virtual display
+    iproute2 util-linux xvfb xauth
 )
 missing=()
 for pkg in "${packages[@]}"; do
@@ -117,3 +123,16 @@ if ((run_tests)); then
         ctest --output-on-failure --parallel "$jobs" --timeout 240
     ' bash "$build" "$jobs"
 fi
+
+# --- 5. the installer -----------------------------------------------------------------
+cmake --workflow --preset windows-release
+installer=build/windows-release/wattmere-setup.exe
+[[ -s "$installer" ]] || { echo "error: $installer was not made" >&2; exit 1; }
+
+# --- 6. the installer, installed ------------------------------------------------------
+if ((run_tests)); then
+    rm -rf "$build/wine/prefix"
+    in_namespace xvfb-run -a -s "-screen 0 1280x900x24" \
+        scripts/windows-installer-check.sh "$build" "$installer"
+fi
+echo "Windows installer: $installer"

@@ -5,11 +5,13 @@
 
 namespace wattmere {
 
-FuelInstRecord::FuelInstRecord(qint64 settlementPeriod, QString fuelType, double generation, QDateTime publishTime)
+FuelInstRecord::FuelInstRecord(qint64 settlementPeriod, QString fuelType, double generation, QDateTime publishTime,
+                               QString settlementDate)
     : settlementPeriod(settlementPeriod)
     , fuelType(std::move(fuelType))
     , generation(generation)
     , publishTime(std::move(publishTime))
+    , settlementDate(std::move(settlementDate))
 {
 }
 
@@ -18,13 +20,14 @@ FuelInstRecord FuelInstRecord::fromJson(const simdjson::dom::object &json)
     static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "fuelType",
                                                  "generation",     "publishTime",      "startTime"};
     const detail::JsonFields f("FuelInstRecord", json, kKeys);
-    f.checkOptionalString(0);
+    QString settlementDate = f.stringOr(0, QString());
     const qint64 settlementPeriod = f.integerOr(1, 0);
     QString fuelType = f.string(2);
     const double generation = f.number(3);
     QDateTime publishTime = f.instant(4);
     (void)f.instant(5);
-    return FuelInstRecord(settlementPeriod, std::move(fuelType), generation, std::move(publishTime));
+    return FuelInstRecord(settlementPeriod, std::move(fuelType), generation, std::move(publishTime),
+                          std::move(settlementDate));
 }
 
 FuelInstRecord FuelInstRecord::fromJson(QByteArrayView jsonText)

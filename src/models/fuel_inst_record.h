@@ -15,13 +15,14 @@ namespace wattmere {
 // One fuel type's instantaneous output (dataset FUELINST).
 //
 // JSON rules (keys read in this order; other keys are ignored):
-//   "settlementDate"   null, missing or a string; validated, not stored
+//   "settlementDate"   null, missing or a string; null or missing gives "" -> settlementDate
 //   "settlementPeriod" integer; null or missing gives 0  -> settlementPeriod
 //   "fuelType"         string, required                  -> fuelType
 //   "generation"       integer or real, required, MW     -> generation (as a real)
 //   "publishTime"      ISO 8601 text, required           -> publishTime (UTC)
 //   "startTime"        ISO 8601 text, required; validated, not stored
 // The dashboard also makes these from FuelHhRecord values by copying the fields.
+// The settlement date is kept for the CSV export of the mix.
 // publishTime tells the 5-minute readings of one reply apart.
 //
 // A required key that is missing or null, a value of the wrong JSON type or a
@@ -38,9 +39,11 @@ struct FuelInstRecord
     QString fuelType;
     double generation = 0.0;
     QDateTime publishTime;
+    QString settlementDate; // "yyyy-MM-dd" as sent; "" when the row gives none
 
     FuelInstRecord() = default;
-    FuelInstRecord(qint64 settlementPeriod, QString fuelType, double generation, QDateTime publishTime = {});
+    FuelInstRecord(qint64 settlementPeriod, QString fuelType, double generation, QDateTime publishTime = {},
+                   QString settlementDate = {});
 
     // Builds the record from one JSON object (one element of a reply's "data").
     static FuelInstRecord fromJson(const simdjson::dom::object &json);

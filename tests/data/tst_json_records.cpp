@@ -501,6 +501,13 @@ void TestJsonRecords::plainConstructorsKeepFieldOrder()
     QCOMPARE(index, MarketIndexRecord(5, u"APXMIDP"_qs, 80, 1000.5));
     QCOMPARE(FuelInstRecord::fromJson(jsonOf(QStringLiteral("FuelInst"), {})).publishTime,
              QDateTime(QDate(2025, 3, 30), QTime(2, 5), Qt::UTC));
+    // So is the settlement date, for the exported mix; "" where none is sent.
+    QCOMPARE(FuelInstRecord::fromJson(jsonOf(QStringLiteral("FuelInst"), {})).settlementDate, u"2025-03-30"_qs);
+    QCOMPARE(FuelInstRecord::fromJson(jsonOf(QStringLiteral("FuelInst"), {{"settlementDate", "null"}})).settlementDate,
+             QString());
+    QCOMPARE(
+        FuelInstRecord::fromJson(jsonOf(QStringLiteral("FuelInst"), {{"settlementDate", kMissing}})).settlementDate,
+        QString());
     QCOMPARE(WindForecastRecord::fromJson(jsonOf(QStringLiteral("WindForecast"), {})).publishTime,
              QDateTime(QDate(2025, 3, 29), QTime(10, 49), Qt::UTC));
 }

@@ -282,12 +282,42 @@ private Q_SLOTS:
         QCOMPARE(settlement.period, period);
     }
 
+    // Screen, section and day; a section named after its screen does not
+    // repeat the screen's word.
+    void suggestedFileName_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("section") << "prices"
+                                 << "sip" << QDate(2026, 12, 15) << "wattmere-prices-sip-2026-12-15.csv";
+        QTest::newRow("no day") << "hald"
+                                << "fleet" << QDate() << "wattmere-hald-fleet.csv";
+        QTest::newRow("screen word first")
+            << "demand"
+            << "demand-forecast" << QDate(2026, 12, 15) << "wattmere-demand-forecast-2026-12-15.csv";
+        QTest::newRow("screen word first, no day") << "wind"
+                                                   << "wind-forecast" << QDate() << "wattmere-wind-forecast.csv";
+        QTest::newRow("the screen's word alone") << "wind"
+                                                 << "wind" << QDate(2026, 1, 2) << "wattmere-wind-2026-01-02.csv";
+        QTest::newRow("word inside, kept") << "prices"
+                                           << "sip-prices" << QDate() << "wattmere-prices-sip-prices.csv";
+        QTest::newRow("a longer word, kept") << "wind"
+                                             << "windfor" << QDate() << "wattmere-wind-windfor.csv";
+    }
+
+    void suggestedFileName()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, id);
+        QFETCH(QDate, day);
+        QFETCH(QString, name);
+        QCOMPARE(csv::suggestedFileName(screen, id, day), name);
+    }
+
     void names()
     {
-        QCOMPARE(csv::suggestedFileName(QStringLiteral("prices"), QStringLiteral("sip"), QDate(2026, 12, 15)),
-                 QStringLiteral("wattmere-prices-sip-2026-12-15.csv"));
-        QCOMPARE(csv::suggestedFileName(QStringLiteral("hald"), QStringLiteral("fleet"), QDate()),
-                 QStringLiteral("wattmere-hald-fleet.csv"));
         QCOMPARE(csv::menuText(sample()), QStringLiteral("Export System prices as CSV…"));
 
         const QVariantList list = csv::exportList({sample()});

@@ -165,19 +165,30 @@ private Q_SLOTS:
         const Rows mix = exported(state, QStringLiteral("generation-mix"));
         QVERIFY(!mix.isEmpty());
         QCOMPARE(mix.first(),
-                 (QStringList{"Settlement period", "Published (UTC)", "Fuel type", "Generation (MW)", "Share (%)"}));
+                 (QStringList{"Settlement date", "Settlement period", "Published (UTC)", "Fuel type", "Generation (MW)",
+                              "Share (%)"}));
         // The fuels of the list, in its order, with their unrounded totals.
         const QList<dashboard::FuelTotal> ranked = dashboard::rankedFuels(dashboard::fuelTotals(state.data().fuel));
         QCOMPARE(mix.size() - 1, ranked.size());
         QCOMPARE(mix.size() - 1, state.fuels().size());
         for (qsizetype i = 0; i < ranked.size(); ++i) {
-            QCOMPARE(mix.at(i + 1).at(2), ranked.at(i).fuelType);
-            QCOMPARE(num(mix.at(i + 1).at(3)), ranked.at(i).generation);
-            QCOMPARE(num(mix.at(i + 1).at(4)) / 100.0,
+            QCOMPARE(mix.at(i + 1).at(3), ranked.at(i).fuelType);
+            QCOMPARE(num(mix.at(i + 1).at(4)), ranked.at(i).generation);
+            QCOMPARE(num(mix.at(i + 1).at(5)) / 100.0,
                      state.fuels().at(i).toMap().value(QStringLiteral("fraction")).toDouble());
         }
-        QCOMPARE(mix.at(1).at(0), QString::number(dashboard::shownSettlementPeriod(state.data())));
-        QCOMPARE(utcTime(mix.at(1).at(1)), state.data().fuel.first().publishTime);
+        // The reading's settlement date and period on every row: the period
+        // starts at most a period before the reading is published.
+        const QString readingDate = state.data().fuel.first().settlementDate;
+        QVERIFY(QDate::fromString(readingDate, Qt::ISODate).isValid());
+        QCOMPARE(columnOf(mix, QStringLiteral("Settlement date")), QStringList(ranked.size(), readingDate));
+        QCOMPARE(mix.at(1).at(1), QString::number(dashboard::shownSettlementPeriod(state.data())));
+        QCOMPARE(utcTime(mix.at(1).at(2)), state.data().fuel.first().publishTime);
+        const QDateTime periodStart = clock::settlementPeriodStart(QDate::fromString(readingDate, Qt::ISODate),
+                                                                   mix.at(1).at(1).toLongLong());
+        QVERIFY2(periodStart.isValid() && periodStart.secsTo(utcTime(mix.at(1).at(2))) >= -1800
+                     && periodStart.secsTo(utcTime(mix.at(1).at(2))) < 3600,
+                 qPrintable(mix.at(1).join(u',')));
 
         const Rows prices = exported(state, QStringLiteral("system-prices"));
         QCOMPARE(prices.size(), 2);
@@ -282,14 +293,31 @@ private Q_SLOTS:
         for (const auto &t : tables) {
             const Rows file = exported(state, QString::fromLatin1(t.id));
             QVERIFY2(!file.isEmpty(), t.id);
-            QCOMPARE(file.first(), (QStringList{"Fuel type", "Fuel", QString::fromUtf8(t.amount), "Share (%)"}));
+            // The instant table is one reading: its settlement date, period
+            // and publish time lead each row.
+            const QStringList lead = t.table->isInstant()
+                ? QStringList{"Settlement date", "Settlement period", "Published (UTC)"}
+                : QStringList();
+            const QStringList header = lead
+                + QStringList{"Fuel type", "Fuel", QString::fromUtf8(t.amount), "Share (%)"};
+            QCOMPARE(file.first(), header);
             QCOMPARE(file.size() - 1, t.table->rows().size());
             QStringList shownNames;
             for (const generation::FuelRowView &row : t.table->rows())
                 shownNames.append(row.name);
             QCOMPARE(columnOf(file, QStringLiteral("Fuel")), shownNames);
+            if (t.table->isInstant()) {
+                const FuelInstRecord &reading = state.fuelInst().first();
+                QVERIFY(QDate::fromString(reading.settlementDate, Qt::ISODate).isValid());
+                QVERIFY(reading.settlementPeriod > 0);
+                const qsizetype rows = file.size() - 1;
+                QCOMPARE(columnOf(file, QStringLiteral("Settlement date")), QStringList(rows, reading.settlementDate));
+                QCOMPARE(columnOf(file, QStringLiteral("Settlement period")),
+                         QStringList(rows, QString::number(reading.settlementPeriod)));
+                QCOMPARE(utcTime(file.at(1).at(2)), reading.publishTime);
+            }
             // The table shows whole MW, or GWh with one decimal, of these.
-            const double first = num(file.at(1).at(2));
+            const double first = num(file.at(1).at(lead.size() + 2));
             const QString shown = t.table->rows().first().value;
             QCOMPARE(QString::number(t.table->isInstant() ? first : first / 1000.0, 'f', t.table->isInstant() ? 0 : 1),
                      shown);
@@ -301,6 +329,11 @@ private Q_SLOTS:
         WindForecastState state(Services::allAt(m_sim->origin()));
         QVERIFY(settled({state.status()}));
         QCOMPARE(ids(state.exports()), QStringList{QStringLiteral("wind-forecast")});
+        // The screen's word once in the suggested name.
+        QVERIFY2(QRegularExpression(QStringLiteral("^wattmere-wind-forecast-\\d{4}-\\d\\d-\\d\\d\\.csv$"))
+                     .match(state.exports().first().toMap().value(QStringLiteral("fileName")).toString())
+                     .hasMatch(),
+                 qPrintable(state.exports().first().toMap().value(QStringLiteral("fileName")).toString()));
         const Rows file = exported(state, QStringLiteral("wind-forecast"));
         QVERIFY(!file.isEmpty());
         QCOMPARE(file.first(),
@@ -330,16 +363,24 @@ private Q_SLOTS:
         }
     }
 
+    // Without actuals (FUELHH answers no rows), the two-day chart's hours
+    // before today's midnight have neither line: the file keeps them as
+    // rows of empty values.
     void demand_data()
     {
         QTest::addColumn<int>("lookahead");
-        QTest::newRow("today") << 0;
-        QTest::newRow("current +2 days") << 1;
+        QTest::addColumn<bool>("actuals");
+        QTest::newRow("today") << 0 << true;
+        QTest::newRow("current +2 days") << 1 << true;
+        QTest::newRow("current +2 days, no actuals") << 1 << false;
     }
 
     void demand()
     {
         QFETCH(int, lookahead);
+        QFETCH(bool, actuals);
+        if (!actuals)
+            QVERIFY(m_sim->setFaultMode(QStringLiteral("/bmrs/api/v1/datasets/FUELHH"), QStringLiteral("empty")));
         DemandState state(Services::allAt(m_sim->origin()));
         QVERIFY(settled({state.status()}));
         if (lookahead != 0) {
@@ -347,13 +388,39 @@ private Q_SLOTS:
             QVERIFY(settled({state.status()}));
         }
         QCOMPARE(ids(state.exports()), QStringList{QStringLiteral("demand-forecast")});
+        QVERIFY2(QRegularExpression(QStringLiteral("^wattmere-demand-forecast-\\d{4}-\\d\\d-\\d\\d\\.csv$"))
+                     .match(state.exports().first().toMap().value(QStringLiteral("fileName")).toString())
+                     .hasMatch(),
+                 qPrintable(state.exports().first().toMap().value(QStringLiteral("fileName")).toString()));
         const Rows file = exported(state, QStringLiteral("demand-forecast"));
         QVERIFY(!file.isEmpty());
         QCOMPARE(file.first(),
                  (QStringList{"Settlement date", "Settlement period", "Start (UTC)", "Forecast demand (MW)",
                               "Actual demand (MW)"}));
-        // The forecast and actual lines' values, in chart order.
+        // One row per position of the chart (its bottom labels), each line's
+        // value at its own position, empty where the chart has none.
         const ForecastChartData &chart = state.chart()->data();
+        QCOMPARE(file.size() - 1, chart.labels.size());
+        QStringList forecastAt(chart.labels.size());
+        QStringList actualAt(chart.labels.size());
+        for (const QPointF &p : chart.forecast)
+            forecastAt[qsizetype(p.x())] = QString::number(p.y());
+        for (const QPointF &p : chart.actual)
+            actualAt[qsizetype(p.x())] = QString::number(p.y());
+        QStringList forecastCells;
+        QStringList actualCells;
+        for (const QStringList &row : file.mid(1)) {
+            forecastCells.append(row.at(3).isEmpty() ? QString() : QString::number(num(row.at(3))));
+            actualCells.append(row.at(4).isEmpty() ? QString() : QString::number(num(row.at(4))));
+        }
+        QCOMPARE(forecastCells, forecastAt);
+        QCOMPARE(actualCells, actualAt);
+        if (!actuals) {
+            QVERIFY(chart.actual.isEmpty());
+            QVERIFY(chart.forecast.size() < chart.labels.size());
+            QVERIFY(std::any_of(file.begin() + 1, file.end(),
+                                [](const QStringList &row) { return row.at(3).isEmpty() && row.at(4).isEmpty(); }));
+        }
         QList<double> forecast;
         QList<double> actual;
         for (const QStringList &row : file.mid(1)) {

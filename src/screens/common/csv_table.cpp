@@ -125,7 +125,13 @@ Settlement settlementOf(const QDateTime &utc)
 
 QString suggestedFileName(const QString &screen, const QString &id, QDate day)
 {
-    QString name = QStringLiteral("wattmere-") + screen + QLatin1Char('-') + id;
+    // "demand" + "demand-forecast" gives "wattmere-demand-forecast", not
+    // "wattmere-demand-demand-forecast".
+    const QString prefix = screen + QLatin1Char('-');
+    const QString section = id == screen ? QString() : id.startsWith(prefix) ? id.mid(prefix.size()) : id;
+    QString name = QStringLiteral("wattmere-") + screen;
+    if (!section.isEmpty())
+        name += QLatin1Char('-') + section;
     if (day.isValid())
         name += QLatin1Char('-') + date(day);
     return name + QStringLiteral(".csv");

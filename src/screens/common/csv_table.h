@@ -68,7 +68,8 @@ struct Settlement
 Settlement settlementOf(const QDateTime &utc);
 
 // "wattmere-{screen}-{id}-{yyyy-MM-dd}.csv" ("wattmere-{screen}-{id}.csv"
-// for an invalid day).
+// for an invalid day). An id that begins with the screen's word does not
+// repeat it: ("wind", "wind-forecast") gives "wattmere-wind-forecast-…".
 QString suggestedFileName(const QString &screen, const QString &id, QDate day);
 
 // Writes the table to `path` through a temporary file that replaces `path`

@@ -36,16 +36,20 @@ QList<CsvTable> DashboardState::csvTables() const
         CsvTable mix{QStringLiteral("generation-mix"),
                      QStringLiteral("Generation mix"),
                      csv::suggestedFileName(kScreen, QStringLiteral("generation-mix"), day),
-                     {QStringLiteral("Settlement period"), QStringLiteral("Published (UTC)"),
-                      QStringLiteral("Fuel type"), QStringLiteral("Generation (MW)"), QStringLiteral("Share (%)")},
+                     {QStringLiteral("Settlement date"), QStringLiteral("Settlement period"),
+                      QStringLiteral("Published (UTC)"), QStringLiteral("Fuel type"), QStringLiteral("Generation (MW)"),
+                      QStringLiteral("Share (%)")},
                      {}};
+        // The reading's own settlement date and period (those of its first row,
+        // as the caption shows).
+        const QString date = m_data.fuel.first().settlementDate;
         const QString period = QString::number(dashboard::shownSettlementPeriod(m_data));
         const QString published = csv::time(m_data.fuel.first().publishTime);
         const double total = dashboard::totalGeneration(m_totals);
         for (const dashboard::FuelTotal &t : dashboard::rankedFuels(m_totals)) {
             const dashboard::FuelRow row = dashboard::fuelRow(t.fuelType, t.generation, total);
             mix.rows.append(
-                {period, published, t.fuelType, csv::number(t.generation),
+                {date, period, published, t.fuelType, csv::number(t.generation),
                  csv::number(format::isPhysical(total, format::Quantity::Power) ? row.fraction * 100.0 : qQNaN())});
         }
         tables.append(mix);

@@ -160,7 +160,7 @@ QList<FuelInstRecord> fuelFromHalfHourly(const QList<FuelHhRecord> &records)
     QList<FuelInstRecord> out;
     out.reserve(records.size());
     for (const FuelHhRecord &r : records)
-        out.append(FuelInstRecord(r.settlementPeriod, r.fuelType, r.generation, r.publishTime));
+        out.append(FuelInstRecord(r.settlementPeriod, r.fuelType, r.generation, r.publishTime, r.settlementDate));
     return out;
 }
 

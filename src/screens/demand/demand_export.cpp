@@ -31,12 +31,11 @@ QList<CsvTable> DemandState::csvTables() const
                     QStringLiteral("Start (UTC)"), QStringLiteral("Forecast demand (MW)"),
                     QStringLiteral("Actual demand (MW)")},
                    {}};
-    // One row per position that has a value, in chart order.
+    // One row per position of the chart, in its order; a position the chart
+    // shows as missing has empty values.
     for (qsizetype i = 0; i < m_data.starts.size(); ++i) {
         const auto f = forecast.constFind(i);
         const auto a = actual.constFind(i);
-        if (f == forecast.cend() && a == actual.cend())
-            continue;
         const QDateTime &start = m_data.starts.at(i);
         const csv::Settlement settlement = csv::settlementOf(start);
         table.rows.append({settlement.date, settlement.period > 0 ? QString::number(settlement.period) : QString(),

@@ -105,6 +105,24 @@ CsvTable mixTable(const QString &id, const QString &title, const QList<generatio
     return table;
 }
 
+// The instant table: each row led by the reading's settlement date, period
+// and publish time (those of its first row; one reading is kept).
+CsvTable instantMixTable(const QString &title, const QList<FuelInstRecord> &reading,
+                         const QList<generation::FuelEntry> &entries, QDate day)
+{
+    CsvTable table = mixTable(QStringLiteral("instant-mix"), title, entries, true, day);
+    const FuelInstRecord first = reading.isEmpty() ? FuelInstRecord() : reading.first();
+    const QStringList lead{first.settlementDate,
+                           first.settlementPeriod > 0 ? QString::number(first.settlementPeriod) : QString(),
+                           csv::time(first.publishTime)};
+    table.header = QStringList{QStringLiteral("Settlement date"), QStringLiteral("Settlement period"),
+                               QStringLiteral("Published (UTC)")}
+        + table.header;
+    for (QStringList &row : table.rows)
+        row = lead + row;
+    return table;
+}
+
 } // namespace
 
 void GenerationState::connectExports()
@@ -130,7 +148,7 @@ QList<CsvTable> GenerationState::csvTables(bool rows) const
     if (m_statsStatus->ready()) {
         const QList<generation::FuelEntry> instant = generation::instantEntries(m_fuelInst, m_simplify);
         if (!instant.isEmpty())
-            tables.append(mixTable(QStringLiteral("instant-mix"), m_instantTable->title(), instant, true, today));
+            tables.append(instantMixTable(m_instantTable->title(), m_fuelInst, instant, today));
         const QList<generation::FuelEntry> dayToNow = generation::periodEntries(m_fuelHhToday, m_simplify);
         if (!dayToNow.isEmpty())
             tables.append(mixTable(QStringLiteral("day-mix"), m_dayTable->title(), dayToNow, false, today));

@@ -86,6 +86,8 @@ public:
     QDateTime selectedDate() const { return m_selectedDate; }
     QString dateText() const;
     QString selectedDayKey() const;
+    // The latest FUELINST reading behind the instant table.
+    const QList<FuelInstRecord> &fuelInst() const { return m_fuelInst; }
     bool nextEnabled() const;
     QString pickerFirstDate() const { return QStringLiteral("2020-01-01"); }
     QString pickerLastDate() const;

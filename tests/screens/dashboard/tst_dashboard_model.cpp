@@ -163,7 +163,8 @@ private Q_SLOTS:
     {
         const QDateTime t = utc("2026-12-14T09:00:00");
         const QList<FuelHhRecord> hh{{"2026-12-14", 19, "WIND", 9000, t, t}, {"2026-12-14", 19, "CCGT", 7000.5, t, t}};
-        QCOMPARE(fuelFromHalfHourly(hh), (QList<FuelInstRecord>{{19, "WIND", 9000, t}, {19, "CCGT", 7000.5, t}}));
+        QCOMPARE(fuelFromHalfHourly(hh),
+                 (QList<FuelInstRecord>{{19, "WIND", 9000, t, "2026-12-14"}, {19, "CCGT", 7000.5, t, "2026-12-14"}}));
     }
 
     void halfHourlyFallbackTakesTheLatestPublishedPeriod()

@@ -125,6 +125,21 @@ double chooseInterval(double span, double pixelLength, double minPixelsPerLabel,
     return niceStep(span, std::max(1, ticks), wholeNumbers);
 }
 
+double chooseIntervalWithLabels(const Range &r, double pixelLength, double minPixelsPerLabel, double closestPixels,
+                                int minLabels, bool wholeNumbers)
+{
+    double interval = chooseInterval(r.span(), pixelLength, minPixelsPerLabel, wholeNumbers);
+    if (!r.isValid() || !(closestPixels > 0) || !(pixelLength > 0))
+        return interval;
+    const int most = int(std::floor(pixelLength / closestPixels));
+    int ticks = minPixelsPerLabel > 0 ? std::max(1, int(std::floor(pixelLength / minPixelsPerLabel))) : 1;
+    while (tickValues(r, interval, false).size() < minLabels && ticks < most) {
+        ++ticks;
+        interval = niceStep(r.span(), ticks, wholeNumbers);
+    }
+    return interval;
+}
+
 Range roundOutwards(const Range &r, double step)
 {
     if (!r.isValid() || !(step > 0) || !std::isfinite(step))

@@ -58,6 +58,15 @@ double niceStep(double span, int maxTicks, bool wholeNumbers = false);
 // `span` values when labels should be at least `minPixelsPerLabel` apart.
 double chooseInterval(double span, double pixelLength, double minPixelsPerLabel, bool wholeNumbers = false);
 
+// The interval for the range `r` on an axis of `pixelLength` pixels: as
+// chooseInterval with `minPixelsPerLabel`, but where that leaves fewer than
+// `minLabels` multiples of the interval inside `r`, a smaller one whose
+// labels are still at least `closestPixels` apart (the smallest that gives
+// `minLabels`, else the smallest allowed). A value axis so keeps three
+// labels in a short chart: 0, 50 and 100 rather than 0 and 100.
+double chooseIntervalWithLabels(const Range &r, double pixelLength, double minPixelsPerLabel, double closestPixels,
+                                int minLabels, bool wholeNumbers = false);
+
 // `r` rounded outwards to whole multiples of `step`.
 Range roundOutwards(const Range &r, double step);
 

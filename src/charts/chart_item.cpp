@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QQuickWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -23,10 +24,11 @@ const TooltipBuilder &defaultTooltipBuilder()
     return builder;
 }
 
-constexpr double kLabelGap = 4.0;          // between labels and the plot area
-constexpr double kMinLabelSpacing = 8.0;   // between neighbouring labels in a row
-constexpr double kMinLabelFontSize = 6.0;  // smallest font of staggered labels
-constexpr double kMinUprightSpacing = 1.0; // between neighbouring labels read upwards
+constexpr double kLabelGap = 4.0;            // between labels and the plot area
+constexpr double kMinLabelSpacing = 8.0;     // between neighbouring labels in a row
+constexpr double kMinLabelFontSize = 6.0;    // smallest font of staggered labels
+constexpr double kMinUprightSpacing = 1.0;   // between neighbouring labels read upwards
+constexpr double kClosestValueLabels = 22.0; // least distance of value labels kept for a third one
 constexpr double kTooltipPaddingX = 8.0;
 constexpr double kTooltipPaddingY = 6.0;
 constexpr double kTooltipOffset = 8.0;
@@ -47,6 +49,60 @@ void fillGridLine(QPainter *painter, double dpr, bool vertical, double at, doubl
     painter->fillRect(rect, colour);
 }
 
+// The tooltip's box, drawn by an item of its own on the window's content
+// item (above everything else), so that it can reach beyond the chart.
+class TooltipLayer : public QQuickPaintedItem
+{
+public:
+    explicit TooltipLayer(QObject *owner)
+    {
+        setParent(owner); // deleted with its chart
+        setAntialiasing(true);
+        setAcceptedMouseButtons(Qt::NoButton);
+        setAcceptHoverEvents(false);
+        // Below the popups' overlay (a menu opened over a chart hides it).
+        setZ(999999);
+        setVisible(false);
+    }
+
+    struct Content
+    {
+        QList<TooltipEntry> entries;
+        QList<QSizeF> sizes;
+        double contentWidth = 0.0;
+        QFont font;
+        QColor colour;
+        qreal radius = 0.0;
+    };
+
+    void setContent(Content content)
+    {
+        m_content = std::move(content);
+        update();
+    }
+
+    void paint(QPainter *painter) override
+    {
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setRenderHint(QPainter::TextAntialiasing, true);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_content.colour);
+        painter->drawRoundedRect(QRectF(0, 0, width(), height()), m_content.radius, m_content.radius);
+        painter->setFont(m_content.font);
+        const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+        double y = kTooltipPaddingY;
+        for (qsizetype i = 0; i < m_content.entries.size(); ++i) {
+            painter->setPen(m_content.entries[i].colour);
+            const QRectF rect(kTooltipPaddingX, y, m_content.contentWidth, m_content.sizes[i].height());
+            painter->drawText(rect, flags, m_content.entries[i].text);
+            y += m_content.sizes[i].height() + kTooltipEntrySpacing;
+        }
+    }
+
+private:
+    Content m_content;
+};
+
 } // namespace
 
 // ---- ChartItem ------------------------------------------------------------
@@ -64,6 +120,8 @@ ChartItem::ChartItem(QQuickItem *parent)
     connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toDouble();
         update();
+        if (m_hasPointer)
+            updateTooltipLayer();
     });
     connect(&m_animation, &QVariantAnimation::finished, this, [this] {
         m_progress = 1.0;
@@ -139,6 +197,75 @@ void ChartItem::refreshTooltip()
         m_tooltipVisible = visible;
         emit tooltipVisibleChanged();
     }
+    updateTooltipLayer();
+}
+
+QRectF ChartItem::tooltipRectInWindow() const
+{
+    if (!m_tooltipLayer || !m_tooltipLayer->isVisible())
+        return {};
+    return m_tooltipLayer->mapRectToScene(QRectF(0, 0, m_tooltipLayer->width(), m_tooltipLayer->height()));
+}
+
+void ChartItem::updateTooltipLayer()
+{
+    QQuickItem *host = window() ? window()->contentItem() : nullptr;
+    const Hit hit = (m_tooltipsEnabled && m_hasPointer && host && isVisible()) ? hitAt(m_pointer) : Hit();
+    if (hit.entries.isEmpty()) {
+        if (m_tooltipLayer)
+            m_tooltipLayer->setVisible(false);
+        return;
+    }
+    if (!m_tooltipLayer)
+        m_tooltipLayer = new TooltipLayer(this);
+    auto *layer = static_cast<TooltipLayer *>(m_tooltipLayer.data());
+    if (layer->parentItem() != host)
+        layer->setParentItem(host);
+
+    TooltipLayer::Content content;
+    content.font = labelFont(m_tooltipFontSize);
+    content.font.setWeight(QFont::Medium);
+    content.colour = m_tooltipColour;
+    content.radius = m_tooltipRadius;
+    const QFontMetricsF metrics(content.font);
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const double maxWidth = std::max(1.0, double(m_tooltipMaxWidth));
+    double contentHeight = 0.0;
+    for (const TooltipEntry &entry : hit.entries) {
+        const QSizeF size = metrics.boundingRect(QRectF(0, 0, maxWidth, 1e6), flags, entry.text).size();
+        content.sizes.append(size);
+        content.contentWidth = std::max(content.contentWidth, std::min(size.width(), maxWidth));
+        contentHeight += size.height();
+    }
+    contentHeight += kTooltipEntrySpacing * double(hit.entries.size() - 1);
+    content.entries = hit.entries;
+    const QSizeF boxSize(content.contentWidth + 2 * kTooltipPaddingX, contentHeight + 2 * kTooltipPaddingY);
+    // Placed as before, but within the window rather than the chart.
+    const QRectF window = mapRectFromItem(host, QRectF(0, 0, host->width(), host->height()));
+    const QRectF box = mapRectToItem(host, geometry::placeTooltip(boxSize, hit.anchor, window, kTooltipOffset));
+    layer->setContent(std::move(content));
+    layer->setPosition(box.topLeft());
+    layer->setSize(box.size());
+    layer->setVisible(true);
+}
+
+void ChartItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged) {
+        if (change == ItemSceneChange && m_tooltipLayer)
+            m_tooltipLayer->setParentItem(nullptr);
+        if (change == ItemVisibleHasChanged && !isVisible())
+            m_hasPointer = false;
+        refreshTooltip();
+    }
+}
+
+void ChartItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    if (m_hasPointer)
+        updateTooltipLayer();
 }
 
 void ChartItem::startTransition()
@@ -176,45 +303,6 @@ void ChartItem::paint(QPainter *painter)
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     paintChart(painter, devicePixelRatio(painter));
-    if (m_tooltipsEnabled && m_hasPointer) {
-        const Hit hit = hitAt(m_pointer);
-        if (!hit.entries.isEmpty())
-            paintTooltip(painter, hit);
-    }
-}
-
-void ChartItem::paintTooltip(QPainter *painter, const Hit &hit) const
-{
-    QFont font = labelFont(m_tooltipFontSize);
-    font.setWeight(QFont::Medium);
-    const QFontMetricsF metrics(font);
-    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    const double maxWidth = std::max(1.0, double(m_tooltipMaxWidth));
-    QList<QSizeF> sizes;
-    double contentWidth = 0.0;
-    double contentHeight = 0.0;
-    for (const TooltipEntry &entry : hit.entries) {
-        const QSizeF size = metrics.boundingRect(QRectF(0, 0, maxWidth, 1e6), flags, entry.text).size();
-        sizes.append(size);
-        contentWidth = std::max(contentWidth, std::min(size.width(), maxWidth));
-        contentHeight += size.height();
-    }
-    contentHeight += kTooltipEntrySpacing * double(hit.entries.size() - 1);
-    const QSizeF boxSize(contentWidth + 2 * kTooltipPaddingX, contentHeight + 2 * kTooltipPaddingY);
-    const QRectF box = geometry::placeTooltip(boxSize, hit.anchor, QRectF(0, 0, width(), height()), kTooltipOffset);
-    painter->save();
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(m_tooltipColour);
-    painter->drawRoundedRect(box, m_tooltipRadius, m_tooltipRadius);
-    painter->setFont(font);
-    double y = box.top() + kTooltipPaddingY;
-    for (qsizetype i = 0; i < hit.entries.size(); ++i) {
-        painter->setPen(hit.entries[i].colour);
-        const QRectF rect(box.left() + kTooltipPaddingX, y, contentWidth, sizes[i].height());
-        painter->drawText(rect, flags, hit.entries[i].text);
-        y += sizes[i].height() + kTooltipEntrySpacing;
-    }
-    painter->restore();
 }
 
 void ChartItem::hoverEnterEvent(QHoverEvent *event)
@@ -314,15 +402,20 @@ geometry::Range resolveRange(const ChartAxis &axis, const geometry::Range &data)
     return geometry::ensureSpan(r);
 }
 
+// Labels `minPixelsPerLabel` apart; at least `minLabels` of them where
+// they can be `closestPixels` apart (0: no such least number).
 AxisChartItem::Scale scaleFor(const ChartAxis &axis, const geometry::Range &data, double pixels,
-                              double minPixelsPerLabel)
+                              double minPixelsPerLabel, double closestPixels = 0.0, int minLabels = 0)
 {
     const geometry::Range r = resolveRange(axis, data);
     const double unit = axis.intervalUnit();
     double interval = axis.interval();
     if (!(interval > 0)) {
-        interval = unit > 0 ? unit * geometry::chooseInterval(r.span() / unit, pixels, minPixelsPerLabel, true)
-                            : geometry::chooseInterval(r.span(), pixels, minPixelsPerLabel, axis.wholeNumbers());
+        interval = unit > 0 ? unit
+                * geometry::chooseIntervalWithLabels({r.min / unit, r.max / unit}, pixels, minPixelsPerLabel,
+                                                     closestPixels, minLabels, true)
+                            : geometry::chooseIntervalWithLabels(r, pixels, minPixelsPerLabel, closestPixels, minLabels,
+                                                                 axis.wholeNumbers());
     }
     geometry::Range shown = r;
     if (axis.niceRange()) {
@@ -339,7 +432,8 @@ AxisChartItem::Scale scaleFor(const ChartAxis &axis, const geometry::Range &data
 
 AxisChartItem::Scale AxisChartItem::verticalScale(const geometry::Range &data, double pixelHeight) const
 {
-    return scaleFor(m_leftAxis, data, pixelHeight, 36.0);
+    // Three values at least, so that a short chart still reads as a scale.
+    return scaleFor(m_leftAxis, data, pixelHeight, 36.0, kClosestValueLabels, 3);
 }
 
 AxisChartItem::Scale AxisChartItem::horizontalScale(const geometry::Range &data, double pixelWidth) const

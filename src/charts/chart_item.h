@@ -55,6 +55,10 @@ public:
     bool tooltipsEnabled() const { return m_tooltipsEnabled; }
     // The tooltip for the current pointer (empty without one).
     QList<TooltipEntry> tooltipEntries() const;
+    // Where the tooltip is drawn, in the window's coordinates (empty without
+    // one). It is drawn above every item of the window, inside the window,
+    // so that neither a short chart nor the view it scrolls in cuts it.
+    QRectF tooltipRectInWindow() const;
 
     void paint(QPainter *painter) final;
 
@@ -99,9 +103,12 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseUngrabEvent() override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
 private:
-    void paintTooltip(QPainter *painter, const Hit &hit) const;
+    // Places (or hides) the tooltip's own item for the current pointer.
+    void updateTooltipLayer();
 
     QVariantAnimation m_animation;
     double m_progress = 1.0;
@@ -115,6 +122,9 @@ private:
     bool m_hasPointer = false;
     QPointF m_pointer;
     bool m_tooltipVisible = false;
+    // The item that draws the tooltip: on the window's content item, above
+    // the rest; made when first needed.
+    QPointer<QQuickItem> m_tooltipLayer;
 };
 
 // The frame a chart draws across a change of its data: the frame shown when

@@ -37,6 +37,8 @@ private slots:
     void ranges();
     void niceStep_data();
     void niceStep();
+    void intervalWithLabels_data();
+    void intervalWithLabels();
     void tickValues_data();
     void tickValues();
     void tickValuesAreThinnedOut();
@@ -143,6 +145,43 @@ void TestChartGeometry::niceStep()
     QFETCH(bool, whole);
     QFETCH(double, step);
     QCOMPARE(wattmere::charts::geometry::niceStep(span, maxTicks, whole), step);
+}
+
+// A value axis keeps three labels where they can be 22 px apart; labels
+// are otherwise 36 px apart at least.
+void TestChartGeometry::intervalWithLabels_data()
+{
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<double>("pixels");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<double>("interval");
+    QTest::newRow("short: 0, 50, 100 instead of 0, 100") << 0.0 << 105.0 << 81.0 << true << 50.0;
+    QTest::newRow("tall: labels 36 px apart") << 0.0 << 105.0 << 300.0 << true << 20.0;
+    QTest::newRow("room for two labels only") << 0.0 << 105.0 << 50.0 << true << 100.0;
+    QTest::newRow("no room for a second label: unchanged") << 0.0 << 105.0 << 40.0 << true << 200.0;
+    QTest::newRow("off the multiples: 25, 50, 75") << 3.0 << 97.0 << 110.0 << false << 25.0;
+    QTest::newRow("off the multiples, no room: one label") << 3.0 << 97.0 << 81.0 << false << 50.0;
+    QTest::newRow("three already") << 0.0 << 2.0 << 81.0 << true << 1.0;
+    QTest::newRow("whole numbers cannot go below 1") << 0.0 << 1.0 << 200.0 << true << 1.0;
+    QTest::newRow("fractions can") << 0.0 << 1.0 << 81.0 << false << 0.5;
+    QTest::newRow("negative to positive") << -40.0 << 60.0 << 81.0 << false << 50.0;
+    QTest::newRow("megawatts") << 0.0 << 44000.0 << 90.0 << false << 20000.0;
+}
+
+void TestChartGeometry::intervalWithLabels()
+{
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(double, pixels);
+    QFETCH(bool, whole);
+    QFETCH(double, interval);
+    using namespace wattmere::charts::geometry;
+    const double got = chooseIntervalWithLabels(Range{min, max}, pixels, 36.0, 22.0, 3, whole);
+    QCOMPARE(got, interval);
+    // Never closer than 22 px.
+    QVERIFY2(got / (max - min) * pixels >= 22.0 || got == chooseInterval(max - min, pixels, 36.0, whole),
+             qPrintable(QString::number(got)));
 }
 
 void TestChartGeometry::tickValues_data()

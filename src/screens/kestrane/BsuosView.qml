@@ -56,7 +56,9 @@ ColumnLayout {
                     objectName: "bsuosChart"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.minimumHeight: 120
+                    // Room for three value labels and a whole tooltip; a
+                    // smaller window scrolls the view instead.
+                    Layout.minimumHeight: 180
                     series: root.screenState.bsuos.series
                     horizontalGridLines: true
                     verticalGridLines: false

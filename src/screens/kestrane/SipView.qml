@@ -83,7 +83,9 @@ ColumnLayout {
                     objectName: "sipChart"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.minimumHeight: 120
+                    // Room for three value labels and a whole tooltip; a
+                    // smaller window scrolls the view instead.
+                    Layout.minimumHeight: 180
                     series: root.screenState.sip.series
                     horizontalGridLines: true
                     verticalGridLines: false

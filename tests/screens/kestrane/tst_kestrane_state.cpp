@@ -467,6 +467,71 @@ private Q_SLOTS:
         QVERIFY(state->sipStatus()->ready());
     }
 
+    // In a small window (800x500 leaves the screen 800x420 above the
+    // navigation bar) each chart keeps a readable plot with at least three
+    // value labels, and the view scrolls instead; a tooltip near the top of
+    // the plot stays whole inside the window.
+    void chartsInASmallWindow_data()
+    {
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<QString>("chartName");
+        QTest::addColumn<QString>("scrollName");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(800, 420), QSize(1100, 740)}) {
+            const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            QTest::newRow("SIP " + at) << "segment_SIP"
+                                       << "sipChart"
+                                       << "sipScroll" << size;
+            QTest::newRow("BSUoS " + at) << "segment_BSUoS"
+                                         << "bsuosChart"
+                                         << "bsuosScroll" << size;
+        }
+    }
+
+    void chartsInASmallWindow()
+    {
+        QFETCH(QString, segment);
+        QFETCH(QString, chartName);
+        QFETCH(QString, scrollName);
+        QFETCH(QSize, size);
+        auto state = makeState();
+        auto view = showScreen(kScreenUrl, state.get(), size);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
+        QQuickItem *root = view->rootObject();
+        QVERIFY(click(*view, findNamed(root, segment)));
+        auto *chart = qobject_cast<charts::LineChart *>(findNamed(root, chartName));
+        QTRY_VERIFY(shown(chart));
+        QTRY_VERIFY(!chart->isAnimating());
+
+        QVERIFY2(chart->plotRect().height() >= 120, qPrintable(QString::number(chart->plotRect().height())));
+        QStringList labels;
+        for (const charts::AxisLabel &label : chart->leftLabels())
+            labels.append(label.text);
+        QVERIFY2(labels.size() >= 3, qPrintable(labels.join(u", ")));
+        // Whatever does not fit is reached by scrolling.
+        QQuickItem *scroll = findNamed(root, scrollName);
+        QVERIFY(scroll);
+        QCOMPARE(scroll->property("scrolls").toBool(),
+                 scroll->property("minimumContentHeight").toDouble() > scroll->height() + 0.5);
+        if (size.height() < 500)
+            QVERIFY(scroll->property("scrolls").toBool());
+
+        // The tallest tooltip: the pointer at the top of the plot, left, middle and right.
+        const QRectF plot = chart->plotRect();
+        const QRectF window(0, 0, view->width(), view->height());
+        for (const double x : {plot.left() + 2, plot.center().x(), plot.right() - 2}) {
+            chart->pointAt(QPointF(x, plot.top() + 1));
+            QVERIFY(chart->tooltipVisible());
+            const QRectF box = chart->tooltipRectInWindow();
+            QVERIFY(!box.isEmpty());
+            QVERIFY2(window.contains(box),
+                     qPrintable(
+                         QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        }
+        chart->clearPointer();
+        QVERIFY(chart->tooltipRectInWindow().isEmpty());
+    }
+
     // The week control reloads the BSUoS view only.
     void weekControl()
     {

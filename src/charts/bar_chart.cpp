@@ -155,6 +155,17 @@ ChartItem::Hit StackedBarChart::hitAt(const QPointF &position) const
             QPointF(place.centre(), std::max(plot.top(), y.toPixel(extent.max)))};
 }
 
+QList<QList<TooltipEntry>> StackedBarChart::everyTooltip() const
+{
+    QList<QList<TooltipEntry>> out;
+    for (qsizetype i = 0; i < m_bars.size(); ++i) {
+        QList<TooltipEntry> entries = effectiveTooltipBuilder().barEntries(int(i), m_bars[i]);
+        if (!entries.isEmpty())
+            out.append(std::move(entries));
+    }
+    return out;
+}
+
 void StackedBarChart::paintChart(QPainter *painter, double dpr)
 {
     const QRectF plot = plotRect();

@@ -51,6 +51,8 @@ public:
 
     QList<AxisLabel> leftLabels() const override;
     QList<AxisLabel> bottomLabels() const override;
+    // One tooltip per bar, in order.
+    QList<QList<TooltipEntry>> everyTooltip() const override;
 
 signals:
     void barsChanged();

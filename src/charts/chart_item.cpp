@@ -134,6 +134,35 @@ ChartItem::ChartItem(QQuickItem *parent)
         refreshTooltip();
         update();
     });
+    connect(this, &ChartItem::styleChanged, this, &ChartItem::descriptionChanged);
+}
+
+void ChartItem::setSummary(const QString &summary)
+{
+    if (summary == m_summary)
+        return;
+    m_summary = summary;
+    emit descriptionChanged();
+}
+
+QString ChartItem::description() const
+{
+    QStringList tooltips;
+    if (m_tooltipsEnabled) {
+        for (const QList<TooltipEntry> &entries : everyTooltip()) {
+            QStringList lines;
+            for (const TooltipEntry &entry : entries)
+                lines.append(entry.text.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+            if (!lines.isEmpty())
+                tooltips.append(lines.join(QStringLiteral(", ")));
+        }
+    }
+    QStringList parts;
+    if (!m_summary.isEmpty())
+        parts.append(m_summary);
+    if (!tooltips.isEmpty())
+        parts.append(tooltips.join(QStringLiteral("; ")));
+    return parts.join(QStringLiteral(". "));
 }
 
 void ChartItem::setAnimationDuration(int ms)
@@ -270,6 +299,7 @@ void ChartItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
 
 void ChartItem::startTransition()
 {
+    emit descriptionChanged();
     m_animation.stop();
     if (m_animation.duration() <= 0) {
         m_progress = 1.0;

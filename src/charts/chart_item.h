@@ -35,6 +35,12 @@ class ChartItem : public QQuickPaintedItem
     Q_PROPERTY(qreal tooltipMaxWidth MEMBER m_tooltipMaxWidth NOTIFY styleChanged)
     Q_PROPERTY(qreal tooltipRadius MEMBER m_tooltipRadius NOTIFY styleChanged)
     Q_PROPERTY(bool tooltipVisible READ tooltipVisible NOTIFY tooltipVisibleChanged)
+    // What a screen reader reads for the chart (bind Accessible.description
+    // to `description`): `summary`, set by the screen (the span drawn), then
+    // the text of every tooltip the chart can show, in order, its lines
+    // joined by ", ", tooltips by "; ".
+    Q_PROPERTY(QString summary READ summary WRITE setSummary NOTIFY descriptionChanged)
+    Q_PROPERTY(QString description READ description NOTIFY descriptionChanged)
 
 public:
     explicit ChartItem(QQuickItem *parent = nullptr);
@@ -55,6 +61,12 @@ public:
     bool tooltipsEnabled() const { return m_tooltipsEnabled; }
     // The tooltip for the current pointer (empty without one).
     QList<TooltipEntry> tooltipEntries() const;
+    QString summary() const { return m_summary; }
+    void setSummary(const QString &summary);
+    QString description() const;
+    // Every tooltip the chart can show now, in order (one per position).
+    virtual QList<QList<TooltipEntry>> everyTooltip() const { return {}; }
+
     // Where the tooltip is drawn, in the window's coordinates (empty without
     // one). It is drawn above every item of the window, inside the window,
     // so that neither a short chart nor the view it scrolls in cuts it.
@@ -70,6 +82,7 @@ signals:
     void animatingChanged();
     void styleChanged();
     void tooltipVisibleChanged();
+    void descriptionChanged();
 
 protected:
     struct Hit
@@ -122,6 +135,7 @@ private:
     bool m_hasPointer = false;
     QPointF m_pointer;
     bool m_tooltipVisible = false;
+    QString m_summary;
     // The item that draws the tooltip: on the window's content item, above
     // the rest; made when first needed.
     QPointer<QQuickItem> m_tooltipLayer;

@@ -1,5 +1,6 @@
 #include "line_chart.h"
 
+#include <QMap>
 #include <QPainter>
 
 #include <cmath>
@@ -147,6 +148,26 @@ ChartItem::Hit LineChart::hitAt(const QPointF &position) const
         top = std::min(top, y.toPixel(frame.points[p.series][p.index].y()));
     const double anchorX = x.toPixel(frame.points[touched.front().series][touched.front().index].x());
     return {effectiveTooltipBuilder().lineEntries(touched), QPointF(anchorX, std::max(plot.top(), top))};
+}
+
+QList<QList<TooltipEntry>> LineChart::everyTooltip() const
+{
+    QMap<double, QList<TouchedPoint>> byX;
+    for (qsizetype i = 0; i < m_series.size(); ++i) {
+        const LineSeries &s = m_series[i];
+        for (qsizetype j = 0; j < s.points.size(); ++j) {
+            const QPointF &p = s.points[j];
+            if (std::isfinite(p.x()) && std::isfinite(p.y()))
+                byX[p.x()].append({int(i), int(j), p.x(), p.y(), s.colour, s.name});
+        }
+    }
+    QList<QList<TooltipEntry>> out;
+    for (const QList<TouchedPoint> &touched : std::as_const(byX)) {
+        QList<TooltipEntry> entries = effectiveTooltipBuilder().lineEntries(touched);
+        if (!entries.isEmpty())
+            out.append(std::move(entries));
+    }
+    return out;
 }
 
 void LineChart::paintChart(QPainter *painter, double dpr)

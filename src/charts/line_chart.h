@@ -44,6 +44,9 @@ public:
 
     QList<AxisLabel> leftLabels() const override;
     QList<AxisLabel> bottomLabels() const override;
+    // One tooltip per x that a series has a point at: the points of every
+    // series at that x, as the pointer there would touch them.
+    QList<QList<TooltipEntry>> everyTooltip() const override;
 
 signals:
     void seriesChanged();

@@ -109,6 +109,7 @@ private slots:
     void lineTooltipComesFromBuilder();
     void lineTooltipDefault();
     void barTooltipAndContentWidth();
+    void descriptionNamesEveryTooltip();
     void animationStartsFromShownDataAndStops();
     void unchangedDataIsIgnored();
     void idleChartDoesNotRepaint();
@@ -221,6 +222,46 @@ void TestChartItems::lineTooltipComesFromBuilder()
     chart.clearPointer();
     QVERIFY(!chart.tooltipVisible());
     QVERIFY(chart.tooltipEntries().isEmpty());
+}
+
+// What a screen reader reads: the summary, then each position's tooltip
+// (lines joined by ", ", tooltips by "; "), following data, builder and
+// summary.
+void TestChartItems::descriptionNamesEveryTooltip()
+{
+    LineChart line;
+    line.setSize(QSizeF(300, 150));
+    line.setAnimationDuration(0);
+    QSignalSpy changed(&line, &ChartItem::descriptionChanged);
+    line.setSeries({series({{0, 10}, {1, 20}, {2, 30}}, kRed, QStringLiteral("Forecast")),
+                    series({{1, 2}, LineSeries::gap(2), {3, 4}}, kBlue, QStringLiteral("Actual"))});
+    QVERIFY(changed.size() > 0);
+    // The default tooltips: plain numbers, every series at each x.
+    QCOMPARE(line.description(), QStringLiteral("10; 20, 2; 30; 4"));
+    FunctionTooltipBuilder builder;
+    builder.setLineFunction([](const QList<TouchedPoint> &touched) {
+        QList<TooltipEntry> out{{QStringLiteral("Position %1\n").arg(touched.front().x), QColor(Qt::white)}};
+        for (const TouchedPoint &p : touched)
+            out.append({p.seriesName + QStringLiteral(": ") + QString::number(p.y), p.colour});
+        return out;
+    });
+    changed.clear();
+    line.setTooltipBuilder(&builder);
+    QVERIFY(changed.size() > 0);
+    changed.clear();
+    line.setSummary(QStringLiteral("00:00 to 01:30"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(line.description(), QStringLiteral("00:00 to 01:30. Position 0, Forecast: 10; Position 1, Forecast: 20, "
+                                                "Actual: 2; Position 2, Forecast: 30; Position 3, Actual: 4"));
+    line.setSeries({});
+    QCOMPARE(line.description(), QStringLiteral("00:00 to 01:30"));
+
+    StackedBarChart bars;
+    bars.setAnimationDuration(0);
+    bars.setBars({BarGroup{{{2, kRed}}}, BarGroup{{{4, kRed}, {5, kGreen}}, 7, 2}});
+    QCOMPARE(bars.description(), QStringLiteral("2; 7"));
+    bars.setProperty("tooltipsEnabled", false);
+    QCOMPARE(bars.description(), QString());
 }
 
 void TestChartItems::lineTooltipDefault()

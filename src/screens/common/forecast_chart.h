@@ -45,6 +45,9 @@ struct ForecastChartData
     // Bottom-axis text per position ("" for none); also the first tooltip
     // line when the chart's style asks for one.
     QStringList labels;
+    // The time of every position, where `labels` leaves some out: the span
+    // the accessible description names (empty: that of `labels`).
+    QStringList times;
     double bottomInterval = 1; // positions between bottom labels
     QList<ForecastCard> cards;
 };
@@ -145,7 +148,7 @@ public:
     qreal leftReservedSize() const { return m_style.leftReservedSize; }
     qreal leftIntervalUnit() const { return forecast::axisUnit(m_style.axisDecimals); }
     bool verticalGridLines() const { return m_style.verticalGridLines; }
-    QString rangeText() const { return forecast::rangeText(m_data.labels); }
+    QString rangeText() const { return forecast::rangeText(m_data.times.isEmpty() ? m_data.labels : m_data.times); }
     bool labelEnds() const { return m_style.labelEnds; }
 
 Q_SIGNALS:

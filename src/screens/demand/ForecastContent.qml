@@ -33,7 +33,9 @@ ColumnLayout {
         tooltipBuilder: root.model.tooltipBuilder
         Accessible.role: Accessible.Chart
         Accessible.name: root.chartName
-        Accessible.description: root.model.rangeText
+        // The span drawn, then every tooltip's values.
+        summary: root.model.rangeText
+        Accessible.description: chart.description
         leftAxis {
             min: 0
             max: root.model.yMax

@@ -63,6 +63,7 @@ Column {
             width: root.model.boxWidth
             height: 160
             StackedBarChart {
+                id: dailyBars
                 objectName: "dailyChart"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: root.model.chartWidth
@@ -86,7 +87,9 @@ Column {
                 tooltipBuilder: root.model.tooltipBuilder
                 Accessible.role: Accessible.Chart
                 Accessible.name: root.title
-                Accessible.description: root.model.rangeText
+                // The span drawn, then every tooltip's values.
+                summary: root.model.rangeText
+                Accessible.description: dailyBars.description
             }
         }
     }

@@ -45,6 +45,7 @@ Column {
         ScrollBar.horizontal: ScrollBar { policy: strip.contentWidth > strip.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
         StackedBarChart {
+            id: halfHourlyBars
             objectName: "halfHourlyChart"
             x: 8
             width: root.model.chartWidth
@@ -70,7 +71,9 @@ Column {
             tooltipMaxWidth: 200
             Accessible.role: Accessible.Chart
             Accessible.name: "Half-hourly generation by fuel type"
-            Accessible.description: root.dateText
+            // The span drawn, then every tooltip's values.
+            summary: root.dateText
+            Accessible.description: halfHourlyBars.description
         }
         SideWheel { flickable: strip }
     }

@@ -53,6 +53,7 @@ ColumnLayout {
                 spacing: 12
 
                 LineChart {
+                    id: bsuosLineChart
                     objectName: "bsuosChart"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -70,7 +71,9 @@ ColumnLayout {
                     tooltipBuilder: root.screenState.bsuos.tooltipBuilder
                     Accessible.role: Accessible.Chart
                     Accessible.name: "Daily BSUoS tariff against daily actual SIP"
-                    Accessible.description: root.screenState.bsuos.rangeText
+                    // The span drawn, then every tooltip's values.
+                    summary: root.screenState.bsuos.rangeText
+                    Accessible.description: bsuosLineChart.description
                     leftAxis {
                         min: root.screenState.bsuos.yMin
                         max: root.screenState.bsuos.yMax

@@ -80,6 +80,7 @@ ColumnLayout {
                 spacing: 12
 
                 LineChart {
+                    id: sipLineChart
                     objectName: "sipChart"
                     Layout.fillWidth: true
                     Layout.fillHeight: true
@@ -97,7 +98,9 @@ ColumnLayout {
                     tooltipBuilder: root.screenState.sip.tooltipBuilder
                     Accessible.role: Accessible.Chart
                     Accessible.name: "SIP model against actual SIP"
-                    Accessible.description: root.screenState.sipDateText
+                    // The span drawn, then every tooltip's values.
+                    summary: root.screenState.sipDateText
+                    Accessible.description: sipLineChart.description
                     leftAxis {
                         min: root.screenState.sip.yMin
                         max: root.screenState.sip.yMax

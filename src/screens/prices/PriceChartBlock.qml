@@ -37,7 +37,9 @@ ColumnLayout {
         animationDuration: 150
         Accessible.role: Accessible.Chart
         Accessible.name: root.title
-        Accessible.description: root.dateText
+        // The span drawn, then every tooltip's values.
+        summary: root.dateText
+        Accessible.description: chart.description
         leftAxis {
             reservedSize: 52
             fontSize: 9

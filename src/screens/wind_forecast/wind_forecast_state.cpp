@@ -102,8 +102,9 @@ ForecastChartData WindForecastState::content(const WindData &data, const QTimeZo
         const auto actual = data.actualByHalfHour.constFind(halfHourNumber(row.startTime));
         if (actual != data.actualByHalfHour.constEnd())
             out.actual.append({double(i), *actual});
-        out.labels.append(i % kLabelEvery == 0 ? format::date(row.startTime.toTimeZone(localZone), kTimeFmt)
-                                               : QString());
+        const QString time = format::date(row.startTime.toTimeZone(localZone), kTimeFmt);
+        out.labels.append(i % kLabelEvery == 0 ? time : QString());
+        out.times.append(time);
     }
 
     const auto stats = forecast::stats(out.forecast);

@@ -131,19 +131,23 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QStringList>("labels"); // positions 0, 4, 8
-        QTest::newRow("winter, London = UTC")
-            << QDate(2025, 1, 15) << QByteArray("Europe/London") << QStringList{"23:00", "01:00", "03:00"};
-        QTest::newRow("summer, 23:00 UTC is 00:00")
-            << QDate(2025, 7, 15) << QByteArray("Europe/London") << QStringList{"00:00", "02:00", "04:00"};
+        // The accessible description's span: to the last position drawn (9),
+        // not the last one labelled.
+        QTest::addColumn<QString>("range");
+        QTest::newRow("winter, London = UTC") << QDate(2025, 1, 15) << QByteArray("Europe/London")
+                                              << QStringList{"23:00", "01:00", "03:00"} << "23:00 to 03:30";
+        QTest::newRow("summer, 23:00 UTC is 00:00") << QDate(2025, 7, 15) << QByteArray("Europe/London")
+                                                    << QStringList{"00:00", "02:00", "04:00"} << "00:00 to 04:30";
         // Clocks go forward at 01:00 UTC on 30 March.
-        QTest::newRow("across the spring change")
-            << QDate(2025, 3, 30) << QByteArray("Europe/London") << QStringList{"23:00", "02:00", "04:00"};
+        QTest::newRow("across the spring change") << QDate(2025, 3, 30) << QByteArray("Europe/London")
+                                                  << QStringList{"23:00", "02:00", "04:00"} << "23:00 to 04:30";
     }
     void labels()
     {
         QFETCH(QDate, day);
         QFETCH(QByteArray, zone);
         QFETCH(QStringList, labels);
+        QFETCH(QString, range);
         // Ten rows from 23:00 UTC of the day before, received newest first.
         QList<WindForecastRecord> rows;
         const QDateTime first(day.addDays(-1), QTime(23, 0), QTimeZone::utc());
@@ -155,6 +159,9 @@ private Q_SLOTS:
         for (int i : {1, 2, 3, 5, 6, 7, 9})
             QCOMPARE(data.labels[i], QString());
         QCOMPARE(data.bottomInterval, 4.0);
+        ForecastChart chart(ForecastChartStyle{});
+        chart.setData(data);
+        QCOMPARE(chart.rangeText(), range);
     }
 
     void cardsAndAxis()

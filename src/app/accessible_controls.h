@@ -7,7 +7,10 @@ namespace wattmere {
 // is announced as unavailable instead of as an ordinary button, and the change
 // is announced when it happens. Qt Quick 6.4 leaves that state out of the
 // accessible interfaces it makes, so the controls get an interface of their
-// own that adds it. Call once, after the application object is made.
+// own that adds it. A control that shows and hides content declares
+// `property bool accessibleExpanded` and is reported as expandable, expanded
+// or collapsed (announced as it changes) rather than as checked. Call once,
+// after the application object is made.
 void installAccessibleControls();
 
 } // namespace wattmere

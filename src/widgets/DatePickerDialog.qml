@@ -26,6 +26,9 @@ Dialog {
 
     modal: true
     focus: true
+    // Not shown (the header below stands in its place): the dialog's
+    // accessible name.
+    title: qsTr("Choose date")
     padding: 0
     topPadding: 0
     bottomPadding: 0
@@ -61,6 +64,9 @@ Dialog {
             y: 16
             spacing: 8
             Text {
+                objectName: "pickerHeading"
+                Accessible.role: Accessible.Heading
+                Accessible.name: qsTr("Select date")
                 text: qsTr("SELECT DATE")
                 color: CorvaneThemes.dark.onPrimaryContainer
                 font.pixelSize: CorvaneThemes.dark.labelSmall
@@ -68,6 +74,8 @@ Dialog {
             }
             Text {
                 objectName: "pickerSelectedTitle"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 text: pickerModel.selectedTitle
                 color: CorvaneThemes.dark.onPrimaryContainer
                 font.pixelSize: 30

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import Corvane.Design
+import Wattmere.Widgets
 
 // The header's Export button: a menu of the sections the shown screen can
 // save as CSV ("Export … as CSV…"), each opening a save dialog with a
@@ -31,6 +32,17 @@ Item {
     function openMenu() {
         if (root.available)
             menu.open()
+    }
+
+    // Opens the save dialog for `section` (an entry of `sections`).
+    function choose(section) {
+        root.pending = section
+        fileDialog.currentFolder = section.folderUrl
+        fileDialog.selectedFile = section.fileUrl
+        fileDialog.open()
+        // Qt's own dialog, where the desktop has none: named for a screen
+        // reader, wide enough for the whole name.
+        saveDialogAccess.adapt(root.Window.window)
     }
 
     // Writes the pending section to `file`; a failure opens the error dialog.
@@ -97,20 +109,25 @@ Item {
                 objectName: "exportItem_" + modelData.id
                 text: modelData.text
                 Accessible.name: modelData.text
-                onTriggered: {
-                    root.pending = modelData
-                    fileDialog.currentFolder = modelData.folderUrl
-                    fileDialog.selectedFile = modelData.fileUrl
-                    fileDialog.open()
+                // A menu item has no action of its own for assistive technology.
+                Accessible.onPressAction: {
+                    menu.close()
+                    root.choose(modelData)
                 }
+                onTriggered: root.choose(modelData)
             }
         }
     }
 
+    SaveDialogAccess { id: saveDialogAccess }
+
+    // The desktop's own dialog where it has one (through the XDG desktop
+    // portal or its platform theme), otherwise Qt's.
     FileDialog {
         id: fileDialog
         objectName: "exportFileDialog"
         title: qsTr("Export as CSV")
+        acceptLabel: qsTr("Save")
         fileMode: FileDialog.SaveFile
         defaultSuffix: "csv"
         nameFilters: [qsTr("CSV files (*.csv)"), qsTr("All files (*)")]

@@ -254,9 +254,10 @@ class Tree:
 
 
 class Checks:
-    def __init__(self, tree, simulator):
+    def __init__(self, tree, simulator, home):
         self.tree = tree
         self.sim = simulator
+        self.home = home
         self.S = tree.pyatspi
         self.failures = []
         self.passed = 0
@@ -393,6 +394,10 @@ class Checks:
                                       pattern=r"Choose date, .*")
         self.tree.act(picker_button, "Press")
         cancel = self.tree.wait_one("the picker's Cancel", name="Cancel", role="push button", showing=True)
+        # The dialog is named, its header read: a heading and the day chosen.
+        self.tree.one("the picker dialog", name="Choose date", role="dialog", showing=True)
+        self.tree.one("the picker's heading", name="Select date", role="heading", showing=True)
+        self.tree.one("the picker's day", role="label", showing=True, pattern=r"\w{3}, \w{3} \d{1,2}")
         self.tree.act(cancel, "Press")
         wait_until("the picker to close", lambda: not self.tree.find_all(name="Cancel", showing=True))
         if self.date_shown() != day:
@@ -414,16 +419,42 @@ class Checks:
                 raise Failure(f"with Live mode checked={checked} the time of the last load reads {updated}")
 
     def export_menu(self):
-        # Last: the menu it opens stays open.
+        # Last: it leaves a file in the home folder.
         self.show("Prices")
         button = self.tree.one("the Export button", name="Export as CSV", role="push button", showing=True)
         for state in (self.S.STATE_ENABLED, self.S.STATE_SENSITIVE):
             if not self.tree.has(button, state):
                 raise Failure(f"Export on a loaded screen does not report {state}")
         self.tree.act(button, "Press")
-        wait_until("the Export menu's entries", lambda: [
+        entries = wait_until("the Export menu's entries", lambda: [
             n for n in self.tree.find_all(showing=True, pattern=r"Export .+ as CSV…", fresh=True)
             if n.name != "Export as CSV"])
+        # An entry's Press opens the save dialog (here Qt's own: no portal runs).
+        entry = [n for n in entries if n.name == "Export Settlement Period Data as CSV…"]
+        if not entry:
+            raise Failure(f"no entry for the table among {[n.name for n in entries]}")
+        self.tree.act(entry[0], "Press")
+        self.tree.wait_one("the save dialog", name="Export as CSV", role="dialog", showing=True)
+        field = self.tree.one("the file name field", name="File name", role="text", showing=True)
+        text = field.queryText()
+        suggested = text.getText(0, text.characterCount)
+        if not re.fullmatch(r"wattmere-prices-periods-\d{4}-\d\d-\d\d\.csv", suggested):
+            raise Failure(f"the file name field reads {suggested!r}")
+        self.tree.one("the parent folder button", name="Parent folder", role="push button", showing=True)
+        if self.tree.find_all(name="Open", role="push button", showing=True):
+            raise Failure("the save dialog's accept button reads Open")
+        save = self.tree.one("the Save button", name="Save", role="push button", showing=True)
+        self.tree.act(save, "Press")
+        wait_until("the save dialog to close",
+                   lambda: not self.tree.find_all(name="Export as CSV", role="dialog", showing=True, fresh=True))
+        written = wait_until("the file saved", lambda: [
+            os.path.join(folder, name) for folder in (self.home, os.path.join(self.home, "Documents"))
+            if os.path.isdir(folder) for name in os.listdir(folder) if name == suggested])
+        with open(written[0], "rb") as f:
+            first = f.readline()
+        if not first.startswith(b"Settlement date,Settlement period,Start (UTC),"):
+            raise Failure(f"the saved file starts {first[:60]!r}")
+        log(f"      saved through the dialog: {written[0]}")
 
     def combined_chart(self):
         self.show("Prices")
@@ -493,14 +524,78 @@ class Checks:
         if not tiles:
             raise Failure("the guide shows no tile")
         before = len(self.tree.find_all(role="label", showing=True, fresh=True))
+        states = self.tree.states(tiles[0])
+        if self.S.STATE_EXPANDABLE not in states or self.S.STATE_EXPANDED in states \
+                or self.S.STATE_CHECKED in states or self.S.STATE_CHECKABLE in states:
+            raise Failure(f"a collapsed tile reports {sorted(str(x) for x in states)}")
         self.tree.act(tiles[0], "Press")
         wait_until(f"'{tiles[0].name}' to expand",
                    lambda: len(self.tree.find_all(role="label", showing=True, fresh=True)) > before)
-        if not self.tree.has(tiles[0], self.S.STATE_CHECKED):
-            raise Failure(f"the expanded tile '{tiles[0].name}' does not report checked")
+        states = self.tree.states(tiles[0])
+        if self.S.STATE_EXPANDED not in states or self.S.STATE_CHECKED in states:
+            raise Failure(f"the expanded tile '{tiles[0].name}' reports {sorted(str(x) for x in states)}")
+        self.tree.act(tiles[0], "Press")
+        wait_until(f"'{tiles[0].name}' to collapse",
+                   lambda: self.S.STATE_EXPANDED not in self.tree.states(tiles[0]))
         self.tree.act(self.tree.one("the guide's handle", name="Close the guide", showing=True), "Press")
         wait_until("the guide to close",
                    lambda: not self.tree.find_all(name="Power Source Guide", role="heading", showing=True))
+
+    def texts_in_the_tree(self):
+        self.show("Dashboard")
+        # Below the fold of the Dashboard's scrolling column: in the tree, not showing.
+        self.tree.wait_one("the mix's title", name="Generation Mix", role="heading")
+        badge = self.tree.one("the trend badge", role="label", showing=True, pattern=r"[\u2197\u2198] \w+")
+        self.show("Generation")
+        zoom = self.tree.find_all(role="label", showing=True, pattern=r"\d+%", fresh=True)
+        zoom = [n for n in zoom if n.description == "Zoom level"]
+        if not zoom:
+            raise Failure("no zoom level is read")
+        headings = [n.name for n in self.tree.find_all(showing=True, fresh=True)
+                    if n.getRoleName() in ("column header", "table column header")]
+        for heading in ("Fuel", "Share (%)"):
+            if heading not in headings:
+                raise Failure(f"the fuel tables' headings read {headings}")
+        self.show("HALD")
+        self.tree.act(self.shown("SIP"), "Press")
+        self.tree.wait_one("the SIP date line", role="label", showing=True, pattern=r"\d\d \w{3} \d{4}")
+        log(f"      trend {badge.name!r}, zoom {zoom[0].name!r}, headings {sorted(set(headings))}")
+
+    def charts_name_their_values(self):
+        # The span drawn, then each tooltip's values.
+        self.show("Wind")
+        wind = self.tree.wait_one("the wind chart", name="Wind generation forecast against actual wind output",
+                                  role="chart", showing=True)
+        match = re.match(r"(\d\d:\d\d) to (\d\d:\d\d)\. (.*)", wind.description or "")
+        if not match:
+            raise Failure(f"the wind chart's description reads {wind.description[:80]!r}")
+        values = match.group(3).split("; ")
+        if not all(re.search(r"\d+(\.\d+)? GW", v) for v in values):
+            raise Failure(f"wind tooltips read {values[:3]}")
+        # The last position drawn ends the span, as its tooltip is the last one.
+        if match.group(2) == match.group(1):
+            raise Failure(f"the span is {match.group(1)} to {match.group(2)}")
+        self.show("HALD")
+        self.tree.act(self.shown("SIP"), "Press")
+        sip = self.tree.wait_one("the SIP chart", name="SIP model against actual SIP", role="chart", showing=True)
+        if "£" not in (sip.description or "") or sip.description.count("; ") < 10:
+            raise Failure(f"the SIP chart's description reads {sip.description[:80]!r}")
+        log(f"      wind: {len(values)} tooltips from {match.group(1)} to {match.group(2)}, first {values[0]!r}")
+
+    def chips_are_one_kind(self):
+        self.show("Generation")
+        simplify = self.tree.one("Simplify", name="Simplify", showing=True)
+        self.show("Prices")
+        combined = self.tree.one("Combined Chart", name="Combined Chart", showing=True)
+        roles = {simplify.getRoleName(), combined.getRoleName()}
+        if roles != {"check box"}:
+            raise Failure(f"Simplify is a {simplify.getRoleName()}, Combined Chart a {combined.getRoleName()}")
+        self.show("Generation")
+        simplify = self.tree.one("Simplify", name="Simplify", showing=True)
+        for action, checked in (("Toggle", True), ("Press", False)):
+            self.tree.act(simplify, action)
+            wait_until(f"Simplify checked={checked} after {action}",
+                       lambda: self.tree.has(simplify, self.S.STATE_CHECKED) == checked)
 
     def update_strip(self):
         self.show("Wind")  # a screen that shows no other percentage
@@ -570,7 +665,7 @@ def main():
         tree.wait_one("the first screen", name="Generation mix by fuel type", role="chart", showing=True, timeout=90)
         log(f"the app is up in the AT-SPI tree after {time.monotonic() - began:.1f} s")
 
-        checks = Checks(tree, simulator)
+        checks = Checks(tree, simulator, work)
         checks.run("the selected destination reports checked from the start",
                    checks.selected_destination_checked_from_start)
         checks.run("each destination's Press shows its screen", checks.navigation_buttons_switch_screen)
@@ -582,11 +677,18 @@ def main():
         checks.run("Combined Chart's Toggle and Press switch the chart", checks.combined_chart)
         checks.run("the fleet's empty text, heading and unit rows are read", checks.fleet_texts)
         checks.run("headings and table cells read their text", checks.headings_and_table_cells)
-        checks.run("the power source guide opens, expands a tile and closes", checks.power_source_guide)
+        checks.run("the power source guide opens, a tile expands and collapses, the guide closes",
+                   checks.power_source_guide)
+        checks.run("the Generation Mix title, trend, zoom, table headings and SIP date are read",
+                   checks.texts_in_the_tree)
+        checks.run("each chart's description names its span and its tooltips' values", checks.charts_name_their_values)
+        checks.run("Simplify and Combined Chart are check boxes, Simplify's Toggle and Press switch it",
+                   checks.chips_are_one_kind)
         checks.run("the update strip's message, action and percentage are read", checks.update_strip)
         checks.run("Live mode's Toggle and Press switch it, the carbon intensity is read",
                    checks.live_mode_and_carbon_card)
-        checks.run("Export's Press opens the menu of sections", checks.export_menu)
+        checks.run("Export's Press opens the menu, an entry's Press the save dialog, its Save writes the file",
+                   checks.export_menu)
 
         if app.poll() is not None:
             checks.failures.append(f"the app exited with {app.returncode} during the checks")

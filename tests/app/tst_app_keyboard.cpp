@@ -11,6 +11,7 @@
 #include <wattmere/qml_plugins.h>
 
 #include <QAccessible>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -596,6 +597,79 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing/periods.csv"))));
         QTest::keyClick(m_window, Qt::Key_Escape);
         QTRY_VERIFY(!errorDialog->property("visible").toBool());
+    }
+
+    // Qt's own save dialog (the offscreen platform offers no other): "Save"
+    // on its accept button, the whole suggested name in a named field, a
+    // named parent-folder button; Save writes the file under the name typed.
+    // (Its Press through AT-SPI: tests/a11y.)
+    void fallbackSaveDialog_data()
+    {
+        QTest::addColumn<QSize>("windowSize");
+        QTest::newRow("1100x820") << QSize(1100, 820);
+        QTest::newRow("800x500") << QSize(800, 500);
+    }
+
+    void fallbackSaveDialog()
+    {
+        QFETCH(QSize, windowSize);
+        const QSize before = m_window->size();
+        m_window->resize(windowSize);
+        select(Generation);
+        QVERIFY(waitIdle());
+        QObject *exporter = screens().at(Generation)->property("exportButton").value<QObject *>();
+        QVERIFY(exporter);
+        QObject *dialog = exporter->property("fileDialog").value<QObject *>();
+        QVERIFY(dialog);
+        QVERIFY(click(*m_window, findNamed(screens().at(Generation), "exportButton")));
+        QTRY_VERIFY(exportMenu(Generation)->property("opened").toBool());
+        // The longest suggested name of the screen.
+        QQuickItem *item = findNamed(*m_window, "exportItem_four-week-chart");
+        QVERIFY(click(*m_window, item));
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QTRY_VERIFY(!exportMenu(Generation)->property("visible").toBool());
+        const QString suggested = dialog->property("selectedFile").toUrl().fileName();
+        QCOMPARE(suggested.left(35), QStringLiteral("wattmere-generation-four-week-chart"));
+
+        QQuickItem *field = findNamed(*m_window, QStringLiteral("fileNameTextField"));
+        QTRY_VERIFY(shown(field));
+        QCOMPARE(field->property("text").toString(), suggested);
+        QCOMPARE(accessibleText(field, QAccessible::Name), QStringLiteral("File name"));
+        // Whole: the text fits inside the field's padding, read from its start.
+        const double room = field->width() - field->property("leftPadding").toDouble()
+            - field->property("rightPadding").toDouble();
+        QVERIFY2(field->property("contentWidth").toDouble() <= room,
+                 qPrintable(QStringLiteral("%1 > %2").arg(field->property("contentWidth").toDouble()).arg(room)));
+        QVERIFY(field->mapRectToScene(QRectF(0, 0, field->width(), field->height()))
+                    .intersects(QRectF(0, 0, m_window->width(), m_window->height())));
+        QQuickItem *up = findItem(root(), [](QQuickItem *i) {
+            return shown(i) && accessibleText(i, QAccessible::Name) == QStringLiteral("Parent folder");
+        });
+        QVERIFY(up);
+        QCOMPARE(accessibleRole(up), QAccessible::Button);
+        QQuickItem *save = findButton(root(), QStringLiteral("Save"));
+        QVERIFY(save);
+        QVERIFY(save->isEnabled());
+        QVERIFY(!findButton(root(), QStringLiteral("Open")));
+
+        // A name of one's own in a folder of one's own.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
+        field->setProperty("text", QStringLiteral("four-weeks.csv"));
+        QMetaObject::invokeMethod(field, "editingFinished");
+        QVERIFY(click(*m_window, save));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_VERIFY(!shown(findNamed(*m_window, QStringLiteral("fileNameTextField"))));
+        QFile file(dir.filePath(QStringLiteral("four-weeks.csv")));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QVERIFY(file.readLine().startsWith("First settlement date,"));
+        m_window->resize(before);
+        // The window's shortcuts work again.
+        QTest::keyClick(m_window, Qt::Key_E, Qt::ControlModifier);
+        QTRY_VERIFY(exportMenu(Generation)->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Escape);
+        QTRY_VERIFY(!exportMenu(Generation)->property("visible").toBool());
     }
 
     // After a failed load the screen has nothing to export: the button is

@@ -251,8 +251,9 @@ void TestChartItems::descriptionNamesEveryTooltip()
     changed.clear();
     line.setSummary(QStringLiteral("00:00 to 01:30"));
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(line.description(), QStringLiteral("00:00 to 01:30. Position 0, Forecast: 10; Position 1, Forecast: 20, "
-                                                "Actual: 2; Position 2, Forecast: 30; Position 3, Actual: 4"));
+    QCOMPARE(line.description(),
+             QStringLiteral("00:00 to 01:30. Position 0, Forecast: 10; Position 1, Forecast: 20, "
+                            "Actual: 2; Position 2, Forecast: 30; Position 3, Actual: 4"));
     line.setSeries({});
     QCOMPARE(line.description(), QStringLiteral("00:00 to 01:30"));
 

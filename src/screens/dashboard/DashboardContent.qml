@@ -151,6 +151,9 @@ Flickable {
             width: parent.width
             spacing: 0
             Text {
+                objectName: "generationMixTitle"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 text: "Generation Mix"
                 color: "white"
                 font.pixelSize: CorvaneThemes.dark.titleSmall

@@ -17,6 +17,9 @@ Rectangle {
 
     Text {
         id: label
+        objectName: "trendText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         anchors.centerIn: parent
         text: root.text
         color: root.textColour

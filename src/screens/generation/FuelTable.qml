@@ -33,12 +33,18 @@ Rectangle {
             spacing: 6
             Item { implicitWidth: 8 }
             Text {
+                objectName: "headingFuel"
+                Accessible.role: Accessible.ColumnHeader
+                Accessible.name: text
                 text: "Fuel"
                 color: "#9E9E9E"
                 font.pixelSize: 10
                 Layout.fillWidth: true
             }
             Text {
+                objectName: "headingAmount"
+                Accessible.role: Accessible.ColumnHeader
+                Accessible.name: text
                 text: root.model.unit
                 color: "#9E9E9E"
                 font.pixelSize: 10
@@ -46,6 +52,9 @@ Rectangle {
                 Layout.preferredWidth: 52
             }
             Text {
+                objectName: "headingShare"
+                Accessible.role: Accessible.ColumnHeader
+                Accessible.name: qsTr("Share (%)")
                 text: "%"
                 color: "#9E9E9E"
                 font.pixelSize: 10

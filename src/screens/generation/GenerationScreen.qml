@@ -67,7 +67,7 @@ ScreenPage {
                     y: 8
                     text: "Simplify"
                     checked: root.screenState.simplify
-                    onClicked: root.screenState.simplify = !root.screenState.simplify
+                    onToggled: root.screenState.simplify = chip.checked
                 }
             }
 

@@ -23,10 +23,9 @@ Column {
         Accessible.role: Accessible.Button
         Accessible.name: root.title
         Accessible.description: root.subtitle
-        Accessible.checkable: true
-        Accessible.checked: root.expanded
+        // Reported as expandable, expanded or collapsed (not as checked).
+        property bool accessibleExpanded: root.expanded
         Accessible.onPressAction: header.clicked()
-        Accessible.onToggleAction: header.clicked()
         onClicked: root.expanded = !root.expanded
         // Space is handled by the button; Enter and Return activate it too.
         Keys.onReturnPressed: header.clicked()

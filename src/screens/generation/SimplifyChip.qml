@@ -4,21 +4,22 @@ import Corvane.Design
 import Wattmere.Widgets
 
 // A compact selectable chip: a check mark and the label while selected. The
-// owner binds `checked` and flips its own value on `clicked`.
+// owner binds `checked` and takes the new value on `toggled` (as the
+// Combined Chart chip: a check box to assistive technology).
 AbstractButton {
     id: chip
-    checkable: false
+    checkable: true
     implicitHeight: 32
     implicitWidth: row.implicitWidth + 24
     Accessible.role: Accessible.CheckBox
     Accessible.name: chip.text
     Accessible.checkable: true
     Accessible.checked: chip.checked
-    Accessible.onPressAction: chip.clicked()
-    Accessible.onToggleAction: chip.clicked()
+    Accessible.onPressAction: { chip.toggle(); chip.toggled() }
+    Accessible.onToggleAction: { chip.toggle(); chip.toggled() }
     // Space is handled by the button; Enter and Return activate it too.
-    Keys.onReturnPressed: chip.clicked()
-    Keys.onEnterPressed: chip.clicked()
+    Keys.onReturnPressed: { chip.toggle(); chip.toggled() }
+    Keys.onEnterPressed: { chip.toggle(); chip.toggled() }
 
     FocusRing { control: chip; radius: 11 }
 

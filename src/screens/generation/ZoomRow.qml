@@ -28,6 +28,9 @@ Row {
     }
     Text {
         objectName: "zoomText"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+        Accessible.description: qsTr("Zoom level")
         anchors.verticalCenter: parent.verticalCenter
         text: root.zoomText
         color: "#9E9E9E"

@@ -27,6 +27,8 @@ ColumnLayout {
         }
         Text {
             objectName: "sipDate"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             Layout.minimumWidth: 120
             horizontalAlignment: Text.AlignHCenter
             text: root.screenState.sipDateText

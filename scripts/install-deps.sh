@@ -17,8 +17,9 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-shapes
     qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-workerscript
-    # the save dialog of the CSV export (Qt's own, where the desktop has none)
-    qml6-module-qt-labs-folderlistmodel
+    # the save dialog of the CSV export: the desktop's own through the XDG
+    # desktop portal where one runs, else Qt's own
+    qt6-xdgdesktopportal-platformtheme qml6-module-qt-labs-folderlistmodel
     qml6-module-qttest libgl-dev libvulkan-dev libxkbcommon-dev
     # libraries
     qcoro-qt6-dev libsimdjson-dev libsodium-dev libcpp-httplib-dev zlib1g-dev libbenchmark-dev

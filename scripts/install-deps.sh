@@ -30,6 +30,8 @@ packages=(
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
     # packaging: dpkg-shlibdeps, desktop entry checks, file types
     dpkg-dev desktop-file-utils file
+    # the package's manual page (from --help), its checks: lintian, AppStream
+    help2man lintian appstream
     # scripting
     python3
 )

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/single_instance.h"
 #include "services/services.h"
 
 #include <wattmere/qml_plugins.h>
@@ -14,6 +15,11 @@ int main(int argc, char *argv[])
     wattmere::ServiceOrigins origins;
     if (const std::optional<int> exitCode = wattmere::applyStartupOptions(app.arguments(), origins))
         return *exitCode;
+    // One per user session: a second launch shows the first one's window.
+    wattmere::SingleInstance instance;
+    if (!wattmere::wantsNewWindow(app.arguments())
+        && instance.handOverOrListen() == wattmere::SingleInstance::HandedOver)
+        return 0;
     wattmere::initialiseApplication();
 
     QQmlApplicationEngine engine;
@@ -22,5 +28,7 @@ int main(int argc, char *argv[])
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
     wattmere::loadRootView(engine, wattmere::Services(origins));
+    QObject::connect(&instance, &wattmere::SingleInstance::activationRequested, &app,
+                     [&engine] { wattmere::raiseRootWindow(engine); });
     return app.exec();
 }

@@ -13,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QWindow>
 #include <QLocale>
 #include <QQuickStyle>
 #include <QStandardPaths>
@@ -63,6 +66,12 @@ void initialiseApplication()
     QCoreApplication::setApplicationName(QString::fromUtf8(settings::kAppName));
     QCoreApplication::setOrganizationName(QString::fromUtf8(settings::kCompanyName));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(settings::kVersion));
+    // The desktop entry's name: Wayland's app id, and what desktops match the
+    // window with its launcher and icon by.
+    QGuiApplication::setDesktopFileName(QStringLiteral("wattmere"));
+    // The icon theme's (the package installs it), else the bundled logo.
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("wattmere"), QIcon(QStringLiteral(":/wattmere/assets/images/hald_Logo.png"))));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     installAccessibleControls();
@@ -113,6 +122,24 @@ std::optional<int> answerInformationOptions(int argc, char *argv[])
         }
     }
     return std::nullopt;
+}
+
+bool wantsNewWindow(const QStringList &arguments)
+{
+    return readStartupOptions(arguments, QProcessEnvironment::systemEnvironment()).newWindow;
+}
+
+void raiseRootWindow(QQmlApplicationEngine &engine)
+{
+    const QList<QObject *> roots = engine.rootObjects();
+    auto *window = roots.isEmpty() ? nullptr : qobject_cast<QWindow *>(roots.first());
+    if (!window)
+        return;
+    if (window->windowState() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
 }
 
 std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins)

@@ -31,4 +31,12 @@ std::optional<int> answerInformationOptions(int argc, char *argv[]);
 // printing why) when they cannot be used.
 std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins);
 
+// Whether the start-up options ask for a window of its own (--new-window)
+// beside an instance already running.
+bool wantsNewWindow(const QStringList &arguments);
+
+// Brings the root window to the front: shown, not minimised, raised and
+// given the focus (as far as the window system lets an application).
+void raiseRootWindow(QQmlApplicationEngine &engine);
+
 } // namespace wattmere

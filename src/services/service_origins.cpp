@@ -65,8 +65,12 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
+    const QCommandLineOption newWindow(QStringLiteral("new-window"),
+                                       QStringLiteral("Open a window of its own even when Wattmere already runs "
+                                                      "(by default that one's window is shown instead)."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(newWindow);
     QList<QCommandLineOption> originOptions;
     for (const OriginSetting &setting : originSettings()) {
         originOptions.append(
@@ -108,6 +112,7 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
         return result;
     }
 
+    result.newWindow = parser.isSet(newWindow);
     for (size_t i = 0; i < originSettings().size(); ++i) {
         const OriginSetting &setting = originSettings()[i];
         QString value;

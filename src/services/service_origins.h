@@ -38,6 +38,9 @@ struct ServiceOrigins
 struct StartupOptions
 {
     ServiceOrigins origins;
+    // --new-window: run beside an instance already running instead of
+    // showing its window.
+    bool newWindow = false;
     // Set when the application must stop at once with this exit code (after
     // printing `output` to standard output, or `error` to standard error):
     // 0 for --help and --version, 2 for a bad option or origin.

@@ -11,6 +11,7 @@
 #include <wattmere/qml_plugins.h>
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -646,6 +647,39 @@ private Q_SLOTS:
         service->setForced(false);
         service->setStatus(UpdateStatus::upToDate);
         QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
+    // Ctrl+Q quits, even over the forced-update dialog; Ctrl+W closes the
+    // window as its close button does.
+    void quitAndCloseShortcuts()
+    {
+        select(Dashboard);
+        // The engine would end the test's application: watch the request instead.
+        QObject::disconnect(&m_engine, &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
+        QSignalSpy quits(&m_engine, &QQmlEngine::quit);
+        QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quits.size(), 1);
+
+        UpdateService *service = UpdateService::instance();
+        service->setStatus(UpdateStatus::windowsUpdate);
+        service->setForced(true);
+        QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("forcedUpdateDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quits.size(), 2);
+        QMetaObject::invokeMethod(dialog, "close");
+        service->setForced(false);
+        service->setStatus(UpdateStatus::upToDate);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QTest::keyClick(m_window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!m_window->isVisible());
+        QCOMPARE(quits.size(), 2);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QGuiApplication::setQuitOnLastWindowClosed(true);
     }
 
 private:

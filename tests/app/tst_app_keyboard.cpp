@@ -344,8 +344,8 @@ private Q_SLOTS:
         } screens[] = {
             {"dashboard", Dashboard, "/bmrs/api/v1/datasets/FUELINST"},
             {"generation", Generation, "/bmrs/api/v1/datasets/FUELHH"},
-            {"wind", Wind, "/bmrs/api/v1/datasets/WINDFOR"},
-            {"demand", Demand, "/bmrs/api/v1/datasets/NDF"},
+            {"wind", Wind, "/bmrs/api/v1/forecast/generation/wind/latest"},
+            {"demand", Demand, "/bmrs/api/v1/forecast/demand/day-ahead/latest"},
             {"prices", Prices, "/bmrs/api/v1/balancing/settlement/system-prices"},
             {"kestrane", Kestrane, "/bmu-status"},
         };
@@ -604,7 +604,7 @@ private Q_SLOTS:
     void exportDisabledWithoutData()
     {
         select(Wind);
-        const QString route = QStringLiteral("/bmrs/api/v1/datasets/WINDFOR");
+        const QString route = QStringLiteral("/bmrs/api/v1/forecast/generation/wind/latest");
         QVERIFY(m_sim->setFault(route, 500));
         QTest::keyClick(m_window, Qt::Key_F5);
         QVERIFY(waitIdle());
@@ -733,7 +733,8 @@ private:
 
     // Routes each read by one screen only, and their request counts once the
     // window has finished its first loads.
-    inline static const QString kStartRoutes[] = {u"/bmrs/api/v1/datasets/FREQ"_qs, u"/bmrs/api/v1/datasets/WINDFOR"_qs,
+    inline static const QString kStartRoutes[] = {u"/bmrs/api/v1/datasets/FREQ"_qs,
+                                                  u"/bmrs/api/v1/forecast/generation/wind/latest"_qs,
                                                   u"/bmu-status"_qs};
     QHash<QString, qint64> m_startCounts;
     QQmlApplicationEngine m_engine;

@@ -18,6 +18,9 @@
 #include "screens/wind_forecast/wind_forecast_state.h"
 #include "simulator_process.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -185,16 +188,27 @@ private Q_SLOTS:
             QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
             const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
 
-            // The newest forecast of each of today's periods, read here.
-            const QList<NdfRecord> rows = recordsFromJsonText<NdfRecord>(
-                fetch(sim(profile).origin() + u"/bmrs/api/v1/datasets/NDF?settlementDate="_qs + today));
-            const auto newest = newestBy(rows, [&today](const NdfRecord &r) {
-                return r.settlementDate == today ? std::optional(r.settlementPeriod) : std::nullopt;
-            });
+            // The latest forecast of each of today's periods, read here from
+            // the day-ahead endpoint over hours around the day: each period
+            // once, none for a period whose national demand is null.
+            const QString from = QDateTime::currentDateTimeUtc().date().addDays(-1).toString(Qt::ISODate);
+            const QString to = QDateTime::currentDateTimeUtc().date().addDays(1).toString(Qt::ISODate);
+            const QJsonArray rows = QJsonDocument::fromJson(
+                                        fetch(sim(profile).origin()
+                                              + u"/bmrs/api/v1/forecast/demand/day-ahead/latest?from="_qs + from
+                                              + u"T22:00:00Z&to="_qs + to + u"T02:00:00Z"_qs))
+                                        .object()
+                                        .value(u"data"_qs)
+                                        .toArray();
+            std::map<int, double> newest;
+            for (const QJsonValue &row : rows) {
+                if (row[u"settlementDate"_qs].toString() == today && !row[u"nationalDemand"_qs].isNull())
+                    newest[row[u"settlementPeriod"_qs].toInt()] = row[u"nationalDemand"_qs].toDouble();
+            }
             const ForecastChartData &shown = state.chart()->data();
             QStringList expected, actual;
-            for (const NdfRecord &r : newest)
-                expected << QStringLiteral("SP %1=%2").arg(r.settlementPeriod).arg(r.demand);
+            for (const auto &[period, demand] : newest)
+                expected << QStringLiteral("SP %1=%2").arg(period).arg(demand);
             for (const QPointF &p : shown.forecast)
                 actual << QStringLiteral("%1=%2").arg(shown.labels.value(int(p.x()))).arg(p.y());
             if (attempt == 0 && actual != expected) // a new forecast was published in between
@@ -215,10 +229,11 @@ private Q_SLOTS:
             QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
             const QDate today = QDateTime::currentDateTimeUtc().date();
 
-            // The latest issue's value at each start time of today, read here.
+            // The latest forecast at each start time of today, read here.
             const QList<WindForecastRecord> rows = recordsFromJsonText<WindForecastRecord>(
-                fetch(sim(profile).origin() + u"/bmrs/api/v1/datasets/WINDFOR?settlementDate="_qs
-                      + today.toString(Qt::ISODate)));
+                fetch(sim(profile).origin() + u"/bmrs/api/v1/forecast/generation/wind/latest?from="_qs
+                      + today.addDays(-1).toString(Qt::ISODate) + u"T12:00:00Z&to="_qs
+                      + today.addDays(1).toString(Qt::ISODate) + u"T12:00:00Z"_qs));
             const auto latest = newestBy(rows, [&today](const WindForecastRecord &r) {
                 return r.startTime.date() == today ? std::optional(r.startTime) : std::nullopt;
             });

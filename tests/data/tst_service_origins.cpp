@@ -122,7 +122,7 @@ private slots:
         TestHttpServer bmrs;
         TestHttpServer neso;
         TestHttpServer kestrane;
-        bmrs.on(u"/bmrs/api/v1/datasets/NDF"_qs, ScriptedReply::json("[]"));
+        bmrs.on(u"/bmrs/api/v1/forecast/demand/day-ahead/latest"_qs, ScriptedReply::json("[]"));
         neso.on(u"/api/3/action/datastore_search"_qs,
                 ScriptedReply::json(R"({"success":true,"result":{"records":[]}})"));
         kestrane.on(u"/bmu-status"_qs, ScriptedReply::withType("<ROWSET/>", "text/xml"));

@@ -97,7 +97,16 @@ private Q_SLOTS:
         QTest::newRow("00:29:59") << "2026-12-14T00:29:59" << 1;
         QTest::newRow("00:30") << "2026-12-14T00:30:00" << 2;
         QTest::newRow("23:45") << "2026-12-14T23:45:00" << 48;
-        QTest::newRow("clock-change day is not special") << "2026-03-29T23:59:00" << 48;
+        // The periods of Europe/London settlement days, as the services
+        // number theirs: in summer the day begins at 23:00 UTC.
+        QTest::newRow("13:29 UTC in winter") << "2026-12-14T13:29:00" << 27;
+        QTest::newRow("13:29 UTC in summer") << "2026-07-15T13:29:00" << 29;
+        QTest::newRow("10:15 UTC in summer") << "2026-07-15T10:15:00" << 23;
+        QTest::newRow("23:10 UTC in summer: the next day's first") << "2026-07-15T23:10:00" << 1;
+        QTest::newRow("after the clocks went forward") << "2026-03-29T23:59:00" << 2;
+        QTest::newRow("clocks forward, 01:00 UTC") << "2026-03-29T01:00:00" << 3;
+        QTest::newRow("clocks back, 01:30 UTC") << "2026-10-25T01:30:00" << 6;
+        QTest::newRow("clocks back, the day's last") << "2026-10-25T23:59:00" << 50;
     }
     void settlementPeriod()
     {

@@ -7,17 +7,36 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#include <shellapi.h>
+#endif
+
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> exitCode = wattmere::answerInformationOptions(argc, argv))
+    // The options first: a wrong one is told (exit code 2) even where the
+    // window system cannot start.
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    // The command line as typed (argv is in the ANSI code page there).
+    int count = 0;
+    if (LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i)
+            arguments.append(QString::fromWCharArray(wide[i]));
+        LocalFree(wide);
+    }
+#else
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+#endif
+    wattmere::ServiceOrigins origins;
+    if (const std::optional<int> exitCode = wattmere::applyStartupOptions(wattmere::withoutToolkitOptions(arguments),
+                                                                          origins))
         return *exitCode;
     QGuiApplication app(argc, argv);
-    wattmere::ServiceOrigins origins;
-    if (const std::optional<int> exitCode = wattmere::applyStartupOptions(app.arguments(), origins))
-        return *exitCode;
     // One per user session: a second launch shows the first one's window.
     wattmere::SingleInstance instance;
-    if (!wattmere::wantsNewWindow(app.arguments())
+    if (!wattmere::wantsNewWindow(wattmere::withoutToolkitOptions(arguments))
         && instance.handOverOrListen() == wattmere::SingleInstance::HandedOver)
         return 0;
     wattmere::initialiseApplication();

@@ -61,13 +61,15 @@ bool FinishedInScope::await_ready() const noexcept
 
 void FinishedInScope::await_suspend(std::coroutine_handle<> awaiting) const
 {
-    auto resumed = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [awaiting, scope = scope, resumed] {
-        if (std::exchange(*resumed, true))
-            return;
-        RequestScope::Use use(scope);
-        awaiting.resume();
-    });
+    // Queued, as QCoro's own wait does: the awaiting code runs on from the
+    // event loop, never inside the emission of the reply's signal.
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply,
+        [awaiting, scope = scope] {
+            RequestScope::Use use(scope);
+            awaiting.resume();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 } // namespace wattmere

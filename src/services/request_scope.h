@@ -54,8 +54,9 @@ private:
     QList<QPointer<QNetworkReply>> m_unsent;
 };
 
-// Awaits the end of `reply` and resumes the awaiting code with `scope` (the
-// scope of the request) current.
+// Awaits the end of `reply` and resumes the awaiting code from the event
+// loop with `scope` (the scope of the request) current. The reply must not be
+// deleted before it has finished.
 struct FinishedInScope
 {
     QNetworkReply *reply;

@@ -56,7 +56,9 @@ private Q_SLOTS:
         app.start(QStringLiteral(WATTMERE_APP_PATH), arguments);
         QVERIFY(app.waitForStarted(30000));
         QVERIFY(app.waitForFinished(60000));
-        const QString err = QString::fromLocal8Bit(app.readAllStandardError());
+        // Line ends as written on every platform (the Windows C runtime writes CR LF).
+        const QString err =
+            QString::fromLocal8Bit(app.readAllStandardError()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (exitCode >= 0) {
             QCOMPARE(app.exitStatus(), QProcess::NormalExit);
             QVERIFY2(app.exitCode() == exitCode, qPrintable(QString::number(app.exitCode()) + u' ' + err));

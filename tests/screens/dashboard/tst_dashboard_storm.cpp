@@ -21,13 +21,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Runs the virtual clock on by `span`, a second at a time, letting the
-// replies due at each step arrive.
-void runFor(std::chrono::milliseconds span)
+// Runs the virtual clock on by `span`, a second at a time. After each step
+// the loopback traffic it set off settles (what the server has seen and holds
+// stays the same over three real 20 ms waits) before the clock moves on, so
+// that a slow loopback (Wine's) delays no request past a virtual limit.
+void runFor(std::chrono::milliseconds span, const TestHttpServer &server)
 {
+    const auto seen = [&server] { return std::pair(server.requestCount(), server.inFlight()); };
     for (auto left = span; left.count() > 0; left -= 1000ms) {
         virtualClock()->advance(std::min<std::chrono::milliseconds>(left, 1000ms));
-        QTest::qWait(20);
+        auto last = seen();
+        for (int calm = 0, turns = 0; calm < 3 && turns < 100; ++turns) {
+            QTest::qWait(20);
+            const auto now = seen();
+            calm = now == last ? calm + 1 : 0;
+            last = now;
+        }
     }
 }
 
@@ -65,7 +74,7 @@ private Q_SLOTS:
             TestHttpServer probe;
             probe.setHandler(slowFailure);
             DashboardState once(Services::allAt(probe.origin()));
-            runFor(30s);
+            runFor(30s, probe);
             QTRY_VERIFY(!once.status()->loading());
             perLoad = probe.requestCount();
         }
@@ -79,7 +88,7 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         }
         QTRY_COMPARE_WITH_TIMEOUT(bmrs.inFlight(), 12, 30000);
-        runFor(60s); // every answer and every limit, several times over
+        runFor(60s, bmrs); // every answer and every limit, several times over
         QTRY_VERIFY(!state->status()->loading());
         QTest::qWait(200); // room for any request still on its way
         QCOMPARE(bmrs.requestCount(), 12 + perLoad);

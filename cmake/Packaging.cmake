@@ -32,6 +32,45 @@ if(UNIX AND NOT APPLE)
     install(DIRECTORY "${WATTMERE_PACKAGING_DIR}/icons/hicolor"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons"
             FILES_MATCHING PATTERN "wattmere.png" PATTERN "wattmere.svg")
+    # What software centres list (AppStream).
+    install(FILES "${WATTMERE_PACKAGING_DIR}/linux/invalid.corvane.Wattmere.metainfo.xml"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+    # The terms of the program and of the fonts compiled into it, and the
+    # changelog, as Debian keeps them.
+    install(FILES "${WATTMERE_PACKAGING_DIR}/linux/copyright"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/wattmere")
+    find_program(WATTMERE_GZIP gzip REQUIRED)
+    set(wattmere_changelog "${CMAKE_BINARY_DIR}/packaging/changelog.gz")
+    add_custom_command(OUTPUT "${wattmere_changelog}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+        COMMAND "${WATTMERE_GZIP}" -9n -c "${WATTMERE_PACKAGING_DIR}/linux/changelog" > "${wattmere_changelog}"
+        DEPENDS "${WATTMERE_PACKAGING_DIR}/linux/changelog"
+        VERBATIM)
+    # The manual page, made from --help and --version (which need no display).
+    find_program(WATTMERE_HELP2MAN help2man REQUIRED)
+    set(wattmere_manpage "${CMAKE_BINARY_DIR}/packaging/wattmere.1.gz")
+    add_custom_command(OUTPUT "${wattmere_manpage}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+        COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                "${WATTMERE_HELP2MAN}" --no-info --section=1
+                "--name=monitor of the Great Britain electricity system"
+                --output=${CMAKE_BINARY_DIR}/packaging/wattmere.1 $<TARGET_FILE:wattmere>
+        COMMAND "${WATTMERE_GZIP}" -9nf "${CMAKE_BINARY_DIR}/packaging/wattmere.1"
+        DEPENDS wattmere
+        VERBATIM)
+    add_custom_target(wattmere_package_docs ALL DEPENDS "${wattmere_changelog}" "${wattmere_manpage}")
+    install(FILES "${wattmere_changelog}" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/wattmere")
+    install(FILES "${wattmere_manpage}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+    # Stripped as Debian strips: symbols, and the compiler's notes.
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/wattmere\"
+                            RESULT_VARIABLE result)
+            if(NOT result EQUAL 0)
+                message(FATAL_ERROR \"could not strip the notes of wattmere\")
+            endif()
+        endif()")
 endif()
 
 # ---------------------------------------------------------------------------
@@ -211,17 +250,17 @@ elseif(UNIX AND NOT APPLE)
     # The save dialog of the CSV export, where the desktop offers none of its
     # own, lists folders with Qt Labs' folder model.
     list(APPEND WATTMERE_QML_RUNTIME_PACKAGES qml6-module-qt-labs-folderlistmodel)
-    # Text is drawn with the system's fonts: DejaVu is Qt's fallback on Debian
-    # (the icons are compiled in).
-    list(APPEND WATTMERE_QML_RUNTIME_PACKAGES fonts-dejavu-core)
     # The controls' accessible interfaces extend a private Qt Quick class,
-    # whose layout may change with any Qt release: the package needs the Qt
-    # Quick it was built with (Debian revisions of it included).
-    list(APPEND WATTMERE_QML_RUNTIME_PACKAGES
-         "libqt6quick6 (>= ${Qt6Quick_VERSION})" "libqt6quick6 (<< ${Qt6Quick_VERSION}.1~)")
+    # whose layout is fixed only within one private ABI of Qt's QML and Quick
+    # libraries: Debian names that ABI with a virtual package, provided by the
+    # builds that keep it (any Debian revision of this Qt, and later ones that
+    # keep the ABI). The fonts and icons are compiled in.
+    list(APPEND WATTMERE_QML_RUNTIME_PACKAGES "qt6-declarative-abi (= ${Qt6Quick_VERSION})")
     list(JOIN WATTMERE_QML_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
-    # An update is handed to the desktop's package installer with xdg-open.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+    # An update is handed to the desktop's package installer with xdg-open;
+    # on a Wayland session the window is native with Qt's Wayland platform
+    # (without it Qt falls back to XWayland).
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
 endif()
 
 include(CPack)

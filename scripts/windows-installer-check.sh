@@ -72,9 +72,10 @@ exec 3<&-
 echo "installer check: the installed app ran and sent $count requests"
 
 # --- uninstall ------------------------------------------------------------------------
+# The uninstaller copies itself away and returns at once: wait for its work.
 ./wine-run "$program/Uninstall.exe" /S
-for _ in $(seq 300); do
-    [[ -f "$program/bin/wattmere.exe" ]] || break
+for _ in $(seq 600); do
+    [[ -e "$program/bin" ]] || break
     sleep 0.2
 done
 [[ ! -e "$program/bin" ]] || fail "the uninstaller left $program/bin"

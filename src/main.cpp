@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/single_instance.h"
 #include "services/services.h"
 
 #include <wattmere/qml_plugins.h>
@@ -6,14 +7,38 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#include <shellapi.h>
+#endif
+
 int main(int argc, char *argv[])
 {
-    if (const std::optional<int> exitCode = wattmere::answerInformationOptions(argc, argv))
+    // The options first: a wrong one is told (exit code 2) even where the
+    // window system cannot start.
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    // The command line as typed (argv is in the ANSI code page there).
+    int count = 0;
+    if (LPWSTR *wide = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i)
+            arguments.append(QString::fromWCharArray(wide[i]));
+        LocalFree(wide);
+    }
+#else
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+#endif
+    wattmere::ServiceOrigins origins;
+    if (const std::optional<int> exitCode = wattmere::applyStartupOptions(wattmere::withoutToolkitOptions(arguments),
+                                                                          origins))
         return *exitCode;
     QGuiApplication app(argc, argv);
-    wattmere::ServiceOrigins origins;
-    if (const std::optional<int> exitCode = wattmere::applyStartupOptions(app.arguments(), origins))
-        return *exitCode;
+    // One per user session: a second launch shows the first one's window.
+    wattmere::SingleInstance instance;
+    if (!wattmere::wantsNewWindow(wattmere::withoutToolkitOptions(arguments))
+        && instance.handOverOrListen() == wattmere::SingleInstance::HandedOver)
+        return 0;
     wattmere::initialiseApplication();
 
     QQmlApplicationEngine engine;
@@ -22,5 +47,7 @@ int main(int argc, char *argv[])
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
     wattmere::loadRootView(engine, wattmere::Services(origins));
+    QObject::connect(&instance, &wattmere::SingleInstance::activationRequested, &app,
+                     [&engine] { wattmere::raiseRootWindow(engine); });
     return app.exec();
 }

@@ -69,6 +69,20 @@ ApplicationWindow {
         onActivated: window.currentScreen.openExportMenu()
     }
     // Ctrl+1 … Ctrl+6: the destinations in the bar's order.
+    // The platform's quit and close keys. Quitting works over any dialog
+    // (the forced update's too), closing the window like its close button.
+    Shortcut {
+        objectName: "quitShortcut"
+        context: Qt.ApplicationShortcut
+        sequence: "Ctrl+Q"
+        onActivated: Qt.quit()
+    }
+    Shortcut {
+        objectName: "closeShortcut"
+        context: Qt.WindowShortcut
+        sequence: "Ctrl+W"
+        onActivated: window.close()
+    }
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+1"; onActivated: shell.show(0) }
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+2"; onActivated: shell.show(1) }
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+3"; onActivated: shell.show(2) }

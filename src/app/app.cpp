@@ -13,6 +13,9 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QWindow>
 #include <QLocale>
 #include <QQuickStyle>
 #include <QStandardPaths>
@@ -63,6 +66,12 @@ void initialiseApplication()
     QCoreApplication::setApplicationName(QString::fromUtf8(settings::kAppName));
     QCoreApplication::setOrganizationName(QString::fromUtf8(settings::kCompanyName));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(settings::kVersion));
+    // The desktop entry's name: Wayland's app id, and what desktops match the
+    // window with its launcher and icon by.
+    QGuiApplication::setDesktopFileName(QStringLiteral("wattmere"));
+    // The icon theme's (the package installs it), else the bundled logo.
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("wattmere"), QIcon(QStringLiteral(":/wattmere/assets/images/hald_Logo.png"))));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QQuickStyle::setStyle(QStringLiteral("Material"));
     installAccessibleControls();
@@ -100,19 +109,22 @@ int printOutcome(const StartupOptions &options)
 
 } // namespace
 
-std::optional<int> answerInformationOptions(int argc, char *argv[])
+bool wantsNewWindow(const QStringList &arguments)
 {
-    static const QStringList information{QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("-?"),
-                                         QStringLiteral("-v"), QStringLiteral("--version")};
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (information.contains(arg)) {
-            const StartupOptions options = readStartupOptions({QString::fromLocal8Bit(argv[0]), arg},
-                                                              QProcessEnvironment::systemEnvironment());
-            return printOutcome(options);
-        }
-    }
-    return std::nullopt;
+    return readStartupOptions(arguments, QProcessEnvironment::systemEnvironment()).newWindow;
+}
+
+void raiseRootWindow(QQmlApplicationEngine &engine)
+{
+    const QList<QObject *> roots = engine.rootObjects();
+    auto *window = roots.isEmpty() ? nullptr : qobject_cast<QWindow *>(roots.first());
+    if (!window)
+        return;
+    if (window->windowState() & Qt::WindowMinimized)
+        window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
 }
 
 std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins)
@@ -122,7 +134,51 @@ std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrig
         return printOutcome(options);
     origins = options.origins;
     corvane::UpdateConfig::setStorageOrigin(options.origins.storage);
+    if (!options.warning.isEmpty())
+        std::fputs((QStringLiteral("Warning: ") + options.warning + QLatin1Char('\n')).toLocal8Bit().constData(),
+                   stderr);
+    corvane::AboutFooterState::setNotice(options.warning);
     return std::nullopt;
+}
+
+QStringList withoutToolkitOptions(const QStringList &arguments)
+{
+    // QGuiApplication's own options (and those of its X11 platform), as it
+    // takes them: with one or two dashes, a value in the next argument.
+    static const QStringList withValue{QStringLiteral("platform"),
+                                       QStringLiteral("platformpluginpath"),
+                                       QStringLiteral("platformtheme"),
+                                       QStringLiteral("plugin"),
+                                       QStringLiteral("qwindowgeometry"),
+                                       QStringLiteral("qwindowtitle"),
+                                       QStringLiteral("qwindowicon"),
+                                       QStringLiteral("session"),
+                                       QStringLiteral("display"),
+                                       QStringLiteral("geometry"),
+                                       QStringLiteral("title"),
+                                       QStringLiteral("icon"),
+                                       QStringLiteral("name"),
+                                       QStringLiteral("visual")};
+    static const QStringList flags{QStringLiteral("reverse"), QStringLiteral("testability"), QStringLiteral("nograb"),
+                                   QStringLiteral("dograb"), QStringLiteral("sync")};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (i == 0 || !argument.startsWith(QLatin1Char('-'))) {
+            kept.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) { // everything after it is the application's
+            kept.append(arguments.mid(i));
+            break;
+        }
+        const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        if (withValue.contains(name))
+            ++i; // and its value
+        else if (!flags.contains(name) && !name.startsWith(QLatin1String("qmljsdebugger=")))
+            kept.append(argument);
+    }
+    return kept;
 }
 
 } // namespace wattmere

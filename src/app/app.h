@@ -21,14 +21,26 @@ struct ServiceOrigins;
 // as the engine.
 void loadRootView(QQmlApplicationEngine &engine, const Services &services);
 
-// Answers --help / -h and --version / -v, which need no display: prints the
-// text and returns 0; nothing (and prints nothing) when neither is asked for.
-std::optional<int> answerInformationOptions(int argc, char *argv[]);
-
 // Reads the service origins from the command line (the toolkit's own options
 // already taken out) and the environment into `origins`, and puts the storage
 // origin in force for the update check. Returns an exit code (2, after
-// printing why) when they cannot be used.
+// printing why) when they cannot be used, or 0 after --help or --version. A
+// service reached over plain HTTP off this machine is warned of once: on
+// standard error and in the about footer.
 std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins);
+
+// The command line as main() receives it, without the options the window
+// system takes for itself (-platform NAME, -reverse, …), so that the options
+// are read before the window system starts: a wrong option then stops the
+// application with its usage even where no display can be opened.
+QStringList withoutToolkitOptions(const QStringList &arguments);
+
+// Whether the start-up options ask for a window of its own (--new-window)
+// beside an instance already running.
+bool wantsNewWindow(const QStringList &arguments);
+
+// Brings the root window to the front: shown, not minimised, raised and
+// given the focus (as far as the window system lets an application).
+void raiseRootWindow(QQmlApplicationEngine &engine);
 
 } // namespace wattmere

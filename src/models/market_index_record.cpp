@@ -5,11 +5,13 @@
 
 namespace wattmere {
 
-MarketIndexRecord::MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price, double volume)
+MarketIndexRecord::MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price, double volume,
+                                     QString settlementDate)
     : settlementPeriod(settlementPeriod)
     , dataProvider(std::move(dataProvider))
     , price(price)
     , volume(volume)
+    , settlementDate(std::move(settlementDate))
 {
 }
 
@@ -18,13 +20,13 @@ MarketIndexRecord MarketIndexRecord::fromJson(const simdjson::dom::object &json)
     static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "dataProvider",
                                                  "price",          "volume",           "startTime"};
     const detail::JsonFields f("MarketIndexRecord", json, kKeys);
-    (void)f.string(0);
+    QString settlementDate = f.string(0);
     const qint64 settlementPeriod = f.integer(1);
     QString dataProvider = f.string(2);
     const double price = f.number(3);
     const double volume = f.number(4);
     (void)f.instant(5);
-    return MarketIndexRecord(settlementPeriod, std::move(dataProvider), price, volume);
+    return MarketIndexRecord(settlementPeriod, std::move(dataProvider), price, volume, std::move(settlementDate));
 }
 
 MarketIndexRecord MarketIndexRecord::fromJson(QByteArrayView jsonText)

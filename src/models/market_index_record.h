@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <string_view>
+
 namespace simdjson::dom {
 class object;
 }
@@ -13,7 +15,7 @@ namespace wattmere {
 // One market index data provider's price for one settlement period.
 //
 // JSON rules (keys read in this order; other keys are ignored):
-//   "settlementDate"   string, required; validated, not stored
+//   "settlementDate"   string, required                -> settlementDate (text, never parsed)
 //   "settlementPeriod" integer, required               -> settlementPeriod
 //   "dataProvider"     string, required                -> dataProvider
 //   "price"            integer or real, required       -> price (GBP/MWh)
@@ -24,15 +26,22 @@ namespace wattmere {
 // date-time text that does not parse makes fromJson throw DataFormatError
 // (models/data_format_error.h) naming the key and the rule broken. Values are
 // never range-checked (negative generation, zero prices, periods above 48 pass).
+// In a reply's list a row whose "price" is null records no trade and is left
+// out (see isBlankRow in json_document.h); fromJson alone refuses it.
 struct MarketIndexRecord
 {
+    static constexpr std::string_view kValueKey = "price";
+
     qint64 settlementPeriod = 0;
     QString dataProvider;
     double price = 0.0;
     double volume = 0.0;
+    // The settlement day the period belongs to ("yyyy-MM-dd", as sent).
+    QString settlementDate;
 
     MarketIndexRecord() = default;
-    MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price, double volume);
+    MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price, double volume,
+                      QString settlementDate = {});
 
     // Builds the record from one JSON object (one element of a reply's "data").
     static MarketIndexRecord fromJson(const simdjson::dom::object &json);

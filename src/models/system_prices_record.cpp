@@ -5,8 +5,9 @@
 
 namespace wattmere {
 
-SystemPricesRecord::SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice,
-                                       double netImbalanceVolume, std::optional<double> replacementPrice)
+SystemPricesRecord::SystemPricesRecord(qint64 settlementPeriod, std::optional<double> systemSellPrice,
+                                       std::optional<double> systemBuyPrice, std::optional<double> netImbalanceVolume,
+                                       std::optional<double> replacementPrice)
     : settlementPeriod(settlementPeriod)
     , systemSellPrice(systemSellPrice)
     , systemBuyPrice(systemBuyPrice)
@@ -24,10 +25,13 @@ SystemPricesRecord SystemPricesRecord::fromJson(const simdjson::dom::object &jso
     (void)f.string(0);
     const qint64 settlementPeriod = f.integer(1);
     (void)f.instant(2);
-    const double sell = f.numberOr(3, 0.0);
-    const double buy = f.numberOr(4, 0.0);
-    const double niv = f.numberOr(5, 0.0);
-    const std::optional<double> replacement = f.isMissingOrNull(6) ? std::nullopt : std::optional<double>(f.number(6));
+    const auto optionalNumber = [&f](int key) {
+        return f.isMissingOrNull(key) ? std::nullopt : std::optional<double>(f.number(key));
+    };
+    const std::optional<double> sell = optionalNumber(3);
+    const std::optional<double> buy = optionalNumber(4);
+    const std::optional<double> niv = optionalNumber(5);
+    const std::optional<double> replacement = optionalNumber(6);
     f.checkOptionalString(7);
     return SystemPricesRecord(settlementPeriod, sell, buy, niv, replacement);
 }

@@ -18,12 +18,14 @@ namespace wattmere {
 //   "settlementDate"      string, required; validated, not stored
 //   "settlementPeriod"    integer, required                        -> settlementPeriod
 //   "startTime"           ISO 8601 text, required; validated, not stored
-//   "systemSellPrice"     integer or real; null or missing gives 0.0 -> systemSellPrice (GBP/MWh)
-//   "systemBuyPrice"      integer or real; null or missing gives 0.0 -> systemBuyPrice (GBP/MWh)
-//   "netImbalanceVolume"  integer or real; null or missing gives 0.0 -> netImbalanceVolume (MWh;
+//   "systemSellPrice"     integer or real; null or missing gives no value -> systemSellPrice (GBP/MWh)
+//   "systemBuyPrice"      integer or real; null or missing gives no value -> systemBuyPrice (GBP/MWh)
+//   "netImbalanceVolume"  integer or real; null or missing gives no value -> netImbalanceVolume (MWh;
 //                         negative: system short, positive: long)
 //   "replacementPrice"    integer or real; null or missing gives no value -> replacementPrice
 //                         (GBP/MWh; the service sends null for most periods)
+// (The service may send any of the four numbers as null: a null is no value,
+// shown as "—", never as 0.)
 //   "priceDerivationCode" null, missing or a string; validated, not stored
 //
 // A required key that is missing or null, a value of the wrong JSON type or a
@@ -33,14 +35,15 @@ namespace wattmere {
 struct SystemPricesRecord
 {
     qint64 settlementPeriod = 0;
-    double systemSellPrice = 0.0;
-    double systemBuyPrice = 0.0;
-    double netImbalanceVolume = 0.0;
+    std::optional<double> systemSellPrice;
+    std::optional<double> systemBuyPrice;
+    std::optional<double> netImbalanceVolume;
     std::optional<double> replacementPrice;
 
     SystemPricesRecord() = default;
-    SystemPricesRecord(qint64 settlementPeriod, double systemSellPrice, double systemBuyPrice,
-                       double netImbalanceVolume, std::optional<double> replacementPrice);
+    SystemPricesRecord(qint64 settlementPeriod, std::optional<double> systemSellPrice,
+                       std::optional<double> systemBuyPrice, std::optional<double> netImbalanceVolume,
+                       std::optional<double> replacementPrice);
 
     // Builds the record from one JSON object (one element of a reply's "data").
     static SystemPricesRecord fromJson(const simdjson::dom::object &json);

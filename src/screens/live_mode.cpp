@@ -21,6 +21,19 @@ bool anyLoading(const QList<LoadStatus *> &statuses)
     return std::any_of(statuses.begin(), statuses.end(), [](const LoadStatus *s) { return s->loading(); });
 }
 
+bool anyFailed(const QList<LoadStatus *> &statuses)
+{
+    return std::any_of(statuses.begin(), statuses.end(), [](const LoadStatus *s) { return s->failed(); });
+}
+
+// The wait before the retry after `failedRounds` failed rounds in a row (1 or more).
+qint64 retryWaitMs(int failedRounds)
+{
+    const auto &waits = LiveMode::kRetryWaits;
+    const std::size_t step = std::min<std::size_t>(std::size_t(std::max(failedRounds, 1)) - 1, waits.size() - 1);
+    return std::chrono::milliseconds(waits[step]).count();
+}
+
 } // namespace
 
 LiveMode::LiveMode(TargetOf targetOf, QObject *parent)
@@ -90,10 +103,19 @@ void LiveMode::follow()
     m_watched.clear();
     m_timer.stop();
     m_due = {};
+    m_retryDue = {};
+    m_failedRounds = 0;
+    m_wasLoading = false;
     if (m_enabled) {
         const LiveTarget target = m_targetOf(m_screen);
         for (LoadStatus *status : target.statuses)
-            m_watched.append(connect(status, &LoadStatus::changed, this, &LiveMode::updateText));
+            m_watched.append(connect(status, &LoadStatus::changed, this, &LiveMode::onLoadsChanged));
+        m_wasLoading = anyLoading(target.statuses);
+        // A screen that shows a failure is tried again after the first wait.
+        if (!m_wasLoading && anyFailed(target.statuses)) {
+            m_failedRounds = 1;
+            m_retryDue = clock::nowUtc().addMSecs(retryWaitMs(m_failedRounds));
+        }
         // Data loaded before the last boundary is due now (the timer fires at
         // once); a screen that has shown nothing yet waits for the next one.
         const QDateTime since = shownSince(target.statuses);
@@ -105,7 +127,32 @@ void LiveMode::follow()
 void LiveMode::plan(const QDateTime &after)
 {
     m_due = nextRefresh(m_screen, after);
+    if (m_retryDue.isValid() && m_retryDue < m_due)
+        m_due = m_retryDue;
     arm();
+}
+
+// A round of the screen's loads has ended when none runs any more: after a
+// failure the retry is planned, after a success the waits start again.
+void LiveMode::onLoadsChanged()
+{
+    const QList<LoadStatus *> statuses = m_targetOf(m_screen).statuses;
+    const bool loading = anyLoading(statuses);
+    if (m_wasLoading && !loading) {
+        if (anyFailed(statuses)) {
+            ++m_failedRounds;
+            m_retryDue = clock::nowUtc().addMSecs(retryWaitMs(m_failedRounds));
+            if (m_due.isValid() && m_retryDue < m_due) {
+                m_due = m_retryDue;
+                arm();
+            }
+        } else {
+            m_failedRounds = 0;
+            m_retryDue = {};
+        }
+    }
+    m_wasLoading = loading;
+    updateText();
 }
 
 void LiveMode::arm()
@@ -120,13 +167,19 @@ void LiveMode::onTimeout()
     const QDateTime now = clock::nowUtc();
     if (now < m_due) {
         // Not yet; unless the clock was set back by more than an interval,
-        // when the plan starts again from now.
-        if (now.msecsTo(m_due) > intervalMs(m_screen))
+        // when the plan starts again from now (a retry too).
+        if (now.msecsTo(m_due) > intervalMs(m_screen)) {
+            if (m_retryDue.isValid())
+                m_retryDue = now.addMSecs(retryWaitMs(m_failedRounds));
             plan(now);
-        else
+        } else {
             arm();
+        }
         return;
     }
+    // The retry is used up either way: this refresh is it, or the loads
+    // running now plan the next one when they end.
+    m_retryDue = {};
     const LiveTarget target = m_targetOf(m_screen);
     if (!anyLoading(target.statuses) && target.refresh)
         target.refresh();

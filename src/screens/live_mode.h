@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 
@@ -34,6 +35,11 @@ struct LiveTarget
 // long gap (the machine slept, the clock jumped) the screen is refreshed
 // once, then the plan starts again from the time of that refresh.
 //
+// When the screen's loads end and one of them failed, the screen is tried
+// again sooner than its next boundary: 1 minute after the failure, then 2,
+// then every 5 minutes, until its loads succeed (or the boundary comes
+// first). A retry, like a boundary, never starts while a load runs.
+//
 // Time is read only through clock::nowUtc(). The timer never waits longer
 // than kLongestWait before comparing the clock with the due time again, so a
 // wake from sleep (during which a timer's own clock may stand still) is
@@ -56,6 +62,10 @@ public:
     static constexpr std::chrono::minutes kDashboardInterval{5};
     static constexpr std::chrono::minutes kPeriodInterval{30};
     static constexpr std::chrono::seconds kLongestWait{60};
+    // The waits before retrying a screen whose loads failed, one per failed
+    // round in a row; the last repeats.
+    static constexpr std::array<std::chrono::minutes, 3> kRetryWaits{std::chrono::minutes(1), std::chrono::minutes(2),
+                                                                     std::chrono::minutes(5)};
 
     // The screens' loads and refreshes by destination index; asked only
     // while live mode is on, and only for the shown screen.
@@ -93,6 +103,7 @@ private:
     void plan(const QDateTime &after);
     void arm();
     void onTimeout();
+    void onLoadsChanged();
     void updateText();
 
     TargetOf m_targetOf;
@@ -100,6 +111,9 @@ private:
     int m_screen = kDashboard;
     QString m_updatedText;
     QDateTime m_due;
+    QDateTime m_retryDue;   // when a screen whose loads failed is tried again; invalid when none is due
+    int m_failedRounds = 0; // rounds of the shown screen's loads that ended in a failure, in a row
+    bool m_wasLoading = false;
     QTimer m_timer;
     QList<QMetaObject::Connection> m_watched;
 };

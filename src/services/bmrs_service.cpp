@@ -4,8 +4,11 @@
 #include "models/json_fields.h"
 #include "services/http_fetch.h"
 
+#include <QHash>
 #include <QMap>
 #include <QNetworkAccessManager>
+#include <QSet>
+#include <QTimeZone>
 
 #include <memory>
 #include <stdexcept>
@@ -74,6 +77,78 @@ QList<WindForecastRecord> latestForecastOfDay(const QList<WindForecastRecord> &r
             *held = row;
     }
     return bySlot.values();
+}
+
+// The instant a Europe/London settlement day begins: period 1 starts at local
+// midnight (23:00 UTC the evening before in summer).
+QDateTime londonDayStart(QDate day)
+{
+    static const QTimeZone london(QByteArrayLiteral("Europe/London"));
+    return QDateTime(day, QTime(0, 0), london).toUTC();
+}
+
+// Rows with the same key counted once: the first row of a key keeps its
+// place, with the values of the row of that key that `later` prefers.
+template<typename Row, typename KeyOf, typename Later>
+QList<Row> onePerKey(const QList<Row> &rows, KeyOf keyOf, Later later)
+{
+    QList<Row> out;
+    out.reserve(rows.size());
+    QHash<decltype(keyOf(rows.first())), qsizetype> at;
+    for (const Row &row : rows) {
+        const auto key = keyOf(row);
+        const auto held = at.constFind(key);
+        if (held == at.cend()) {
+            at.insert(key, out.size());
+            out.append(row);
+        } else if (later(row, out[*held])) {
+            out[*held] = row;
+        }
+    }
+    return out;
+}
+
+// One row of "/forecast/demand/day-ahead/latest": the national demand
+// forecast of a period as an NdfRecord. Its demand is "nationalDemand" (a row
+// without one has nothing to draw and is left out); "publishTime" may be null
+// there (no time: older than any forecast that has one).
+struct DayAheadDemandRow
+{
+    static constexpr std::string_view kValueKey = "nationalDemand";
+
+    NdfRecord record;
+
+    static DayAheadDemandRow fromJson(const simdjson::dom::object &json)
+    {
+        static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "nationalDemand",
+                                                     "publishTime", "startTime"};
+        const detail::JsonFields f("NdfRecord", json, kKeys);
+        QString settlementDate = f.stringOr(0, QStringLiteral(""));
+        const qint64 settlementPeriod = f.integerOr(1, 0);
+        const double demand = f.number(2);
+        QDateTime publishTime = f.isMissingOrNull(3) ? QDateTime() : f.instant(3);
+        QDateTime startTime = f.instant(4);
+        return {NdfRecord(std::move(settlementDate), settlementPeriod, demand, std::move(publishTime),
+                          std::move(startTime))};
+    }
+};
+
+// Demand forecasts with a repeated row (start and publish time) counted once.
+QList<NdfRecord> distinctForecasts(const QList<DayAheadDemandRow> &rows)
+{
+    QList<NdfRecord> records;
+    records.reserve(rows.size());
+    QSet<std::pair<qint64, qint64>> seen;
+    for (const DayAheadDemandRow &row : rows) {
+        const NdfRecord &r = row.record;
+        const std::pair key{r.startTime.toMSecsSinceEpoch(),
+                            r.publishTime.isValid() ? r.publishTime.toMSecsSinceEpoch() : qint64(-1)};
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            records.append(r);
+        }
+    }
+    return records;
 }
 
 // The request frame: GET {origin}/bmrs/api/v1{path}?{query} with "Accept:
@@ -173,7 +248,10 @@ QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHh(QDateTime date)
     std::optional<QList<FuelHhRecord>> read = FuelHhRecord::tryListFromJsonText(body);
     QList<FuelHhRecord> records = read ? std::move(*read) : recordsFromData<FuelHhRecord>(decodeReply(body).data());
     records.removeIf([&settlementDate](const FuelHhRecord &r) { return r.settlementDate != settlementDate; });
-    co_return records;
+    // A row sent twice would count twice in its period's total.
+    co_return onePerKey(
+        records, [](const FuelHhRecord &r) { return std::pair(r.settlementPeriod, r.fuelType); },
+        [](const FuelHhRecord &row, const FuelHhRecord &held) { return row.publishTime > held.publishTime; });
 }
 
 QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHhSp(QDateTime date, qint64 period)
@@ -235,7 +313,9 @@ QCoro::Task<QList<FuelInstRecord>> BmrsService::getFuelInst(QDateTime now)
             newest = r.publishTime;
     }
     records.removeIf([&newest](const FuelInstRecord &r) { return r.publishTime != newest; });
-    co_return records;
+    co_return onePerKey(
+        records, [](const FuelInstRecord &r) { return r.fuelType; },
+        [](const FuelInstRecord &, const FuelInstRecord &) { return false; });
 }
 
 QCoro::Task<QList<SystemPricesRecord>> BmrsService::getSystemPrices(QString settlementDate)
@@ -264,6 +344,25 @@ QCoro::Task<QList<MarketIndexRecord>> BmrsService::getMarketIndex(QDateTime from
     co_return recordsFromData<MarketIndexRecord>(document.data());
 }
 
+QCoro::Task<QList<MarketIndexRecord>> BmrsService::getMarketIndexOfDay(QString settlementDate)
+{
+    // With settlement periods given, "from" and "to" name settlement dates
+    // (their time is ignored): the whole day, of 46, 48 or 50 periods.
+    const QDateTime day(parseSettlementDate(settlementDate), QTime(0, 0), Qt::UTC);
+    const Query query{{QStringLiteral("from"), formatDt(day)},
+                      {QStringLiteral("to"), formatDt(day)},
+                      {QStringLiteral("settlementPeriodFrom"), QStringLiteral("1")},
+                      {QStringLiteral("settlementPeriodTo"), QStringLiteral("50")}};
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
+                                                   QStringLiteral("/balancing/pricing/market-index"), query, m_timeout,
+                                                   detail::replyBound::kMarketIndex);
+    QList<MarketIndexRecord> records = recordsFromData<MarketIndexRecord>(document.data());
+    records.removeIf([&settlementDate](const MarketIndexRecord &r) { return r.settlementDate != settlementDate; });
+    co_return onePerKey(
+        records, [](const MarketIndexRecord &r) { return std::pair(r.settlementPeriod, r.dataProvider); },
+        [](const MarketIndexRecord &, const MarketIndexRecord &) { return false; });
+}
+
 QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QDateTime now)
 {
     try {
@@ -277,33 +376,45 @@ QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QDateTime now
         simdjson::dom::array array;
         if (!data || data->get_array().get(array) != simdjson::SUCCESS || array.size() == 0)
             co_return std::nullopt;
-        // The newest measurement, whatever the order of the list; the last
-        // element when no element carries a time.
+        // The value member of an element: "frequency" ("systemFrequency"
+        // where that is the name); none when it has neither.
+        const auto valueMember = [](const simdjson::dom::object &object) {
+            auto value = jsonMember(object, "frequency");
+            if (!value || value->is_null()) {
+                if (auto other = jsonMember(object, "systemFrequency"))
+                    value = other;
+            }
+            return value;
+        };
+        // The newest measurement, whatever the order of the list (the last
+        // element when none carries a time); a reading without a value (null
+        // or missing) is passed over, as not yet measured.
         simdjson::dom::element chosen;
+        bool found = false;
         QDateTime chosenTime;
         for (simdjson::dom::element element : array) {
             simdjson::dom::object candidate;
-            std::string_view timeText;
             std::optional<QDateTime> time;
             if (element.get_object().get(candidate) == simdjson::SUCCESS) {
+                const auto value = valueMember(candidate);
+                if (!value || value->is_null())
+                    continue;
+                std::string_view timeText;
                 if (const auto member = jsonMember(candidate, "measurementTime");
                     member && member->get_string().get(timeText) == simdjson::SUCCESS)
                     time = detail::utcInstant(timeText);
             }
             if (time ? (!chosenTime.isValid() || *time >= chosenTime) : !chosenTime.isValid()) {
                 chosen = element;
+                found = true;
                 if (time)
                     chosenTime = *time;
             }
         }
         simdjson::dom::object object;
-        if (chosen.get_object().get(object) != simdjson::SUCCESS)
+        if (!found || chosen.get_object().get(object) != simdjson::SUCCESS)
             co_return std::nullopt;
-        auto value = jsonMember(object, "frequency");
-        if (!value)
-            value = jsonMember(object, "systemFrequency");
-        if (!value)
-            co_return std::nullopt;
+        const auto value = valueMember(object);
         switch (value->type()) {
         case simdjson::dom::element_type::DOUBLE:
             co_return value->get_double().value_unsafe();
@@ -321,21 +432,41 @@ QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QDateTime now
 
 QCoro::Task<QList<NdfRecord>> BmrsService::getNdf(QString settlementDate)
 {
-    const Query query{{QStringLiteral("settlementDate"), settlementDate}};
-    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, QStringLiteral("/datasets/NDF"), query,
-                                                   m_timeout, detail::replyBound::kNdf);
-    QList<NdfRecord> records = recordsFromData<NdfRecord>(document.data());
+    // A window that holds every period of the day however it is bounded (a
+    // London day begins an hour before the UTC day in summer); rows of other
+    // dates are dropped below.
+    const QDate day = parseSettlementDate(settlementDate);
+    const QDateTime utcStart(day, QTime(0, 0), Qt::UTC);
+    const QDateTime from = std::min(londonDayStart(day), utcStart);
+    const QDateTime to = std::max(londonDayStart(day.addDays(1)), utcStart.addDays(1));
+    QList<NdfRecord> records = co_await getNdfBetween(from, to);
     records.removeIf([&settlementDate](const NdfRecord &r) { return r.settlementDate != settlementDate; });
+    co_return records;
+}
+
+QCoro::Task<QList<NdfRecord>> BmrsService::getNdfBetween(QDateTime from, QDateTime to)
+{
+    const Query query{{QStringLiteral("from"), formatDt(from)}, {QStringLiteral("to"), formatDt(to)}};
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
+                                                   QStringLiteral("/forecast/demand/day-ahead/latest"), query,
+                                                   m_timeout, detail::replyBound::kNdf);
+    QList<NdfRecord> records = distinctForecasts(recordsFromData<DayAheadDemandRow>(document.data()));
+    const QDateTime first = from.toUTC(), last = to.toUTC();
+    records.removeIf([&](const NdfRecord &r) { return r.startTime < first || r.startTime > last; });
     co_return records;
 }
 
 QCoro::Task<QList<WindForecastRecord>> BmrsService::getWindForecast(QString settlementDate)
 {
-    const Query query{{QStringLiteral("settlementDate"), settlementDate}};
-    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, QStringLiteral("/datasets/WINDFOR"),
-                                                   query, m_timeout, detail::replyBound::kWindForecast);
+    const QDate day = parseSettlementDate(settlementDate);
+    const QDateTime dayStart(day, QTime(0, 0), Qt::UTC);
+    const Query query{{QStringLiteral("from"), formatDt(dayStart)},
+                      {QStringLiteral("to"), formatDt(dayStart.addDays(1))}};
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin,
+                                                   QStringLiteral("/forecast/generation/wind/latest"), query, m_timeout,
+                                                   detail::replyBound::kWindForecast);
     const QList<WindForecastRecord> records = recordsFromData<WindForecastRecord>(document.data());
-    co_return latestForecastOfDay(records, parseSettlementDate(settlementDate));
+    co_return latestForecastOfDay(records, day);
 }
 
 } // namespace wattmere

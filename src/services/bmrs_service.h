@@ -52,7 +52,9 @@ public:
 
     // FUELHH published from 22:00 UTC of the day before `date`'s calendar date
     // (as `date` shows it in its own zone) to 00:30 UTC of the day after, or to
-    // now when that is later than now; only the records of that settlement date.
+    // now when that is later than now; only the records of that settlement date,
+    // a repeated row (settlement date, period, fuel type) counted once with the
+    // values of its latest publish time (the earlier row on a tie).
     // (A half hour is published when it ends: the last one of a winter day at
     // 00:00 UTC of the next day, of the autumn clock-change day's 50 too.)
     QCoro::Task<QList<FuelHhRecord>> getFuelHh(QDateTime date);
@@ -64,28 +66,41 @@ public:
     QCoro::Task<QList<FuelHhRecord>> getFuelHhRange(QDateTime from, QDateTime to);
     // The latest FUELINST reading: the readings published in the 30 minutes up
     // to `now` (the current time when invalid), only those of the newest
-    // publish time, in reply order.
+    // publish time, in reply order; a fuel type repeated in that reading
+    // counted once.
     QCoro::Task<QList<FuelInstRecord>> getFuelInst(QDateTime now = {});
     // System prices for a settlement date; on HTTP 403 those of the previous
     // date; when both are refused with 403 an empty list.
     QCoro::Task<QList<SystemPricesRecord>> getSystemPrices(QString settlementDate);
-    // Market index prices of every data provider between two instants.
+    // Market index prices of every data provider between two instants (the
+    // service filters on start times, both ends included).
     QCoro::Task<QList<MarketIndexRecord>> getMarketIndex(QDateTime from, QDateTime to);
+    // The market index of one settlement day ("yyyy-MM-dd"), every period and
+    // data provider: asked by settlement date (periods 1 to 50), only the rows
+    // of that date kept, a repeated row (date, period, provider) counted once.
+    QCoro::Task<QList<MarketIndexRecord>> getMarketIndexOfDay(QString settlementDate);
     // The newest system frequency (Hz) measured in the 10 minutes up to `now`
-    // (the current time when invalid): the element with the latest
-    // "measurementTime" (the last one when none has a time), its "frequency"
-    // ("systemFrequency" where that is the name). Never fails: any problem
-    // gives no value.
+    // (the current time when invalid): of the elements that have a value
+    // ("frequency", or "systemFrequency" where that is the name), the one with
+    // the latest "measurementTime" (the last one when none has a time); a
+    // reading sent as null is passed over. Never fails: any problem gives no
+    // value.
     QCoro::Task<std::optional<double>> getLatestFrequency(QDateTime now = {});
-    // National demand forecast rows of a settlement date, in reply order. The
-    // service answers with its latest forecasts, which span several days and
-    // publish times: only the rows of `settlementDate` are kept.
+    // National demand forecast rows of a settlement date (a Europe/London
+    // day), in reply order: the latest forecast of each period
+    // ("/forecast/demand/day-ahead/latest" by start time over the day; its
+    // "nationalDemand" is the demand, a row without one is left out), only
+    // the rows of `settlementDate`, a repeated row (start and publish time)
+    // counted once. A past day gets the forecasts its periods had last.
     QCoro::Task<QList<NdfRecord>> getNdf(QString settlementDate);
+    // The same for the periods starting from `from` to `to` (both included),
+    // whatever their settlement dates: one request for a window of days.
+    QCoro::Task<QList<NdfRecord>> getNdfBetween(QDateTime from, QDateTime to);
     // Wind generation forecast of a settlement date (a UTC day): the rows whose
     // start lies in that day, one per start time, from the latest forecast that
     // covers it (the latest publish time; the earlier row on a tie), in order
-    // of start time. The service answers with several forecasts over several
-    // days.
+    // of start time ("/forecast/generation/wind/latest" by start time over
+    // the day).
     QCoro::Task<QList<WindForecastRecord>> getWindForecast(QString settlementDate);
 
     // For tests: replace the 20-second and 8-second (frequency) limits.

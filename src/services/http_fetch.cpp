@@ -1,5 +1,7 @@
 #include "services/http_fetch.h"
 
+#include "services/request_scope.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -46,8 +48,21 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager *manager, QNetworkRequest 
                                 std::chrono::milliseconds timeout, qint64 maxBodyBytes)
 {
     HttpResult result;
-    QPointer<QNetworkReply> reply = managerForNextRequest(manager)->get(request);
+    // A request of a load that has been replaced is not sent at all.
+    const std::shared_ptr<RequestScope> scope = RequestScope::current();
+    if (scope && scope->abandoned()) {
+        result.error = QString::fromLatin1(kAbandonedText);
+        co_return result;
+    }
+    QNetworkAccessManager *const sender = managerForNextRequest(manager);
+    // Qt sends a request at once while its manager has a connection free;
+    // otherwise it waits in Qt's queue, and only then can a replaced load
+    // take it back unsent.
+    const bool waits = runningReplies(sender) >= kConnectionsPerManager;
+    QPointer<QNetworkReply> reply = sender->get(request);
     QNetworkReply *const watched = reply.data();
+    if (scope && waits)
+        scope->add(watched);
     // Qt holds at most this much unread data and then stops reading the
     // connection, so the body is taken here as it comes and counted.
     watched->setReadBufferSize(kReadBufferBytes);
@@ -95,8 +110,12 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager *manager, QNetworkRequest 
     });
     timer.start(timeout);
 
-    if (!reply->isFinished() && !tooLarge)
-        co_await qCoro(watched).waitForFinished();
+    if (!reply->isFinished() && !tooLarge) {
+        // A named awaiter: GCC 12 destroys the members of a temporary one
+        // in a co_await expression twice.
+        FinishedInScope finished{watched, scope};
+        co_await finished;
+    }
     timer.stop();
     if (reply) {
         for (const QMetaObject::Connection &watch : watches)
@@ -126,7 +145,9 @@ QCoro::Task<HttpResult> httpGet(QNetworkAccessManager *manager, QNetworkRequest 
         } else {
             result.body = std::move(body);
             result.contentType = reply->rawHeader("Content-Type");
-            if (reply->error() != QNetworkReply::NoError)
+            if (reply->error() == QNetworkReply::OperationCanceledError && scope && scope->abandoned())
+                result.error = QString::fromLatin1(kAbandonedText);
+            else if (reply->error() != QNetworkReply::NoError)
                 result.error = reply->errorString();
         }
     }

@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QUrl>
 
 #include <array>
@@ -31,7 +32,48 @@ const std::array<OriginSetting, 4> &originSettings()
     return settings;
 }
 
+// The longest part of a refused value echoed back.
+constexpr qsizetype kShownLength = 60;
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString usage(const QStringList &arguments)
+{
+    return QStringLiteral("Usage: %1 [options]\nTry '--help'.\n")
+        .arg(QFileInfo(arguments.value(0, QStringLiteral("wattmere"))).fileName());
+}
+
 } // namespace
+
+QString shownValue(const QString &value)
+{
+    QString shown;
+    qsizetype used = 0;
+    for (const QChar c : value) {
+        if (used >= kShownLength)
+            break;
+        const char16_t u = c.unicode();
+        // Control characters (C0, DEL, C1) and the line and paragraph
+        // separators as escapes, so that nothing reaches a terminal raw.
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            shown += u <= 0xFF ? QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'))
+                               : QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else if (c == QLatin1Char('\\'))
+            shown += QStringLiteral("\\\\");
+        else
+            shown += c;
+        ++used;
+    }
+    if (used < value.size())
+        shown += QStringLiteral("\u2026 (%1 characters)").arg(value.size());
+    return shown;
+}
 
 ServiceOrigins ServiceOrigins::builtIn()
 {
@@ -47,8 +89,18 @@ bool ServiceOrigins::isValidOrigin(const QString &text)
     const QString scheme = url.scheme().toLower();
     if (scheme != u"http" && scheme != u"https")
         return false;
+    // No user information, not even an empty one ("https://@host"), and no port 0.
+    const QString authority = text.section(QStringLiteral("://"), 1).section(QLatin1Char('/'), 0, 0);
+    if (authority.contains(QLatin1Char('@')) || url.port() == 0)
+        return false;
     return url.userInfo().isEmpty() && (url.path().isEmpty() || url.path() == u"/") && !url.hasQuery()
         && !url.hasFragment();
+}
+
+bool ServiceOrigins::isPlainHttpOffMachine(const QString &origin)
+{
+    const QUrl url(origin.trimmed(), QUrl::StrictMode);
+    return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !isLoopbackHost(url.host());
 }
 
 StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEnvironment &environment,
@@ -65,8 +117,12 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
+    const QCommandLineOption newWindow(QStringLiteral("new-window"),
+                                       QStringLiteral("Open a window of its own even when Wattmere already runs "
+                                                      "(by default that one's window is shown instead)."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(newWindow);
     QList<QCommandLineOption> originOptions;
     for (const OriginSetting &setting : originSettings()) {
         originOptions.append(
@@ -80,13 +136,17 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
     }
     if (!parser.parse(arguments)) {
         result.exitCode = 2;
-        result.error = parser.errorText() + QStringLiteral("\nTry '--help'.\n");
+        const QStringList unknown = parser.unknownOptionNames();
+        result.error = (unknown.isEmpty() ? parser.errorText()
+                                          : QStringLiteral("Unknown option '%1'.").arg(shownValue(unknown.first())))
+            + QLatin1Char('\n') + usage(arguments);
         return result;
     }
     if (!parser.positionalArguments().isEmpty()) {
         result.exitCode = 2;
         result.error =
-            QStringLiteral("Unexpected argument '%1'.\nTry '--help'.\n").arg(parser.positionalArguments().constFirst());
+            QStringLiteral("Unexpected argument '%1'.\n").arg(shownValue(parser.positionalArguments().constFirst()))
+            + usage(arguments);
         return result;
     }
     if (parser.isSet(help)) {
@@ -108,6 +168,7 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
         return result;
     }
 
+    result.newWindow = parser.isSet(newWindow);
     for (size_t i = 0; i < originSettings().size(); ++i) {
         const OriginSetting &setting = originSettings()[i];
         QString value;
@@ -128,11 +189,22 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
             result.error = QStringLiteral("%1: \"%2\" is not an origin: expected http:// or https:// "
                                           "followed by a host and an optional port, e.g. "
                                           "https://data.elexon.co.uk\n")
-                               .arg(from, value);
+                               .arg(from, shownValue(value));
             return result;
         }
         result.origins.*setting.field = value;
     }
+
+    QStringList plain;
+    for (const OriginSetting &setting : originSettings()) {
+        const QString &origin = result.origins.*setting.field;
+        if (ServiceOrigins::isPlainHttpOffMachine(origin))
+            plain.append(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(setting.service), shownValue(origin)));
+    }
+    if (!plain.isEmpty())
+        result.warning = QStringLiteral("Plain HTTP to another machine: %1. What is sent and received there can be "
+                                        "read and changed on the way; use https:// for it.")
+                             .arg(plain.join(QStringLiteral(", ")));
     return result;
 }
 

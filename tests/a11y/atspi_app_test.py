@@ -339,14 +339,14 @@ class Checks:
 
     def error_text_and_retry(self):
         self.show("Wind")
-        route = "/bmrs/api/v1/datasets/WINDFOR"
+        route = "/bmrs/api/v1/forecast/generation/wind/latest"
         self.tree.wait_one("the wind chart", name="Wind generation forecast against actual wind output",
                            role="chart", showing=True)
         self.sim.admin("fault", route=route, status=500)
         try:
             self.tree.act(self.shown("Refresh"), "Press")
             message = self.tree.wait_one("the error message", role="label", showing=True,
-                                         pattern=r"HTTP 500 for .*WINDFOR.*")
+                                         pattern=r"HTTP 500 for /forecast/generation/wind/latest")
             retry = self.tree.wait_one("Retry", name="Retry", role="push button", showing=True)
             log(f"      error text read: {message.name!r}")
         finally:

@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -344,8 +345,8 @@ private Q_SLOTS:
         } screens[] = {
             {"dashboard", Dashboard, "/bmrs/api/v1/datasets/FUELINST"},
             {"generation", Generation, "/bmrs/api/v1/datasets/FUELHH"},
-            {"wind", Wind, "/bmrs/api/v1/datasets/WINDFOR"},
-            {"demand", Demand, "/bmrs/api/v1/datasets/NDF"},
+            {"wind", Wind, "/bmrs/api/v1/forecast/generation/wind/latest"},
+            {"demand", Demand, "/bmrs/api/v1/forecast/demand/day-ahead/latest"},
             {"prices", Prices, "/bmrs/api/v1/balancing/settlement/system-prices"},
             {"kestrane", Kestrane, "/bmu-status"},
         };
@@ -677,7 +678,7 @@ private Q_SLOTS:
     void exportDisabledWithoutData()
     {
         select(Wind);
-        const QString route = QStringLiteral("/bmrs/api/v1/datasets/WINDFOR");
+        const QString route = QStringLiteral("/bmrs/api/v1/forecast/generation/wind/latest");
         QVERIFY(m_sim->setFault(route, 500));
         QTest::keyClick(m_window, Qt::Key_F5);
         QVERIFY(waitIdle());
@@ -701,12 +702,9 @@ private Q_SLOTS:
     void forcedUpdateDialogIgnoresEscape()
     {
         select(Dashboard);
-        UpdateService *service = UpdateService::instance();
-        service->setStatus(UpdateStatus::windowsUpdate);
-        service->setForced(true);
-        QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("forcedUpdateDialog"));
-        QVERIFY(dialog);
-        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *dialog = nullptr;
+        openForcedDialog(dialog);
+        QVERIFY(dialog && !QTest::currentTestFailed());
 
         QTest::keyClick(m_window, Qt::Key_Escape);
         QVERIFY(dialog->property("opened").toBool());
@@ -716,14 +714,57 @@ private Q_SLOTS:
         QVERIFY(!screens().at(Dashboard)->property("loading").toBool());
         QVERIFY(dialog->property("opened").toBool());
 
-        QMetaObject::invokeMethod(dialog, "close");
-        service->setForced(false);
-        service->setStatus(UpdateStatus::upToDate);
-        QTRY_VERIFY(!dialog->property("visible").toBool());
+        closeForcedDialog(dialog);
+    }
+
+    // Ctrl+Q quits, even over the forced-update dialog; Ctrl+W closes the
+    // window as its close button does.
+    void quitAndCloseShortcuts()
+    {
+        select(Dashboard);
+        // The engine would end the test's application: watch the request instead.
+        QObject::disconnect(&m_engine, &QQmlEngine::quit, QCoreApplication::instance(), nullptr);
+        QSignalSpy quits(&m_engine, &QQmlEngine::quit);
+        QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quits.size(), 1);
+
+        QObject *dialog = nullptr;
+        openForcedDialog(dialog);
+        QVERIFY(dialog && !QTest::currentTestFailed());
+        QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quits.size(), 2);
+        closeForcedDialog(dialog);
+
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QTest::keyClick(m_window, Qt::Key_W, Qt::ControlModifier);
+        QTRY_VERIFY(!m_window->isVisible());
+        QCOMPARE(quits.size(), 2);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QGuiApplication::setQuitOnLastWindowClosed(true);
     }
 
 private:
     QQuickItem *root() const { return m_window->contentItem(); }
+    // A forced update offered: its dialog, open.
+    void openForcedDialog(QObject *&dialog)
+    {
+        UpdateService *service = UpdateService::instance();
+        service->setStatus(UpdateStatus::windowsUpdate);
+        service->setForced(true);
+        dialog = m_window->findChild<QObject *>(QStringLiteral("forcedUpdateDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+    }
+    // Nothing offered any more, and the dialog shut.
+    void closeForcedDialog(QObject *dialog)
+    {
+        QMetaObject::invokeMethod(dialog, "close");
+        UpdateService *service = UpdateService::instance();
+        service->setForced(false);
+        service->setStatus(UpdateStatus::upToDate);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
     // What the save dialog's acceptance does with `file` (the dialog's own
     // accept() cannot be driven from outside its implementation), then the
     // dialog shut.
@@ -773,7 +814,8 @@ private:
 
     // Routes each read by one screen only, and their request counts once the
     // window has finished its first loads.
-    inline static const QString kStartRoutes[] = {u"/bmrs/api/v1/datasets/FREQ"_qs, u"/bmrs/api/v1/datasets/WINDFOR"_qs,
+    inline static const QString kStartRoutes[] = {u"/bmrs/api/v1/datasets/FREQ"_qs,
+                                                  u"/bmrs/api/v1/forecast/generation/wind/latest"_qs,
                                                   u"/bmu-status"_qs};
     QHash<QString, qint64> m_startCounts;
     QQmlApplicationEngine m_engine;

@@ -18,9 +18,14 @@
 #include "screens/wind_forecast/wind_forecast_state.h"
 #include "simulator_process.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSet>
+#include <QUrlQuery>
 #include <QTimer>
 #include <QTest>
 
@@ -84,6 +89,54 @@ QString cardValue(const QVariantList &rows, const QString &label)
             if (card.toMap().value(QStringLiteral("label")).toString() == label)
                 return card.toMap().value(QStringLiteral("value")).toString();
         }
+    }
+    return {};
+}
+
+// The query parameters the BMRS Insights API's OpenAPI description documents
+// for each path the screens use (below /bmrs/api/v1; "{date}" stands for the
+// settlement date in the path).
+const std::map<QString, QSet<QString>> &documentedParameters()
+{
+    static const std::map<QString, QSet<QString>> documented{
+        {u"/datasets/FUELHH"_qs,
+         {u"publishDateTimeFrom"_qs, u"publishDateTimeTo"_qs, u"settlementDateFrom"_qs, u"settlementDateTo"_qs,
+          u"settlementPeriod"_qs, u"fuelType"_qs, u"format"_qs}},
+        {u"/datasets/FUELINST"_qs,
+         {u"publishDateTimeFrom"_qs, u"publishDateTimeTo"_qs, u"settlementDateFrom"_qs, u"settlementDateTo"_qs,
+          u"settlementPeriod"_qs, u"fuelType"_qs, u"format"_qs}},
+        {u"/datasets/FREQ"_qs, {u"measurementDateTimeFrom"_qs, u"measurementDateTimeTo"_qs, u"format"_qs}},
+        {u"/datasets/NDF"_qs, {u"publishDateTimeFrom"_qs, u"publishDateTimeTo"_qs, u"format"_qs}},
+        {u"/datasets/WINDFOR"_qs, {u"publishDateTimeFrom"_qs, u"publishDateTimeTo"_qs, u"format"_qs}},
+        {u"/forecast/demand/day-ahead/latest"_qs, {u"from"_qs, u"to"_qs, u"boundary"_qs, u"format"_qs}},
+        {u"/forecast/generation/wind/latest"_qs, {u"from"_qs, u"to"_qs, u"format"_qs}},
+        {u"/balancing/pricing/market-index"_qs,
+         {u"from"_qs, u"to"_qs, u"settlementPeriodFrom"_qs, u"settlementPeriodTo"_qs, u"dataProviders"_qs,
+          u"format"_qs}},
+        {u"/balancing/settlement/system-prices/{date}"_qs, {u"format"_qs}},
+    };
+    return documented;
+}
+
+// Why a BMRS request (path and query) is not one the OpenAPI documents; ""
+// when it is.
+QString undocumented(const QString &target)
+{
+    const QUrl url(target);
+    QString path = url.path();
+    if (!path.startsWith(u"/bmrs/api/v1/"_qs))
+        return {};
+    path = path.mid(QStringLiteral("/bmrs/api/v1").size());
+    static const QRegularExpression pricesOfDay(
+        QStringLiteral("^/balancing/settlement/system-prices/\\d{4}-\\d{2}-\\d{2}$"));
+    if (pricesOfDay.match(path).hasMatch())
+        path = u"/balancing/settlement/system-prices/{date}"_qs;
+    const auto documented = documentedParameters().find(path);
+    if (documented == documentedParameters().end())
+        return u"undocumented path: "_qs + target;
+    for (const auto &[key, value] : QUrlQuery(url).queryItems()) {
+        if (!documented->second.contains(key))
+            return QStringLiteral("parameter %1 is not documented for %2: %3").arg(key, path, target);
     }
     return {};
 }
@@ -185,16 +238,27 @@ private Q_SLOTS:
             QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
             const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
 
-            // The newest forecast of each of today's periods, read here.
-            const QList<NdfRecord> rows = recordsFromJsonText<NdfRecord>(
-                fetch(sim(profile).origin() + u"/bmrs/api/v1/datasets/NDF?settlementDate="_qs + today));
-            const auto newest = newestBy(rows, [&today](const NdfRecord &r) {
-                return r.settlementDate == today ? std::optional(r.settlementPeriod) : std::nullopt;
-            });
+            // The latest forecast of each of today's periods, read here from
+            // the day-ahead endpoint over hours around the day: each period
+            // once, none for a period whose national demand is null.
+            const QString from = QDateTime::currentDateTimeUtc().date().addDays(-1).toString(Qt::ISODate);
+            const QString to = QDateTime::currentDateTimeUtc().date().addDays(1).toString(Qt::ISODate);
+            const QJsonArray rows = QJsonDocument::fromJson(
+                                        fetch(sim(profile).origin()
+                                              + u"/bmrs/api/v1/forecast/demand/day-ahead/latest?from="_qs + from
+                                              + u"T22:00:00Z&to="_qs + to + u"T02:00:00Z"_qs))
+                                        .object()
+                                        .value(u"data"_qs)
+                                        .toArray();
+            std::map<int, double> newest;
+            for (const QJsonValue &row : rows) {
+                if (row[u"settlementDate"_qs].toString() == today && !row[u"nationalDemand"_qs].isNull())
+                    newest[row[u"settlementPeriod"_qs].toInt()] = row[u"nationalDemand"_qs].toDouble();
+            }
             const ForecastChartData &shown = state.chart()->data();
             QStringList expected, actual;
-            for (const NdfRecord &r : newest)
-                expected << QStringLiteral("SP %1=%2").arg(r.settlementPeriod).arg(r.demand);
+            for (const auto &[period, demand] : newest)
+                expected << QStringLiteral("SP %1=%2").arg(period).arg(demand);
             for (const QPointF &p : shown.forecast)
                 actual << QStringLiteral("%1=%2").arg(shown.labels.value(int(p.x()))).arg(p.y());
             if (attempt == 0 && actual != expected) // a new forecast was published in between
@@ -215,10 +279,11 @@ private Q_SLOTS:
             QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
             const QDate today = QDateTime::currentDateTimeUtc().date();
 
-            // The latest issue's value at each start time of today, read here.
+            // The latest forecast at each start time of today, read here.
             const QList<WindForecastRecord> rows = recordsFromJsonText<WindForecastRecord>(
-                fetch(sim(profile).origin() + u"/bmrs/api/v1/datasets/WINDFOR?settlementDate="_qs
-                      + today.toString(Qt::ISODate)));
+                fetch(sim(profile).origin() + u"/bmrs/api/v1/forecast/generation/wind/latest?from="_qs
+                      + today.addDays(-1).toString(Qt::ISODate) + u"T12:00:00Z&to="_qs
+                      + today.addDays(1).toString(Qt::ISODate) + u"T12:00:00Z"_qs));
             const auto latest = newestBy(rows, [&today](const WindForecastRecord &r) {
                 return r.startTime.date() == today ? std::optional(r.startTime) : std::nullopt;
             });
@@ -262,6 +327,127 @@ private Q_SLOTS:
         if (profile == u"live")
             QVERIFY2(names.contains(QStringLiteral("E_\u00C6r\u00F8sk\u00F8bing")),
                      qPrintable(names.filter(u"E_"_qs).join(u' ')));
+    }
+
+    // Every screen shown and used (each segment, window and view, another
+    // day): every request it sent to BMRS is on a documented path with only
+    // documented parameters.
+    void everyRequestIsDocumented_data() { profiles(); }
+    void everyRequestIsDocumented()
+    {
+        QFETCH(QString, profile);
+        QVERIFY(sim(profile).reset());
+        {
+            const Services services = Services::allAt(sim(profile).origin());
+            DashboardState dashboard(services);
+            PricesState prices(services);
+            GenerationState generation(services);
+            DemandState demand(services);
+            WindForecastState wind(services);
+            KestraneState hald(services);
+            const auto allSettled = [&] {
+                return settled(dashboard.status()) && settled(prices.status())
+                    && settled(generation.selectedDayStatus()) && settled(generation.statsStatus())
+                    && settled(generation.multiDayStatus()) && settled(demand.status()) && settled(wind.status())
+                    && settled(hald.sipStatus()) && settled(hald.bmuStatus()) && settled(hald.bsuosStatus());
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(allSettled(), kGuardMs);
+            prices.previousDay();
+            generation.pickDate(QStringLiteral("2025-06-10"));
+            demand.selectLookahead(1);
+            hald.selectWeeks(4);
+            hald.previousDay();
+            QTRY_VERIFY_WITH_TIMEOUT(allSettled(), kGuardMs);
+            dashboard.refresh();
+            wind.refresh();
+            QTRY_VERIFY_WITH_TIMEOUT(allSettled(), kGuardMs);
+            QVERIFY2(demand.status()->ready(), qPrintable(demand.status()->errorMessage()));
+        }
+        const std::optional<QStringList> log = sim(profile).requestLog(QStringLiteral("/bmrs"));
+        QVERIFY(log);
+        QVERIFY2(log->size() > 10, qPrintable(log->join(u'\n')));
+        QStringList problems;
+        QSet<QString> paths;
+        for (const QString &target : *log) {
+            const QString problem = undocumented(target);
+            if (!problem.isEmpty())
+                problems << problem;
+            paths.insert(QUrl(target).path().section(u'/', 0, 6));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        // The tour reached every dataset the screens read.
+        for (const char *dataset :
+             {"/datasets/FUELHH", "/datasets/FUELINST", "/datasets/FREQ", "/forecast/demand/day-ahead",
+              "/forecast/generation/wind", "/balancing/pricing/market-index", "/balancing/settlement/system-prices"}) {
+            bool reached = false;
+            for (const QString &target : *log)
+                reached = reached || target.startsWith(u"/bmrs/api/v1"_qs + QLatin1String(dataset));
+            QVERIFY2(reached, dataset);
+        }
+    }
+
+    // A past day's Prices screen as the live service answers: every period
+    // of the settlement day (46 or 50 on the clock-change days), each Avg MID
+    // the day's own market index of that period (read here by start time, so
+    // also holding the next day's first periods in summer), and a null price
+    // or NIV shown as "—".
+    void pricesShowTheSettlementDaysOwnValues_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<int>("periods");
+        QTest::newRow("a summer day") << QStringLiteral("2025-06-10") << 48;
+        QTest::newRow("clocks forward") << QStringLiteral("2025-03-30") << 46;
+        QTest::newRow("clocks back") << QStringLiteral("2025-10-26") << 50;
+        QTest::newRow("a winter day") << QStringLiteral("2025-01-15") << 48;
+    }
+    void pricesShowTheSettlementDaysOwnValues()
+    {
+        QFETCH(QString, day);
+        QFETCH(int, periods);
+        PricesState state(Services::allAt(sim(u"live"_qs).origin()));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state.status()), kGuardMs);
+        state.pickDate(day);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state.status()) && state.dayKey() == day, kGuardMs);
+        QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+
+        // The APX price of each period of the day, from a window of start
+        // times two hours wider than the day at each end.
+        const QDate date = QDate::fromString(day, Qt::ISODate);
+        const QJsonArray rows = QJsonDocument::fromJson(
+                                    fetch(sim(u"live"_qs).origin()
+                                          + u"/bmrs/api/v1/balancing/pricing/market-index?from="_qs
+                                          + date.addDays(-1).toString(Qt::ISODate) + u"T22:00:00Z&to="_qs
+                                          + date.addDays(1).toString(Qt::ISODate) + u"T02:00:00Z"_qs))
+                                    .object()
+                                    .value(u"data"_qs)
+                                    .toArray();
+        std::map<int, double> apx;
+        for (const QJsonValue &row : rows) {
+            if (row[u"settlementDate"_qs].toString() == day && row[u"dataProvider"_qs].toString() == u"APXMIDP")
+                apx[row[u"settlementPeriod"_qs].toInt()] = row[u"price"_qs].toDouble();
+        }
+        QCOMPARE(int(apx.size()), periods);
+
+        const QVariantList table = state.tableRowList();
+        QCOMPARE(table.size(), periods);
+        QStringList expected, shown;
+        for (const QVariant &row : table) {
+            const QVariantMap cells = row.toMap();
+            const int period = cells.value(u"period"_qs).toInt();
+            expected << QStringLiteral("SP%1 £%2").arg(period).arg(apx[period], 0, 'f', 2);
+            shown << QStringLiteral("SP%1 %2").arg(period).arg(cells.value(u"avgMid"_qs).toString());
+            // The live service's nulls: SSP of periods 7 and 31, NIV of 19 and 43.
+            if (period % 24 == 7)
+                QCOMPARE(cells.value(u"ssp"_qs).toString(), u"—"_qs);
+            else
+                QVERIFY2(cells.value(u"ssp"_qs).toString().startsWith(u'£'),
+                         qPrintable(cells.value(u"ssp"_qs).toString()));
+            if (period % 24 == 19)
+                QCOMPARE(cells.value(u"niv"_qs).toString(), u"—"_qs);
+            else
+                QVERIFY(cells.value(u"niv"_qs).toString() != u"—");
+        }
+        QCOMPARE(shown, expected);
     }
 
     void cleanupTestCase() { m_sims.clear(); }

@@ -26,6 +26,10 @@ inline QString operator+(const QString &a, const char16_t *b)
 namespace {
 
 const QString kBase = QStringLiteral("/bmrs/api/v1");
+// The latest forecast of each period (demand) and start time (wind), asked by
+// a window of start times.
+const QString kDemandLatest = QStringLiteral("/bmrs/api/v1/forecast/demand/day-ahead/latest");
+const QString kWindLatest = QStringLiteral("/bmrs/api/v1/forecast/generation/wind/latest");
 
 QByteArray hhRow(const QString &date, int period, const char *fuel = "CCGT", int generation = 100)
 {
@@ -96,6 +100,12 @@ private slots:
     void frequencyNeverFails();
     void frequencyHasItsOwnShorterLimit();
     void marketIndexWritesInstantsAsUtc();
+    void marketIndexOfDayIsTheSettlementDays();
+    void repeatedRowsCountOnce_data();
+    void repeatedRowsCountOnce();
+    void demandForecastOfTheDayAheadEndpoint();
+    void settlementDatesThatDoNotParseAreNeverSent_data();
+    void settlementDatesThatDoNotParseAreNeverSent();
     void operationsRunTogether();
     void realFuelInstReply();
     void fuelInstKeepsTheNewestReading();
@@ -117,19 +127,27 @@ void TestBmrsService::requestFrame_data()
     QTest::newRow("system prices, date in the path")
         << "prices" << kBase + "/balancing/settlement/system-prices/2025-03-30"
         << "-";
-    QTest::newRow("NDF") << "ndf" << kBase + "/datasets/NDF"
-                         << "settlementDate=2025-03-30";
-    QTest::newRow("WINDFOR") << "wind" << kBase + "/datasets/WINDFOR"
-                             << "settlementDate=2025-03-30";
+    // Forecasts by start time over the day (documented parameters only; the
+    // datasets' endpoints take no settlement date). A London day of 23 hours
+    // (clocks forward) lies within its UTC day.
+    QTest::newRow("NDF, the day's periods")
+        << "ndf" << kDemandLatest << "from=2025-03-30T00:00:00Z&to=2025-03-31T00:00:00Z";
+    QTest::newRow("NDF, a summer day begins 23:00 UTC the day before")
+        << "ndf-summer" << kDemandLatest << "from=2025-06-09T23:00:00Z&to=2025-06-11T00:00:00Z";
+    QTest::newRow("NDF, a window of start times")
+        << "ndf-window" << kDemandLatest << "from=2025-03-29T10:00:00Z&to=2025-04-01T10:00:00Z";
+    QTest::newRow("WINDFOR") << "wind" << kWindLatest << "from=2025-03-30T00:00:00Z&to=2025-03-31T00:00:00Z";
     QTest::newRow("FREQ, the last 10 minutes")
         << "freq" << kBase + "/datasets/FREQ"
         << "measurementDateTimeFrom=2025-03-30T10:05:00Z&measurementDateTimeTo=2025-03-30T10:15:00Z";
     QTest::newRow("market index") << "index" << kBase + "/balancing/pricing/market-index"
                                   << "from=2025-03-30T00:00:00Z&to=2025-03-31T00:00:00Z";
+    // Period bounds make from/to settlement dates: the whole settlement day.
+    QTest::newRow("market index of a settlement day")
+        << "index-day" << kBase + "/balancing/pricing/market-index"
+        << "from=2025-03-30T00:00:00Z&to=2025-03-30T00:00:00Z&settlementPeriodFrom=1&settlementPeriodTo=50";
     QTest::newRow("FUELHH") << "fuelhh" << kBase + "/datasets/FUELHH"
                             << "publishDateTimeFrom=2025-02-02T22:00:00Z&publishDateTimeTo=2025-02-04T00:30:00Z";
-    QTest::newRow("odd text is encoded, not spliced") << "ndf-odd" << kBase + "/datasets/NDF"
-                                                      << "settlementDate=a&b=c d+e";
 }
 
 void TestBmrsService::requestFrame()
@@ -150,8 +168,13 @@ void TestBmrsService::requestFrame()
         finished = awaitTask(service.getSystemPrices(u"2025-03-30"_qs)).succeeded();
     else if (operation == u"ndf")
         finished = awaitTask(service.getNdf(u"2025-03-30"_qs)).succeeded();
-    else if (operation == u"ndf-odd")
-        finished = awaitTask(service.getNdf(u"a&b=c d+e"_qs)).succeeded();
+    else if (operation == u"ndf-summer")
+        finished = awaitTask(service.getNdf(u"2025-06-10"_qs)).succeeded();
+    else if (operation == u"ndf-window")
+        finished = awaitTask(service.getNdfBetween(now.addDays(-1).addSecs(-15 * 60), now.addDays(2).addSecs(-15 * 60)))
+                       .succeeded();
+    else if (operation == u"index-day")
+        finished = awaitTask(service.getMarketIndexOfDay(u"2025-03-30"_qs)).succeeded();
     else if (operation == u"wind")
         finished = awaitTask(service.getWindForecast(u"2025-03-30"_qs)).succeeded();
     else if (operation == u"freq")
@@ -175,8 +198,6 @@ void TestBmrsService::requestFrame()
             items << k + u'=' + v;
         QCOMPARE(items.join(u'&'), query);
     }
-    if (operation == u"ndf-odd")
-        QCOMPARE(request.rawQuery, QByteArray("settlementDate=a%26b%3Dc%20d%2Be"));
 }
 
 void TestBmrsService::replyShapes_data()
@@ -211,7 +232,7 @@ void TestBmrsService::replyShapes()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     TestHttpServer server;
-    server.on(kBase + u"/datasets/WINDFOR", ScriptedReply::json(body));
+    server.on(kWindLatest, ScriptedReply::json(body));
     BmrsService service(server.origin());
     const auto outcome = awaitTask(service.getWindForecast(u"2025-03-30"_qs));
     QVERIFY(outcome.finished);
@@ -231,13 +252,14 @@ void TestBmrsService::statusOtherThan200Fails()
 {
     QFETCH(int, status);
     TestHttpServer server;
-    server.on(kBase + u"/datasets/NDF", ScriptedReply::json(dataOf({}), status));
+    server.on(kDemandLatest, ScriptedReply::json(dataOf({}), status));
     BmrsService service(server.origin());
     const auto outcome = awaitTask(service.getNdf(u"2025-03-30"_qs));
     const auto error = outcome.errorAs<BmrsException>();
     QVERIFY(error);
-    QCOMPARE(error->message(), QStringLiteral("HTTP %1 for /datasets/NDF").arg(status));
-    QCOMPARE(error->toString(), QStringLiteral("BmrsException: HTTP %1 for /datasets/NDF").arg(status));
+    QCOMPARE(error->message(), QStringLiteral("HTTP %1 for /forecast/demand/day-ahead/latest").arg(status));
+    QCOMPARE(error->toString(),
+             QStringLiteral("BmrsException: HTTP %1 for /forecast/demand/day-ahead/latest").arg(status));
     QCOMPARE(error->httpStatus(), status);
     QCOMPARE(server.requestCount(), 1);
 }
@@ -490,7 +512,7 @@ void TestBmrsService::systemPricesFallBackOn403_data()
         R"({"settlementDate":"2025-02-28","settlementPeriod":3,"startTime":"2025-02-28T01:00:00Z","systemSellPrice":50,"systemBuyPrice":51.5})";
     const QString prefix = kBase + u"/balancing/settlement/system-prices/";
     QTest::newRow("403 then empty") << "2025-03-01" << 403 << 200 << prefix + u"2025-02-28" << "";
-    QTest::newRow("403 then data") << "2025-03-01" << 403 << 200 << prefix + u"2025-02-28" << "3 50 51.5 0 none";
+    QTest::newRow("403 then data") << "2025-03-01" << 403 << 200 << prefix + u"2025-02-28" << "3 50 51.5 none none";
     QTest::newRow("403 twice") << "2025-03-01" << 403 << 403 << prefix + u"2025-02-28" << "";
     QTest::newRow("403 then 500") << "2025-03-01" << 403 << 500 << prefix + u"2025-02-28"
                                   << "BmrsException: HTTP 500 for /balancing/settlement/system-prices/2025-02-28";
@@ -558,10 +580,22 @@ void TestBmrsService::frequencyNeverFails_data()
         << QByteArray(
                R"([{"measurementTime":"2025-03-30T11:00:30+01:00","frequency":50.03},{"measurementTime":"2025-03-30T10:00:15Z","frequency":49.9}])")
         << "50.03";
-    QTest::newRow("the newest has no value")
+    // A reading sent as null is passed over: the newest that has a value.
+    QTest::newRow("the newest has no value: the one before it")
         << 200
         << QByteArray(
                R"([{"measurementTime":"2025-03-30T10:00:15Z","frequency":null},{"measurementTime":"2025-03-30T10:00:00Z","frequency":50.1}])")
+        << "50.1";
+    QTest::newRow("oldest first, the newest null")
+        << 200
+        << QByteArray(
+               R"([{"measurementTime":"2025-03-30T10:00:00Z","frequency":49.96},{"measurementTime":"2025-03-30T10:00:15Z","frequency":50.04},)"
+               R"({"measurementTime":"2025-03-30T10:00:30Z","frequency":null}])")
+        << "50.04";
+    QTest::newRow("every reading null")
+        << 200
+        << QByteArray(
+               R"([{"measurementTime":"2025-03-30T10:00:15Z","frequency":null},{"measurementTime":"2025-03-30T10:00:00Z","frequency":null}])")
         << "none";
     QTest::newRow("only the last element is read")
         << 200 << QByteArray(R"([5,"x",{"systemFrequency":50.2}])") << "50.2";
@@ -569,11 +603,16 @@ void TestBmrsService::frequencyNeverFails_data()
     QTest::newRow("empty data") << 200 << QByteArray(R"({"data":[]})") << "none";
     QTest::newRow("no data") << 200 << QByteArray(R"({})") << "none";
     QTest::newRow("data null") << 200 << QByteArray(R"({"data":null})") << "none";
-    QTest::newRow("last lacks the value")
-        << 200 << QByteArray(R"({"data":[{"systemFrequency":50},{"x":1}]})") << "none";
+    QTest::newRow("last lacks the value: the one before it")
+        << 200 << QByteArray(R"({"data":[{"systemFrequency":50},{"x":1}]})") << "50";
     QTest::newRow("value null") << 200 << QByteArray(R"({"data":[{"systemFrequency":null}]})") << "none";
     QTest::newRow("value as text") << 200 << QByteArray(R"({"data":[{"systemFrequency":"50"}]})") << "none";
     QTest::newRow("last not an object") << 200 << QByteArray(R"({"data":[{"systemFrequency":50},7]})") << "none";
+    QTest::newRow("newest of the wrong type")
+        << 200
+        << QByteArray(
+               R"([{"measurementTime":"2025-03-30T10:00:15Z","frequency":"50.1"},{"measurementTime":"2025-03-30T10:00:00Z","frequency":50.1}])")
+        << "none";
     QTest::newRow("data an object") << 200 << QByteArray(R"({"data":{"systemFrequency":50}})") << "none";
     QTest::newRow("not JSON") << 200 << QByteArray("oops") << "none";
 }
@@ -596,7 +635,7 @@ void TestBmrsService::frequencyHasItsOwnShorterLimit()
     TestHttpServer server;
     server.on(kBase + u"/datasets/FREQ", ScriptedReply::json(R"([{"systemFrequency":50}])").delayed(400ms));
     server.on(kBase + u"/datasets/FUELINST", ScriptedReply::json("[]").delayed(400ms));
-    server.on(kBase + u"/datasets/NDF", ScriptedReply::never());
+    server.on(kDemandLatest, ScriptedReply::never());
     BmrsService service(server.origin());
     service.setTimeouts(2000ms, 150ms);
     const auto frequency = awaitTask(service.getLatestFrequency());
@@ -693,12 +732,13 @@ void TestBmrsService::fuelInstKeepsTheNewestReading()
 
 void TestBmrsService::ndfKeepsOnlyItsSettlementDate()
 {
-    // The service answers with its latest forecasts whatever the date asked
-    // for: several days and several publish times (a real reply).
+    // A reply spans more than the day (a real reply's rows: several days and
+    // publish times), here as the day-ahead endpoint names the national
+    // demand.
     QFile file(QStringLiteral(WATTMERE_FIXTURES "/bmrs_ndf_gridskew_excerpt.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     TestHttpServer server;
-    server.on(kBase + u"/datasets/NDF", ScriptedReply::json(file.readAll()));
+    server.on(kDemandLatest, ScriptedReply::json(file.readAll().replace("\"demand\"", "\"nationalDemand\"")));
     BmrsService service(server.origin());
     const auto today = awaitTask(service.getNdf(u"2026-08-19"_qs));
     QVERIFY(today.succeeded());
@@ -721,7 +761,7 @@ void TestBmrsService::windForecastKeepsTheLatestForecastOfTheDay()
             .toUtf8();
     };
     TestHttpServer server;
-    server.on(kBase + u"/datasets/WINDFOR",
+    server.on(kWindLatest,
               ScriptedReply::json(dataOf({row("2025-03-30T09:30:00Z", "2025-03-30T10:00:00Z", "5100"),
                                           row("2025-03-30T09:30:00Z", "2025-03-30T11:00:00Z", "5200"),
                                           row("2025-03-30T09:30:00Z", "2025-03-31T00:00:00Z", "6000"),
@@ -739,6 +779,215 @@ void TestBmrsService::windForecastKeepsTheLatestForecastOfTheDay()
     QCOMPARE(kept.join(u' '), u"09:00=4800 10:00=5100 11:00=5200"_qs);
 }
 
+void TestBmrsService::marketIndexOfDayIsTheSettlementDays()
+{
+    // What a window of start times from 00:00 UTC brings in summer: the next
+    // day's first periods, which share their numbers with the day's own.
+    const auto row = [](const char *date, int period, const char *provider, const char *price) {
+        return QStringLiteral(R"({"settlementDate":"%1","settlementPeriod":%2,"dataProvider":"%3","price":%4,)"
+                              R"("volume":400,"startTime":"2025-06-10T23:00:00Z"})")
+            .arg(QLatin1String(date))
+            .arg(period)
+            .arg(QLatin1String(provider), QLatin1String(price))
+            .toUtf8();
+    };
+    TestHttpServer server;
+    server.on(kBase + u"/balancing/pricing/market-index",
+              ScriptedReply::json(dataOf(
+                  {row("2025-06-11", 1, "APXMIDP", "41.93"), row("2025-06-10", 2, "APXMIDP", "79.50"),
+                   row("2025-06-10", 1, "APXMIDP", "80.63"), row("2025-06-10", 1, "APXMIDP", "80.63"), // sent twice
+                   row("2025-06-10", 1, "N2EXMIDP", "null"),                                           // no trade
+                   row("2025-06-10", 1, "N2EXMIDP", "0")})));
+    BmrsService service(server.origin());
+    const auto outcome = awaitTask(service.getMarketIndexOfDay(u"2025-06-10"_qs));
+    QVERIFY(outcome.succeeded());
+    QStringList kept;
+    for (const MarketIndexRecord &r : *outcome.value)
+        kept << QStringLiteral("%1/%2 %3 %4")
+                    .arg(r.settlementDate)
+                    .arg(r.settlementPeriod)
+                    .arg(r.dataProvider)
+                    .arg(r.price);
+    QCOMPARE(kept,
+             (QStringList{u"2025-06-10/2 APXMIDP 79.5"_qs, u"2025-06-10/1 APXMIDP 80.63"_qs,
+                          u"2025-06-10/1 N2EXMIDP 0"_qs}));
+}
+
+// A row sent twice is counted once; of rows with the same key, the one
+// published last (the earlier row on a tie).
+void TestBmrsService::repeatedRowsCountOnce_data()
+{
+    QTest::addColumn<QString>("dataset");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+
+    const auto hh = [](int period, const char *fuel, int mw, const char *publish) {
+        return QStringLiteral(R"({"settlementDate":"2025-03-30","settlementPeriod":%1,"fuelType":"%2","generation":%3,)"
+                              R"("publishTime":"%4","startTime":"2025-03-30T10:00:00Z"})")
+            .arg(period)
+            .arg(QLatin1String(fuel))
+            .arg(mw)
+            .arg(QLatin1String(publish))
+            .toUtf8();
+    };
+    QTest::newRow("FUELHH, an exact repeat")
+        << "fuelhh"
+        << dataOf({hh(21, "CCGT", 9000, "2025-03-30T10:30:00Z"), hh(21, "WIND", 7000, "2025-03-30T10:30:00Z"),
+                   hh(21, "CCGT", 9000, "2025-03-30T10:30:00Z")})
+        << "21 CCGT 9000 @10:30 | 21 WIND 7000 @10:30";
+    QTest::newRow("FUELHH, a later publish time wins in the first row's place")
+        << "fuelhh"
+        << dataOf({hh(21, "CCGT", 9000, "2025-03-30T10:30:00Z"), hh(21, "WIND", 7000, "2025-03-30T10:30:00Z"),
+                   hh(21, "CCGT", 9050, "2025-03-30T10:45:00Z"), hh(21, "CCGT", 8000, "2025-03-30T10:35:00Z")})
+        << "21 CCGT 9050 @10:45 | 21 WIND 7000 @10:30";
+    QTest::newRow("FUELHH, other periods and fuels are other rows")
+        << "fuelhh"
+        << dataOf({hh(21, "CCGT", 9000, "2025-03-30T10:30:00Z"), hh(22, "CCGT", 9000, "2025-03-30T11:00:00Z")})
+        << "21 CCGT 9000 @10:30 | 22 CCGT 9000 @11:00";
+
+    const auto inst = [](const char *fuel, int mw) {
+        return QStringLiteral(R"({"publishTime":"2025-03-30T10:10:00Z","startTime":"2025-03-30T10:05:00Z",)"
+                              R"("settlementDate":"2025-03-30","settlementPeriod":21,"fuelType":"%1","generation":%2})")
+            .arg(QLatin1String(fuel))
+            .arg(mw)
+            .toUtf8();
+    };
+    QTest::newRow("FUELINST, a fuel type repeated in the reading")
+        << "fuelinst" << dataOf({inst("CCGT", 9100), inst("WIND", 7100), inst("CCGT", 9100)})
+        << "21 CCGT 9100 | 21 WIND 7100";
+
+    const auto demand = [](const char *start, const char *publish, const char *mw) {
+        return QStringLiteral(R"({"publishTime":%1,"transmissionSystemDemand":30000,"nationalDemand":%2,)"
+                              R"("startTime":"%3","settlementDate":"2025-03-30","settlementPeriod":5,"boundary":"N"})")
+            .arg(QLatin1String(publish), QLatin1String(mw), QLatin1String(start))
+            .toUtf8();
+    };
+    QTest::newRow("NDF, the same start and publish time")
+        << "ndf"
+        << dataOf({demand("2025-03-30T02:00:00Z", "\"2025-03-30T01:49:00Z\"", "22700"),
+                   demand("2025-03-30T02:00:00Z", "\"2025-03-30T01:49:00Z\"", "22700"),
+                   demand("2025-03-30T02:00:00Z", "\"2025-03-29T22:49:00Z\"", "22500")})
+        << "02:00 22700 @01:49 | 02:00 22500 @22:49";
+
+    const auto wind = [](const char *start, const char *publish, int mw) {
+        return QStringLiteral(R"({"publishTime":"%1","startTime":"%2","settlementDate":"2025-03-30",)"
+                              R"("settlementPeriod":21,"generation":%3})")
+            .arg(QLatin1String(publish), QLatin1String(start))
+            .arg(mw)
+            .toUtf8();
+    };
+    QTest::newRow("WINDFOR, one row per start time")
+        << "wind"
+        << dataOf({wind("2025-03-30T10:00:00Z", "2025-03-30T09:30:00Z", 5100),
+                   wind("2025-03-30T10:00:00Z", "2025-03-30T09:30:00Z", 5100),
+                   wind("2025-03-30T11:00:00Z", "2025-03-30T09:30:00Z", 5200)})
+        << "10:00 5100 @09:30 | 11:00 5200 @09:30";
+}
+
+void TestBmrsService::repeatedRowsCountOnce()
+{
+    QFETCH(QString, dataset);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    TestHttpServer server;
+    server.setHandler([&body](const RecordedRequest &) { return ScriptedReply::json(body); });
+    BmrsService service(server.origin());
+    const QDateTime now(QDate(2025, 3, 30), QTime(10, 12), Qt::UTC);
+    // Each row as "{period or start} {value} @{publish time}".
+    const auto hhmm = [](const QDateTime &t) { return t.toUTC().toString(u"HH:mm"); };
+    QStringList rows;
+    QString failure;
+    if (dataset == u"fuelhh") {
+        const auto outcome = awaitTask(service.getFuelHh(now));
+        failure = outcome.failureText();
+        for (const FuelHhRecord &r : outcome.value.value_or(QList<FuelHhRecord>()))
+            rows << QStringLiteral("%1 %2 %3 @%4")
+                        .arg(r.settlementPeriod)
+                        .arg(r.fuelType)
+                        .arg(r.generation)
+                        .arg(hhmm(r.publishTime));
+    } else if (dataset == u"fuelinst") {
+        const auto outcome = awaitTask(service.getFuelInst(now));
+        failure = outcome.failureText();
+        for (const FuelInstRecord &r : outcome.value.value_or(QList<FuelInstRecord>()))
+            rows << describe(r);
+    } else if (dataset == u"ndf") {
+        const auto outcome = awaitTask(service.getNdf(u"2025-03-30"_qs));
+        failure = outcome.failureText();
+        for (const NdfRecord &r : outcome.value.value_or(QList<NdfRecord>()))
+            rows << QStringLiteral("%1 %2 @%3").arg(hhmm(r.startTime)).arg(r.demand).arg(hhmm(r.publishTime));
+    } else {
+        const auto outcome = awaitTask(service.getWindForecast(u"2025-03-30"_qs));
+        failure = outcome.failureText();
+        for (const WindForecastRecord &r : outcome.value.value_or(QList<WindForecastRecord>()))
+            rows << QStringLiteral("%1 %2 @%3").arg(hhmm(r.startTime)).arg(r.generation).arg(hhmm(r.publishTime));
+    }
+    QCOMPARE(failure, QString());
+    QCOMPARE(rows.join(u" | "), expected);
+}
+
+void TestBmrsService::demandForecastOfTheDayAheadEndpoint()
+{
+    // The endpoint's rows: the demand is "nationalDemand" (null: no forecast
+    // for that period, left out), "publishTime" may be null; rows of another
+    // settlement date or outside the window asked for are not the day's.
+    const auto row = [](const char *date, int period, const char *start, const char *publish, const char *mw) {
+        return QStringLiteral(R"({"publishTime":%1,"transmissionSystemDemand":31000,"nationalDemand":%2,)"
+                              R"("startTime":"%3","settlementDate":"%4","settlementPeriod":%5,"boundary":"N"})")
+            .arg(QLatin1String(publish), QLatin1String(mw), QLatin1String(start), QLatin1String(date))
+            .arg(period)
+            .toUtf8();
+    };
+    TestHttpServer server;
+    server.on(kDemandLatest,
+              ScriptedReply::json(
+                  dataOf({row("2025-06-10", 1, "2025-06-09T23:00:00Z", "\"2025-06-09T22:49:00Z\"", "21000"),
+                          row("2025-06-10", 2, "2025-06-09T23:30:00Z", "null", "20500"),
+                          row("2025-06-10", 3, "2025-06-10T00:00:00Z", "\"2025-06-09T22:49:00Z\"", "null"),
+                          row("2025-06-11", 1, "2025-06-10T23:00:00Z", "\"2025-06-10T22:49:00Z\"", "22000"),
+                          row("2025-06-09", 48, "2025-06-09T22:30:00Z", "\"2025-06-09T21:49:00Z\"", "23000")})));
+    BmrsService service(server.origin());
+    const auto day = awaitTask(service.getNdf(u"2025-06-10"_qs));
+    QVERIFY(day.succeeded());
+    QCOMPARE(describeAll(*day.value),
+             u"'2025-06-10' 1 21000 2025-06-09T22:49:00.000Z 2025-06-09T23:00:00.000Z | "
+             u"'2025-06-10' 2 20500  2025-06-09T23:30:00.000Z"_qs);
+
+    const auto window = awaitTask(service.getNdfBetween(QDateTime(QDate(2025, 6, 9), QTime(23, 30), Qt::UTC),
+                                                        QDateTime(QDate(2025, 6, 10), QTime(23, 0), Qt::UTC)));
+    QVERIFY(window.succeeded());
+    QStringList periods;
+    for (const NdfRecord &r : *window.value)
+        periods << QStringLiteral("%1/%2").arg(r.settlementDate).arg(r.settlementPeriod);
+    QCOMPARE(periods, (QStringList{u"2025-06-10/2"_qs, u"2025-06-11/1"_qs}));
+}
+
+void TestBmrsService::settlementDatesThatDoNotParseAreNeverSent_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("NDF") << "ndf";
+    QTest::newRow("WINDFOR") << "wind";
+    QTest::newRow("market index") << "index";
+}
+
+void TestBmrsService::settlementDatesThatDoNotParseAreNeverSent()
+{
+    QFETCH(QString, operation);
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &) { return ScriptedReply::json("{\"data\":[]}"); });
+    BmrsService service(server.origin());
+    const QString odd = u"a&b=c d+e"_qs;
+    QString failure;
+    if (operation == u"ndf")
+        failure = awaitTask(service.getNdf(odd)).failureText();
+    else if (operation == u"wind")
+        failure = awaitTask(service.getWindForecast(odd)).failureText();
+    else
+        failure = awaitTask(service.getMarketIndexOfDay(odd)).failureText();
+    QCOMPARE(failure, u"DataFormatError: settlement date: expected yyyy-MM-dd, got \"a&b=c d+e\""_qs);
+    QCOMPARE(server.requestCount(), 0);
+}
+
 // Each endpoint's bound on a reply body: a body of exactly the bound is read,
 // one byte more fails the request (FREQ gives no value instead of failing).
 void TestBmrsService::replyBoundOfEachEndpoint_data()
@@ -754,8 +1003,8 @@ void TestBmrsService::replyBoundOfEachEndpoint_data()
     QTest::newRow("market index, 4 MiB") << "index" << kBase + u"/balancing/pricing/market-index" << 4 * kMiB;
     QTest::newRow("system prices, 4 MiB")
         << "prices" << kBase + u"/balancing/settlement/system-prices/2025-03-30" << 4 * kMiB;
-    QTest::newRow("NDF, 4 MiB") << "ndf" << kBase + u"/datasets/NDF" << 4 * kMiB;
-    QTest::newRow("WINDFOR, 4 MiB") << "wind" << kBase + u"/datasets/WINDFOR" << 4 * kMiB;
+    QTest::newRow("NDF, 4 MiB") << "ndf" << kDemandLatest << 4 * kMiB;
+    QTest::newRow("WINDFOR, 4 MiB") << "wind" << kWindLatest << 4 * kMiB;
 }
 
 void TestBmrsService::replyBoundOfEachEndpoint()

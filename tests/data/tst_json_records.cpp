@@ -313,9 +313,12 @@ void TestJsonRecords::recordRules_data()
         << sp << jsonOf(sp, {{"replacementPrice", "null"}}) << "5 61.5 62 -120.25 none";
     QTest::newRow("prices: replacement price zero is a price")
         << sp << jsonOf(sp, {{"replacementPrice", "0"}}) << "5 61.5 62 -120.25 0";
+    // A null is no value, never 0 (a zero price is still a price).
     QTest::newRow("prices: other numbers null or missing")
         << sp << jsonOf(sp, {{"systemSellPrice", "null"}, {"systemBuyPrice", kMissing}, {"netImbalanceVolume", "null"}})
-        << "5 0 0 0 70.125";
+        << "5 none none none 70.125";
+    QTest::newRow("prices: zero sell price and NIV are values")
+        << sp << jsonOf(sp, {{"systemSellPrice", "0"}, {"netImbalanceVolume", "0"}}) << "5 0 62 0 70.125";
     QTest::newRow("prices: price as text")
         << sp << jsonOf(sp, {{"systemBuyPrice", "\"62\""}})
         << "error: SystemPricesRecord.systemBuyPrice: expected an integer or a real, got a string";
@@ -498,7 +501,9 @@ void TestJsonRecords::plainConstructorsKeepFieldOrder()
     // readings apart by them.
     const MarketIndexRecord index = MarketIndexRecord::fromJson(jsonOf(QStringLiteral("MarketIndex"), {}));
     QCOMPARE(index.volume, 1000.5);
-    QCOMPARE(index, MarketIndexRecord(5, u"APXMIDP"_qs, 80, 1000.5));
+    QCOMPARE(index, MarketIndexRecord(5, u"APXMIDP"_qs, 80, 1000.5, u"2025-03-30"_qs));
+    // The settlement date is kept: a period is named by its date and number.
+    QCOMPARE(index.settlementDate, u"2025-03-30"_qs);
     QCOMPARE(FuelInstRecord::fromJson(jsonOf(QStringLiteral("FuelInst"), {})).publishTime,
              QDateTime(QDate(2025, 3, 30), QTime(2, 5), Qt::UTC));
     // So is the settlement date, for the exported mix; "" where none is sent.
@@ -562,8 +567,9 @@ void TestJsonRecords::listExtraction()
 void TestJsonRecords::nullValuesLeaveTheirRowOut()
 {
     // Each dataset's plotted value may be null in the services' replies; the
-    // row is left out, the others kept. Prices and the market index have no
-    // such value: a null there still fails (or has its own rule).
+    // row is left out, the others kept. A market index row without a price
+    // records no trade and is left out too. System prices have no such value:
+    // their nulls have their own rule; a null key the rows need still fails.
     const auto rowsOf = [](const QString &kind, const QByteArray &key) {
         return "[" + jsonOf(kind, {{key, "null"}}) + "," + jsonOf(kind, {}) + "]";
     };
@@ -571,8 +577,9 @@ void TestJsonRecords::nullValuesLeaveTheirRowOut()
     QCOMPARE(recordsFromJsonText<FuelInstRecord>(rowsOf(u"FuelInst"_qs, "generation")).size(), 1);
     QCOMPARE(recordsFromJsonText<NdfRecord>(rowsOf(u"Ndf"_qs, "demand")).size(), 1);
     QCOMPARE(recordsFromJsonText<WindForecastRecord>(rowsOf(u"WindForecast"_qs, "generation")).size(), 1);
+    QCOMPARE(recordsFromJsonText<MarketIndexRecord>(rowsOf(u"MarketIndex"_qs, "price")).size(), 1);
     QVERIFY_THROWS_EXCEPTION(DataFormatError,
-                             recordsFromJsonText<MarketIndexRecord>(rowsOf(u"MarketIndex"_qs, "price")));
+                             recordsFromJsonText<MarketIndexRecord>(rowsOf(u"MarketIndex"_qs, "volume")));
     QVERIFY_THROWS_EXCEPTION(DataFormatError, recordsFromJsonText<FuelHhRecord>(rowsOf(u"FuelHh"_qs, "fuelType")));
 }
 

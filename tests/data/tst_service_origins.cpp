@@ -91,6 +91,85 @@ private slots:
                                  << "is not an origin";
         QTest::newRow("credentials") << QStringList{u"--neso-origin=https://user:secret@x.example"_qs}
                                      << QProcessEnvironment() << "is not an origin";
+        QTest::newRow("empty user information")
+            << QStringList{u"--neso-origin=https://@x.example"_qs} << QProcessEnvironment() << "is not an origin";
+        QTest::newRow("empty user and password")
+            << QStringList{u"--bmrs-origin=http://:@127.0.0.1:8765"_qs} << QProcessEnvironment() << "is not an origin";
+        QTest::newRow("port 0") << QStringList{}
+                                << environmentOf({{u"WATTMERE_KESTRANE_ORIGIN"_qs, u"http://127.0.0.1:0"_qs}})
+                                << "WATTMERE_KESTRANE_ORIGIN: \"http://127.0.0.1:0\" is not an origin";
+        QTest::newRow("unknown option: the usage") << QStringList{u"--no-such-option"_qs} << QProcessEnvironment()
+                                                   << "Unknown option 'no-such-option'.\nUsage: wattmere [options]\n";
+    }
+
+    // A refused value is echoed escaped (no raw control character reaches the
+    // terminal) and shortened, wherever it came from.
+    void refusedValueShownSafely_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QProcessEnvironment>("environment");
+        QTest::addColumn<QString>("shown"); // what the message shows of the value
+
+        const QString escape = u"https://x.example/\x1b[2J\x07\r\nmore"_qs;
+        QTest::newRow("control characters in an option")
+            << QStringList{u"--bmrs-origin"_qs, escape} << QProcessEnvironment()
+            << u"\"https://x.example/\\x1b[2J\\x07\\x0d\\x0amore\""_qs;
+        QTest::newRow("10,000 characters in a variable")
+            << QStringList{} << environmentOf({{u"WATTMERE_NESO_ORIGIN"_qs, u"https://"_qs + QString(9992, u'a')}})
+            << u"\"https://"_qs + QString(52, u'a') + u"\u2026 (10000 characters)\""_qs;
+        QTest::newRow("unknown option with an escape")
+            << QStringList{u"--bad\x1b]0;pwned\x07"_qs} << QProcessEnvironment() << u"'bad\\x1b]0;pwned\\x07'"_qs;
+        QTest::newRow("stray argument, C1 control and separator")
+            << QStringList{u"a\u009bb\u2028c"_qs} << QProcessEnvironment() << u"'a\\x9bb\\u2028c'"_qs;
+    }
+    void refusedValueShownSafely()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QProcessEnvironment, environment);
+        QFETCH(QString, shown);
+        const StartupOptions options = readStartupOptions(QStringList{u"wattmere"_qs} + arguments, environment, kBase);
+        QCOMPARE(options.exitCode, std::optional<int>(2));
+        QVERIFY2(options.error.contains(shown), qPrintable(options.error));
+        QVERIFY2(options.error.size() < 400, qPrintable(QString::number(options.error.size())));
+        for (const QChar c : options.error) // line ends of the message itself only
+            QVERIFY2(c == u'\n'
+                         || (c.unicode() >= 0x20 && c.unicode() != 0x7F && !(c.unicode() >= 0x80 && c.unicode() <= 0x9F)
+                             && c.unicode() != 0x2028),
+                     qPrintable(QString::number(c.unicode(), 16)));
+    }
+
+    // Plain HTTP to another machine is accepted with one warning naming each
+    // such service; https, and http on this machine, pass silently.
+    void plainHttpOffTheMachineIsWarnedOf_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("named"); // the services the warning names; none: no warning
+        QTest::newRow("https everywhere") << QStringList{} << QStringList{};
+        QTest::newRow("http on loopback addresses")
+            << QStringList{u"--bmrs-origin=http://127.0.0.1:8765"_qs, u"--neso-origin=http://localhost:1"_qs,
+                           u"--kestrane-origin=http://[::1]:2"_qs, u"--storage-origin=http://127.9.9.9"_qs}
+            << QStringList{};
+        QTest::newRow("one service over http") << QStringList{u"--kestrane-origin=http://kestrane.example.net"_qs}
+                                               << QStringList{u"the Kestrane proxy (http://kestrane.example.net)"_qs};
+        QTest::newRow("two, one in capitals, and a private address")
+            << QStringList{u"--bmrs-origin=HTTP://Bmrs.Example.Net:8080"_qs, u"--storage-origin=http://10.0.0.7"_qs}
+            << QStringList{u"the BMRS Insights API (HTTP://Bmrs.Example.Net:8080)"_qs,
+                           u"the update manifest's storage (http://10.0.0.7)"_qs};
+        QTest::newRow("a name that only starts like loopback")
+            << QStringList{u"--neso-origin=http://127.0.0.1.example.net"_qs}
+            << QStringList{u"the NESO data portal (http://127.0.0.1.example.net)"_qs};
+    }
+    void plainHttpOffTheMachineIsWarnedOf()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, named);
+        const StartupOptions options = readStartupOptions(QStringList{u"wattmere"_qs} + arguments, {}, kBase);
+        QVERIFY2(!options.exitCode, qPrintable(options.error));
+        QCOMPARE(options.warning.isEmpty(), named.isEmpty());
+        for (const QString &service : named)
+            QVERIFY2(options.warning.count(service) == 1, qPrintable(options.warning));
+        if (!named.isEmpty())
+            QVERIFY2(options.warning.startsWith(u"Plain HTTP to another machine: "_qs), qPrintable(options.warning));
     }
     void refused()
     {
@@ -122,7 +201,7 @@ private slots:
         TestHttpServer bmrs;
         TestHttpServer neso;
         TestHttpServer kestrane;
-        bmrs.on(u"/bmrs/api/v1/datasets/NDF"_qs, ScriptedReply::json("[]"));
+        bmrs.on(u"/bmrs/api/v1/forecast/demand/day-ahead/latest"_qs, ScriptedReply::json("[]"));
         neso.on(u"/api/3/action/datastore_search"_qs,
                 ScriptedReply::json(R"({"success":true,"result":{"records":[]}})"));
         kestrane.on(u"/bmu-status"_qs, ScriptedReply::withType("<ROWSET/>", "text/xml"));

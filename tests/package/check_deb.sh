@@ -7,18 +7,23 @@
 #  - its control fields, and that Depends names the package of every shared
 #    library the binary links and of every Qt QML module the QML imports
 #    (directly or through the Qt modules themselves);
-#  - the desktop entry is valid and names the packaged program and icon.
+#  - the desktop entry is valid and names the packaged program and icon;
+#  - the copyright file lists every part made by others that the binary
+#    includes, the changelog and manual page are there, and the AppStream
+#    metainfo is valid and launches the packaged desktop entry;
+#  - with --lintian, lintian finds no error and no warning.
 # Every failure is reported; the exit status is non-zero if there was one.
 set -uo pipefail
 
 usage() {
-    echo "usage: $0 --build-dir DIR --work-dir DIR --source-dir DIR --qt-qml-dir DIR --version X.Y.Z --binary FILE" >&2
+    echo "usage: $0 --build-dir DIR --work-dir DIR --source-dir DIR --qt-qml-dir DIR --version X.Y.Z --binary FILE [--lintian]" >&2
     exit 2
 }
 
-build_dir= work_dir= source_dir= qt_qml_dir= version= binary=
+build_dir= work_dir= source_dir= qt_qml_dir= version= binary= lintian=0
 while (($#)); do
     case "$1" in
+        --lintian) lintian=1; shift; continue ;;
         --build-dir) build_dir=$2 ;;
         --work-dir) work_dir=$2 ;;
         --source-dir) source_dir=$2 ;;
@@ -41,7 +46,9 @@ die() {
     exit 1
 }
 
-for tool in cpack dpkg-deb dpkg dpkg-shlibdeps readelf ldd file desktop-file-validate; do
+tools=(cpack dpkg-deb dpkg dpkg-shlibdeps readelf ldd file desktop-file-validate appstreamcli)
+((lintian)) && tools+=(lintian)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || die "$tool not found (scripts/install-deps.sh installs it)"
 done
 [[ -x "$binary" ]] || die "$binary is missing: build the wattmere target before running this test"
@@ -65,8 +72,11 @@ arch=$(dpkg --print-architecture)
 
 # --- files ----------------------------------------------------------------------
 icon_sizes=(16 24 32 48 64 128 256 512)
+metainfo=usr/share/metainfo/invalid.corvane.Wattmere.metainfo.xml
 expected=(usr/bin/wattmere usr/share/applications/wattmere.desktop
-          usr/share/icons/hicolor/scalable/apps/wattmere.svg)
+          usr/share/icons/hicolor/scalable/apps/wattmere.svg
+          usr/share/doc/wattmere/copyright usr/share/doc/wattmere/changelog.gz
+          usr/share/man/man1/wattmere.1.gz "$metainfo")
 for n in "${icon_sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${n}x${n}/apps/wattmere.png")
 done
@@ -138,7 +148,12 @@ require_depend_like '^libqt6quick6' 'Qt Quick'
 require_depend_like '^libqcoro6' 'QCoro'
 require_depend_like '^libsimdjson' 'simdjson'
 require_depend_like '^libsodium' 'libsodium'
-require_depend fonts-dejavu-core 'the text is drawn with the system fonts'
+# The private Qt Quick class the accessible controls extend: the package
+# needs Qt's QML and Quick of the same private ABI, and no narrower pin.
+abi="qt6-declarative-abi (= $(dpkg-query -W -f='${Version}' libqt6quick6 | sed -E 's/^([0-9.]+).*/\1/'))"
+[[ ", $(field Depends), " == *", $abi, "* ]] || fail "Depends lacks '$abi'"
+[[ "$(field Depends)" != *"libqt6quick6 (<<"* ]] || fail "Depends still pins libqt6quick6 to one release: $(field Depends)"
+[[ ", $(field Recommends), " == *", qt6-wayland, "* ]] || fail "Recommends lacks qt6-wayland (native Wayland windows)"
 
 # The package that owns a file, asked with and without the /usr prefix
 # (Debian 12 merges /lib into /usr/lib, dpkg knows one of the two).
@@ -237,6 +252,53 @@ if [[ -f "$desktop" ]]; then
     [[ -n "$icon" && -f "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ]] ||
         fail "desktop entry Icon '$icon' is not a packaged icon"
     grep -qx 'Name=Wattmere' "$desktop" || fail "desktop entry Name is not Wattmere"
+fi
+
+# --- documentation and licences ---------------------------------------------
+copyright=$root/usr/share/doc/wattmere/copyright
+if [[ -f "$copyright" ]]; then
+    head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "the copyright file is not in Debian's machine-readable format"
+    # Every part made by others compiled into the binary, with its licence
+    # (resource names are UTF-16 big-endian in the binary).
+    resources=$(strings -e b "$packaged_binary")
+    for part in 'fonts/MaterialIcons-Regular.ttf:Apache-2.0' 'fonts/DejaVuSans.ttf:bitstream-vera'; do
+        file=${part%%:*} licence=${part#*:}
+        awk -v f="$file" -v l="License: $licence" '
+            /^Files:/ { inside = index($0, f) > 0 }
+            inside && index($0, l) == 1 { found = 1 }
+            END { exit !found }' "$copyright" || fail "the copyright file does not give $file under $licence"
+        grep -qF "${file#fonts/}" <<<"$resources" ||
+            fail "$file is listed in the copyright file but not compiled into the binary"
+    done
+fi
+changelog=$root/usr/share/doc/wattmere/changelog.gz
+if [[ -f "$changelog" ]]; then
+    zcat "$changelog" | head -n 1 | grep -q "^wattmere ($version) " ||
+        fail "the changelog does not start with version $version"
+fi
+manpage=$root/usr/share/man/man1/wattmere.1.gz
+if [[ -f "$manpage" ]]; then
+    page=$(zcat "$manpage")
+    grep -q '^\.TH WATTMERE "1"' <<<"$page" || fail "the manual page has no WATTMERE(1) title"
+    for option in --bmrs-origin --new-window --version; do
+        grep -qF -- "${option//-/\\-}" <<<"$page" || fail "the manual page does not describe $option"
+    done
+fi
+if [[ -f "$root/$metainfo" ]]; then
+    appstreamcli validate --no-net "$root/$metainfo" || fail "appstreamcli rejects /$metainfo"
+    launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$root/$metainfo")
+    [[ -n "$launchable" && -f "$root/usr/share/applications/$launchable" ]] ||
+        fail "the metainfo launches '$launchable', which is not a packaged desktop entry"
+    version_listed=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$root/$metainfo" | head -n 1)
+    [[ "$version_listed" == "$version" ]] || fail "the metainfo's newest release is '$version_listed', not $version"
+fi
+
+# --- lintian ------------------------------------------------------------------
+if ((lintian)); then
+    if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb"; then
+        fail "lintian reports errors or warnings"
+    fi
 fi
 
 if ((failures)); then

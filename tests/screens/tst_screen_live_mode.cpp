@@ -58,6 +58,7 @@ struct FakeScreen
     std::array<LoadStatus, 3> loads;
     int loadCount = 1;
     bool instant = true;
+    bool fails = false; // its loads fail (the last one of them) when they finish
     int refreshes = 0;
     std::array<int, 3> tickets{};
 
@@ -78,8 +79,12 @@ struct FakeScreen
     }
     void finish()
     {
-        for (int i = 0; i < loadCount; ++i)
-            loads[i].succeed(tickets[i]);
+        for (int i = 0; i < loadCount; ++i) {
+            if (fails && i == loadCount - 1)
+                loads[i].fail(tickets[i], std::make_exception_ptr(std::runtime_error("down")));
+            else
+                loads[i].succeed(tickets[i]);
+        }
     }
     // Its loads succeed, as at the time `at`.
     void loadedAt(const QDateTime &at)
@@ -407,6 +412,83 @@ private Q_SLOTS:
         m_live->setEnabled(true);
         virtualClock()->advance(0ms);
         QCOMPARE(screen(Dashboard).refreshes, 1);
+    }
+
+    // A screen whose loads failed is tried again 1, 2 and then every 5
+    // minutes after each failure, until its loads succeed; the boundary still
+    // comes when it is sooner, and the retries stop once a round succeeds.
+    void failedScreenIsRetriedSooner_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("failingRounds");          // refreshes that fail before they succeed
+        QTest::addColumn<QList<QDateTime>>("refreshes"); // every refresh from 14:02, in order
+        QTest::newRow("prices, failing until 14:43")
+            << int(Prices) << 4
+            << QList<QDateTime>{utc(2024, 6, 3, 14, 30), utc(2024, 6, 3, 14, 31), utc(2024, 6, 3, 14, 33),
+                                utc(2024, 6, 3, 14, 38), utc(2024, 6, 3, 14, 43), utc(2024, 6, 3, 15, 0)};
+        QTest::newRow("hald, failing until the next boundary")
+            << int(Hald) << 8
+            << QList<QDateTime>{utc(2024, 6, 3, 14, 30), utc(2024, 6, 3, 14, 31), utc(2024, 6, 3, 14, 33),
+                                utc(2024, 6, 3, 14, 38), utc(2024, 6, 3, 14, 43), utc(2024, 6, 3, 14, 48),
+                                utc(2024, 6, 3, 14, 53), utc(2024, 6, 3, 14, 58), utc(2024, 6, 3, 15, 0),
+                                utc(2024, 6, 3, 15, 30)};
+        QTest::newRow("dashboard, one failure")
+            << int(Dashboard) << 1
+            << QList<QDateTime>{utc(2024, 6, 3, 14, 5), utc(2024, 6, 3, 14, 6), utc(2024, 6, 3, 14, 10)};
+    }
+
+    void failedScreenIsRetriedSooner()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, failingRounds);
+        QFETCH(QList<QDateTime>, refreshes);
+        FakeScreen &s = screen(shown);
+        s.fails = true;
+        m_live->setScreen(shown);
+        m_live->setEnabled(true);
+        for (int i = 0; i < refreshes.size(); ++i) {
+            runUntil(refreshes.at(i).addMSecs(-1));
+            QCOMPARE(s.refreshes, i);
+            runUntil(refreshes.at(i));
+            QCOMPARE(s.refreshes, i + 1);
+            if (s.refreshes == failingRounds)
+                s.fails = false; // the next one succeeds
+        }
+        QCOMPARE(refreshesOfOthers(shown), 0);
+    }
+
+    // A retry that finds a load running (a Refresh pressed meanwhile) is not
+    // stacked on it; that load's own failure plans the next retry.
+    void retryNeverStacksOnARunningLoad()
+    {
+        FakeScreen &s = screen(Prices);
+        s.fails = true;
+        m_live->setScreen(Prices);
+        m_live->setEnabled(true);
+        runUntil(utc(2024, 6, 3, 14, 30));
+        QCOMPARE(s.refreshes, 1);
+        QCOMPARE(m_live->due(), utc(2024, 6, 3, 14, 31));
+        const int pressed = s.loads[0].begin();
+        runUntil(utc(2024, 6, 3, 14, 32));
+        QCOMPARE(s.refreshes, 1); // skipped while it runs
+        s.loads[0].fail(pressed, std::make_exception_ptr(std::runtime_error("down")));
+        QCOMPARE(m_live->due(), utc(2024, 6, 3, 14, 34)); // the second wait, from this failure
+        runUntil(utc(2024, 6, 3, 14, 34));
+        QCOMPARE(s.refreshes, 2);
+    }
+
+    // Turned on while the screen shows a failure: tried again after a minute.
+    void turnedOnOverAFailure()
+    {
+        FakeScreen &s = screen(Demand);
+        s.fails = true;
+        s.refresh();
+        QVERIFY(s.loads[0].failed());
+        m_live->setScreen(Demand);
+        m_live->setEnabled(true);
+        QCOMPARE(m_live->due(), utc(2024, 6, 3, 14, 3));
+        runUntil(utc(2024, 6, 3, 14, 3));
+        QCOMPARE(s.refreshes, 2);
     }
 
     // The text follows the shown screen's loads and is empty while off.

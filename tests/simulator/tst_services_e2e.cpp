@@ -210,8 +210,9 @@ void TestServicesE2e::bmrsPastDay()
         const SystemPricesRecord &r = prices.value->at(i);
         QCOMPARE(r.settlementPeriod, i + 1);
         QVERIFY(r.systemBuyPrice > -50 && r.systemBuyPrice < 300);
-        nivMin = qMin(nivMin, r.netImbalanceVolume);
-        nivMax = qMax(nivMax, r.netImbalanceVolume);
+        QVERIFY(r.netImbalanceVolume);
+        nivMin = qMin(nivMin, *r.netImbalanceVolume);
+        nivMax = qMax(nivMax, *r.netImbalanceVolume);
     }
     QVERIFY(nivMin < nivMax);
 
@@ -223,7 +224,7 @@ void TestServicesE2e::bmrsPastDay()
     QVERIFY2(ndf.value, qPrintable(ndf.failureText()));
     const auto newest = newestForecasts(*ndf.value);
     QCOMPARE(newest.size(), std::size_t(48));
-    QVERIFY(ndf.value->size() > 48); // earlier issues revised by later ones
+    QCOMPARE(ndf.value->size(), 48); // the latest forecast of each period, once
     for (const auto &[period, r] : newest) {
         QCOMPARE(r.settlementDate, text);
         QVERIFY(r.demand >= 19000 && r.demand <= 40000);

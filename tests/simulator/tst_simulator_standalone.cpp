@@ -894,6 +894,13 @@ void TestSimulatorStandalone::liveFrequency()
     for (const QJsonValue &v : data) {
         QCOMPARE(keysOf(v), keys);
         QCOMPARE(v[QStringLiteral("dataset")].toString(), QStringLiteral("FREQ"));
+        // The present sample, newest in a reply that reaches the present, is
+        // not measured yet: null. Every other sample has a value.
+        if (endsNow && previous.isNull() && v[QStringLiteral("frequency")].isNull()) {
+            previous = instant(v[QStringLiteral("measurementTime")]);
+            QVERIFY(previous.isValid());
+            continue;
+        }
         const double hz = v[QStringLiteral("frequency")].toDouble();
         QVERIFY2(hz > 49.5 && hz < 50.5, qPrintable(QString::number(hz)));
         const QDateTime t = instant(v[QStringLiteral("measurementTime")]);
@@ -1096,17 +1103,34 @@ void TestSimulatorStandalone::liveSettlementDays()
     }
     checkSequence(spPeriods, QStringLiteral("system prices"));
 
-    // Market index over the day's instants: newest first, all of the day.
+    // Market index by settlement date (period bounds given): newest first,
+    // all of the day and nothing else.
     const HttpResult mi = getLive(bmrs(QStringLiteral("/balancing/pricing/market-index"),
-                                       {{QStringLiteral("from"), isoZ(start)}, {QStringLiteral("to"), isoZ(end)}}));
+                                       {{QStringLiteral("from"), day + QStringLiteral("T00:00:00Z")},
+                                        {QStringLiteral("to"), day + QStringLiteral("T00:00:00Z")},
+                                        {QStringLiteral("settlementPeriodFrom"), QStringLiteral("1")},
+                                        {QStringLiteral("settlementPeriodTo"), QStringLiteral("50")}}));
     QCOMPARE(mi.status, 200);
     QList<int> miPeriods;
     for (const QJsonValue &v : dataOf(mi.body)) {
         QCOMPARE(v[QStringLiteral("settlementDate")].toString(), day);
-        if (v[QStringLiteral("dataProvider")].toString() == QStringLiteral("APXMIDP"))
+        if (v[QStringLiteral("dataProvider")].toString() == QStringLiteral("APXMIDP")
+            && (miPeriods.isEmpty() || miPeriods.first() != v[QStringLiteral("settlementPeriod")].toInt()))
             miPeriods.prepend(v[QStringLiteral("settlementPeriod")].toInt());
     }
     checkSequence(miPeriods, QStringLiteral("market index"));
+    // By start times the service takes both ends: from the day's start to the
+    // next day's, the next day's first period comes too.
+    const HttpResult byStart = getLive(
+        bmrs(QStringLiteral("/balancing/pricing/market-index"),
+             {{QStringLiteral("from"), isoZ(start)}, {QStringLiteral("to"), isoZ(end)}}));
+    QCOMPARE(byStart.status, 200);
+    const QJsonArray startRows = dataOf(byStart.body);
+    QVERIFY(!startRows.isEmpty());
+    QCOMPARE(startRows.first()[QStringLiteral("settlementDate")].toString(), date.addDays(1).toString(Qt::ISODate));
+    QCOMPARE(startRows.first()[QStringLiteral("settlementPeriod")].toInt(), 1);
+    QCOMPARE(startRows.last()[QStringLiteral("settlementDate")].toString(), day);
+    QCOMPARE(startRows.last()[QStringLiteral("settlementPeriod")].toInt(), 1);
 
     // BSUoS tariffs of the day.
     const HttpResult neso = getLive(datastoreSearch(QStringLiteral("{\"Settlement Date\":\"%1\"}").arg(day)));

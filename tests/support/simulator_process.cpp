@@ -1,6 +1,7 @@
 #include "simulator_process.h"
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -255,6 +256,21 @@ QString SimulatorProcess::lastRequest(const QString &route)
         query.append({QStringLiteral("route"), route});
     const AdminReply reply = admin(QStringLiteral("last"), query);
     return QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("target")).toString();
+}
+
+std::optional<QStringList> SimulatorProcess::requestLog(const QString &route)
+{
+    QList<QPair<QString, QString>> query;
+    if (!route.isEmpty())
+        query.append({QStringLiteral("route"), route});
+    const AdminReply reply = admin(QStringLiteral("log"), query);
+    if (reply.status != 200)
+        return std::nullopt;
+    QStringList targets;
+    for (const QJsonValue &target :
+         QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("targets")).toArray())
+        targets.append(target.toString());
+    return targets;
 }
 
 } // namespace wattmere

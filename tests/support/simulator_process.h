@@ -33,6 +33,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace wattmere {
 
@@ -87,6 +88,10 @@ public:
     qint64 requestCount(const QString &route = {});
     // Path and query of the newest request on a route ("" if none).
     QString lastRequest(const QString &route = {});
+    // Path and query of every request on a route (all routes when empty) since
+    // start or the last reset, oldest first; none if the simulator did not
+    // answer.
+    std::optional<QStringList> requestLog(const QString &route = {});
 
     struct AdminReply
     {

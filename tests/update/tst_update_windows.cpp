@@ -40,9 +40,15 @@ int runAsApplication(int argc, char **argv, const QString &mode, const QString &
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     wattmere::ServiceOrigins origins;
-    const QStringList arguments{app.arguments().first(), QStringLiteral("--bmrs-origin"), origin,
-                                QStringLiteral("--neso-origin"),   origin, QStringLiteral("--kestrane-origin"),
-                                origin, QStringLiteral("--storage-origin"), origin};
+    const QStringList arguments{app.arguments().first(),
+                                QStringLiteral("--bmrs-origin"),
+                                origin,
+                                QStringLiteral("--neso-origin"),
+                                origin,
+                                QStringLiteral("--kestrane-origin"),
+                                origin,
+                                QStringLiteral("--storage-origin"),
+                                origin};
     if (const std::optional<int> code = wattmere::applyStartupOptions(arguments, origins))
         return *code;
     wattmere::initialiseApplication();
@@ -67,8 +73,9 @@ int runAsApplication(int argc, char **argv, const QString &mode, const QString &
             return;
         QQuickItem *offer = forced ? findNamed(*window, QStringLiteral("forcedUpdateDialogText"))
                                    : findNamed(*window, QStringLiteral("updateStripMessage"));
-        const QString expected = forced ? QStringLiteral("This version is no longer supported. Please update to continue.")
-                                        : QStringLiteral("A new version is available to install.");
+        const QString expected = forced
+            ? QStringLiteral("This version is no longer supported. Please update to continue.")
+            : QStringLiteral("A new version is available to install.");
         if (!offer || offer->property("text").toString() != expected || button->property("text") != "Update") {
             err << "the offer reads '" << (offer ? offer->property("text").toString() : QString()) << "'\n";
             QCoreApplication::exit(kChildNoOffer);
@@ -100,8 +107,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QStringList>("manifest");
         // The running build is 1 (the build's WATTMERE_BUILD_NUMBER).
-        QTest::newRow("offered in the banner") << "offered" << QStringList{"--manifest-build", "42", "--manifest-min", "1"};
-        QTest::newRow("forced by the dialog") << "forced" << QStringList{"--manifest-build", "42", "--manifest-min", "42"};
+        QTest::newRow("offered in the banner")
+            << "offered" << QStringList{"--manifest-build", "42", "--manifest-min", "1"};
+        QTest::newRow("forced by the dialog")
+            << "forced" << QStringList{"--manifest-build", "42", "--manifest-min", "42"};
     }
 
     void installerRunsThroughTheShellAndTheAppExits()

@@ -168,6 +168,13 @@ void handleAdmin(const httplib::Request &req, httplib::Response &res, Control &c
                           "{\"route\":" + plainJsonString(route)
                               + ",\"target\":" + plainJsonString(control.lastTarget(route)) + "}");
     }
+    if (action == "log") {
+        std::string route;
+        if (!allowOnly({"route"}) || !routeParam(false, route))
+            return;
+        return adminReply(res, 200,
+                          "{\"route\":" + plainJsonString(route) + ",\"targets\":" + control.logJson(route) + "}");
+    }
     if (action == "state") {
         if (!allowOnly({}))
             return;
@@ -176,7 +183,7 @@ void handleAdmin(const httplib::Request &req, httplib::Response &res, Control &c
     adminReply(res, 404,
                "{\"error\":"
                    + plainJsonString("unknown admin action '" + action
-                                     + "' (fault, clear, reset, latency, manifest, count, last, state)")
+                                     + "' (fault, clear, reset, latency, manifest, count, last, log, state)")
                    + "}");
 }
 

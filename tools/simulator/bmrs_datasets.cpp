@@ -2,6 +2,7 @@
 // FREQ, NDF and WINDFOR (with the live profile's NDF and WINDFOR), system
 // prices and the market index, with the service's validation errors.
 
+#include "options.h"
 #include "services_detail.h"
 
 #include <algorithm>
@@ -211,6 +212,9 @@ Reply Services::fuelHh(const Params &q, Secs now, Shape shape) const
         const Mix m = m_model.mix(s);
         for (const FuelValue &f : m.fuels)
             records.push_back(fuelRecord("FUELHH", s + delay, s, f));
+        // Live: period 10's first row is sent twice.
+        if (live() && !m.fuels.empty() && m_calendar.period(s) == 10)
+            records.push_back(fuelRecord("FUELHH", s + delay, s, m.fuels.front()));
     }
     Reply reply = bmrsData(records, shape, "settlementPeriod");
     reply.immutable = complete;
@@ -257,6 +261,7 @@ Reply Services::frequency(const Params &q, Secs now, Shape shape) const
 {
     Reply err;
     Secs first = 0, last = 0;
+    bool reachesNow = true; // the window ends at the present (or later)
     if (param(q, "measurementDateTimeFrom") || param(q, "measurementDateTimeTo")) {
         const auto window = instantWindow(q, "measurementDateTimeFrom", "measurementDateTimeTo",
                                           "The measurementDateTimeTo must be after measurementDateTimeFrom.",
@@ -265,6 +270,7 @@ Reply Services::frequency(const Params &q, Secs now, Shape shape) const
             return err;
         first = floorTo(window->first + kFrequencyStep - 1, kFrequencyStep);
         last = floorTo(std::min(window->second, now), kFrequencyStep);
+        reachesNow = window->second >= floorTo(now, kFrequencyStep);
     } else if (live()) { // the live service ignores settlementDate: the latest samples
         last = floorTo(now, kFrequencyStep);
         first = last - kFrequencyLatest + kFrequencyStep;
@@ -276,16 +282,20 @@ Reply Services::frequency(const Params &q, Secs now, Shape shape) const
         last = std::min(now, *day + kDay - 1);
     }
     std::vector<std::string> records;
-    auto sample = [&](Secs t) {
+    auto sample = [&](Secs t, bool null = false) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.3f", m_model.frequency(t));
         char buf[160];
-        std::snprintf(buf, sizeof buf, "{\"dataset\":\"FREQ\",\"measurementTime\":\"%s\",\"%s\":%.3f}", isoZ(t).c_str(),
-                      live() ? "frequency" : "systemFrequency", m_model.frequency(t));
+        std::snprintf(buf, sizeof buf, "{\"dataset\":\"FREQ\",\"measurementTime\":\"%s\",\"%s\":%s}", isoZ(t).c_str(),
+                      live() ? "frequency" : "systemFrequency", null ? "null" : value);
         records.push_back(buf);
     };
     if (live()) {
+        // The present sample is not measured yet: null, in a reply that
+        // reaches the present.
         for (Secs t = floorTo(last, kFrequencyStep); t >= first; t -= kFrequencyStep) // newest first
-            sample(t);
-        return bmrsData(records, shape, "frequency"); // readers take the first, newest sample
+            sample(t, reachesNow && records.empty());
+        return bmrsData(records, shape, "frequency"); // the first, newest sample (null)
     }
     for (Secs t = first; t <= last; t += kFrequencyStep)
         sample(t);
@@ -410,12 +420,19 @@ Reply Services::systemPrices(const std::string &date, Secs now, Shape shape) con
     std::vector<std::string> records;
     for (Secs s = first; s <= last; s += kHalfHour) {
         const Prices p = m_model.prices(s);
-        std::string r = "{\"settlementDate\":" + str(dateText(*day)) + ",\"settlementPeriod\":"
-            + std::to_string(m_calendar.period(s)) + ",\"startTime\":" + str(isoZ(s)) + ",\"createdDateTime\":"
-            + str(isoZ(s + kPublishDelay - 17)) + ",\"systemSellPrice\":" + num2(p.systemSellPrice)
+        // Live: the sell price of one period in 24 (period 7, 31) and the
+        // NIV of another (19, 43) are null.
+        const int period = m_calendar.period(s);
+        const bool nullSell = live() && period % 24 == 7;
+        const bool nullNiv = live() && period % 24 == 19;
+        std::string r = "{\"settlementDate\":" + str(dateText(*day))
+            + ",\"settlementPeriod\":" + std::to_string(m_calendar.period(s)) + ",\"startTime\":" + str(isoZ(s))
+            + ",\"createdDateTime\":" + str(isoZ(s + kPublishDelay - 17))
+            + ",\"systemSellPrice\":" + (nullSell ? std::string("null") : num2(p.systemSellPrice))
             + ",\"systemBuyPrice\":" + num2(p.systemBuyPrice) + ",\"bsadDefaulted\":false,\"priceDerivationCode\":"
             + (p.priceDerivationCode ? str(*p.priceDerivationCode) : "null")
-            + ",\"reserveScarcityPrice\":0.00,\"netImbalanceVolume\":" + num4(p.netImbalanceVolume)
+            + ",\"reserveScarcityPrice\":0.00,\"netImbalanceVolume\":"
+            + (nullNiv ? std::string("null") : num4(p.netImbalanceVolume))
             + ",\"sellPriceAdjustment\":0.00,\"buyPriceAdjustment\":0.00,\"replacementPrice\":"
             + (p.replacementPrice ? num2(*p.replacementPrice) : "null") + ",\"replacementPriceReferenceVolume\":"
             + (p.replacementPrice ? num4(std::fabs(p.netImbalanceVolume) * 0.4) : "null")
@@ -436,18 +453,185 @@ Reply Services::marketIndex(const Params &q, Secs now, Shape shape) const
                                       err, now);
     if (!window)
         return err;
-    const auto [from, to] = *window;
+    // A period bound given turns its from/to into a settlement date (the time
+    // ignored): that date's periods from (or up to) the bound.
+    const auto periodBound = [&](const char *key) -> std::optional<int> {
+        const std::string *v = param(q, key);
+        if (!v)
+            return std::nullopt;
+        const auto n = parseInteger(*v, 1, 50);
+        if (!n) {
+            err = bmrsValidation(key, "The value '" + *v + "' is not valid for " + key + ".", now);
+            return 0;
+        }
+        return static_cast<int>(*n);
+    };
+    const std::optional<int> periodFrom = periodBound("settlementPeriodFrom");
+    if (periodFrom == 0)
+        return err;
+    const std::optional<int> periodTo = periodBound("settlementPeriodTo");
+    if (periodTo == 0)
+        return err;
+    Secs first = window->first;
+    Secs lastStart = window->second;
+    if (periodFrom)
+        first = m_calendar.dayStart(dayStart(window->first)) + (*periodFrom - 1) * kHalfHour;
+    if (periodTo) { // no further than the date's last period
+        const Secs date = dayStart(window->second);
+        lastStart = std::min(m_calendar.dayStart(date) + (*periodTo - 1) * kHalfHour,
+                             m_calendar.dayEnd(date) - kHalfHour);
+    } else if (!live())
+        lastStart = window->second - 1; // spec: start times in [from, to)
+    // (live: start times from `from` to `to`, both included, as the service
+    // filters them; a window of 00:00Z to 24:00Z holds a period of the next
+    // day.)
     std::vector<std::string> records;
-    const Secs last = std::min(lastPublished(now), to - 1);
-    for (Secs s = periodStart(last); s >= from; s -= kHalfHour) { // newest first
+    const Secs last = std::min(lastPublished(now), lastStart);
+    for (Secs s = periodStart(last); s >= first; s -= kHalfHour) { // newest first
+        const int period = m_calendar.period(s);
         const std::string head = "{\"startTime\":" + str(isoZ(s)) + ",\"dataProvider\":";
         const std::string tail = ",\"settlementDate\":" + str(dateText(m_calendar.dateOf(s)))
-            + ",\"settlementPeriod\":" + std::to_string(m_calendar.period(s)) + "}";
-        records.push_back(head + "\"APXMIDP\",\"price\":" + num2(m_model.marketIndexPrice(s))
-                          + ",\"volume\":" + num2(m_model.marketIndexVolume(s)) + tail);
-        records.push_back(head + "\"N2EXMIDP\",\"price\":0,\"volume\":0" + tail);
+            + ",\"settlementPeriod\":" + std::to_string(period) + "}";
+        const std::string apx = head + "\"APXMIDP\",\"price\":" + num2(m_model.marketIndexPrice(s))
+            + ",\"volume\":" + num2(m_model.marketIndexVolume(s)) + tail;
+        records.push_back(apx);
+        // Live: one period in eight has no N2EX price at all (null), and
+        // period 12's APX row is sent twice.
+        const bool nullPrice = live() && period % 8 == 3;
+        records.push_back(head + "\"N2EXMIDP\",\"price\":" + (nullPrice ? "null" : "0") + ",\"volume\":0" + tail);
+        if (live() && period == 12)
+            records.push_back(apx);
     }
     return bmrsData(records, shape, "price");
+}
+
+namespace {
+
+// The start times a window of the /forecast/.../latest endpoints asks for:
+// every `step` from `from` (rounded up) to `to`, both included, at most 8 days.
+std::optional<std::pair<Secs, Secs>> forecastWindow(const Params &q, Secs step, Reply &error, Secs now)
+{
+    const auto window = instantWindow(q, "from", "to", "The to date must be after the from date.", 8 * kDay, "7 days",
+                                      error, now);
+    if (!window)
+        return std::nullopt;
+    return std::pair{floorTo(window->first + step - 1, step), floorTo(window->second, step)};
+}
+
+} // namespace
+
+// The latest demand forecast of each period starting in the window: of the
+// issues published by now (spec: 02:45, 08:45, 14:45 and 20:45 UTC, each to
+// the end of the day after next; live: nine a day, each from the period after
+// it to the end of the next London day), the newest that covers the period,
+// published before it starts.
+Reply Services::demandForecastLatest(const Params &q, Secs now, Shape shape) const
+{
+    Reply err;
+    const auto window = forecastWindow(q, kHalfHour, err, now);
+    if (!window)
+        return err;
+    static constexpr Secs kLiveIssues[] = {1 * kHour + 49 * kMinute,  4 * kHour + 49 * kMinute,
+                                           7 * kHour + 49 * kMinute,  10 * kHour + 16 * kMinute,
+                                           10 * kHour + 49 * kMinute, 13 * kHour + 49 * kMinute,
+                                           16 * kHour + 49 * kMinute, 19 * kHour + 49 * kMinute,
+                                           22 * kHour + 49 * kMinute};
+    const std::span<const Secs> times = live() ? std::span<const Secs>(kLiveIssues) : std::span<const Secs>(kNdfIssues);
+    const auto covers = [&](Secs issue, Secs s) {
+        if (live())
+            return s >= periodStart(issue) + kHalfHour && s < m_calendar.dayEnd(m_calendar.dateOf(issue) + kDay);
+        return s > issue && s < dayStart(issue) + 3 * kDay;
+    };
+    // The newest issue published by min(now, s) that covers s.
+    const auto issueFor = [&](Secs s) -> std::optional<Secs> {
+        const Secs by = std::min(now, s);
+        for (Secs d = dayStart(by); d >= dayStart(by) - 3 * kDay; d -= kDay) {
+            for (auto it = times.rbegin(); it != times.rend(); ++it) {
+                const Secs issue = d + *it;
+                if (issue <= by && covers(issue, s))
+                    return issue;
+            }
+        }
+        return std::nullopt;
+    };
+    std::vector<std::string> records;
+    for (Secs s = window->first; s <= window->second; s += kHalfHour) {
+        const auto issue = issueFor(s);
+        if (!issue)
+            continue;
+        const int value = live() ? m_model.demandForecastRevised(s, *issue) : m_model.demandForecast(s, *issue);
+        const int period = m_calendar.period(s);
+        // Live: period 20 has no national demand (null) and period 30's row
+        // is sent twice.
+        const std::string national = live() && period == 20 ? std::string("null") : std::to_string(value);
+        char buf[360];
+        std::snprintf(buf, sizeof buf,
+                      "{\"publishTime\":\"%s\",\"transmissionSystemDemand\":%d,\"nationalDemand\":%s,"
+                      "\"startTime\":\"%s\",\"settlementDate\":\"%s\",\"settlementPeriod\":%d,\"boundary\":\"N\"}",
+                      isoZ(*issue).c_str(), value + 1800, national.c_str(), isoZ(s).c_str(),
+                      dateText(m_calendar.dateOf(s)).c_str(), period);
+        records.push_back(buf);
+        if (live() && period == 30)
+            records.push_back(buf);
+    }
+    return bmrsData(records, shape, "nationalDemand", "{\"datasets\":[\"NDF\",\"TSDF\"]}");
+}
+
+// The latest wind forecast of each start time in the window (spec: half
+// hours, issues at 03:30, 09:30, 15:30 and 21:30 UTC covering their day and
+// the two after; live: hours, an issue every three hours at :30 from 00:30
+// UTC covering 48 hours from its hour): the newest issue published by then
+// that covers it.
+Reply Services::windForecastLatest(const Params &q, Secs now, Shape shape) const
+{
+    Reply err;
+    const Secs step = live() ? kHour : kHalfHour;
+    const auto window = forecastWindow(q, step, err, now);
+    if (!window)
+        return err;
+    constexpr Secs kEvery = 3 * kHour;
+    constexpr Secs kAt = 30 * kMinute;
+    const auto issueFor = [&](Secs s) -> std::optional<Secs> {
+        if (live()) {
+            const Secs by = std::min(now, s + kAt); // an issue covers from its own hour
+            const Secs issue = floorTo(by - kAt, kEvery) + kAt;
+            if (issue <= by && s >= floorTo(issue, kHour) && s < floorTo(issue, kHour) + 2 * kDay)
+                return issue;
+            return std::nullopt;
+        }
+        // Issues of the start's day and the two before (none after now).
+        const Secs by = std::min(now, dayStart(s) + kDay - 1);
+        for (Secs d = dayStart(by); d >= dayStart(by) - 2 * kDay; d -= kDay) {
+            for (auto it = std::rbegin(kWindForIssues); it != std::rend(kWindForIssues); ++it) {
+                const Secs issue = d + *it;
+                if (issue <= now && s >= dayStart(issue) && s < dayStart(issue) + 3 * kDay)
+                    return issue;
+            }
+        }
+        return std::nullopt;
+    };
+    std::vector<std::string> records;
+    for (Secs s = window->first; s <= window->second; s += step) {
+        const auto issue = issueFor(s);
+        if (!issue)
+            continue;
+        const int value = live() ? m_model.windForecastRevised(s, *issue, floorTo(*issue - kAt, kEvery) / kEvery)
+                                 : m_model.windForecast(s, *issue);
+        // Live: the forecast of 06:00 UTC has no generation (null), that of
+        // 12:00 UTC is sent twice.
+        const Secs hourOfDay = s - dayStart(s);
+        const std::string generation = live() && hourOfDay == 6 * kHour ? std::string("null") : std::to_string(value);
+        char buf[300];
+        std::snprintf(buf, sizeof buf,
+                      "{\"publishTime\":\"%s\",\"startTime\":\"%s\",\"settlementDate\":\"%s\","
+                      "\"settlementPeriod\":%d,\"generation\":%s}",
+                      isoZ(*issue).c_str(), isoZ(s).c_str(), dateText(m_calendar.dateOf(s)).c_str(),
+                      m_calendar.period(s), generation.c_str());
+        records.push_back(buf);
+        if (live() && hourOfDay == 12 * kHour)
+            records.push_back(buf);
+    }
+    return bmrsData(records, shape, "generation", "{\"datasets\":[\"WINDFOR\"]}");
 }
 
 } // namespace wsim

@@ -66,6 +66,9 @@ Fault Control::onRequest(const std::string &path, const std::string &target)
     ++m_counts[path];
     m_last[path] = target;
     m_lastSequence[path] = ++m_sequence;
+    m_log.emplace_back(path, target);
+    if (m_log.size() > kLogLimit)
+        m_log.pop_front();
     auto best = m_faults.end();
     for (auto it = m_faults.begin(); it != m_faults.end(); ++it)
         if (routeMatches(it->first, path) && (best == m_faults.end() || it->first.size() > best->first.size()))
@@ -102,6 +105,7 @@ void Control::reset()
         m_counts.clear();
         m_last.clear();
         m_lastSequence.clear();
+        m_log.clear();
         m_latency = m_defaultLatency;
         m_manifest = m_defaultManifest;
         ++m_resets;
@@ -155,6 +159,20 @@ std::string Control::lastTarget(const std::string &route) const
         }
     }
     return target;
+}
+
+std::string Control::logJson(const std::string &route) const
+{
+    std::lock_guard lock(m_mutex);
+    std::string out = "[";
+    for (const auto &[path, target] : m_log) {
+        if (!routeMatches(route, path))
+            continue;
+        if (out.size() > 1)
+            out += ',';
+        out += plainJsonString(target);
+    }
+    return out + "]";
 }
 
 std::string Control::summaryJson() const

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -49,6 +50,10 @@ public:
 
     std::uint64_t count(const std::string &route) const; // "" counts every request
     std::string lastTarget(const std::string &route) const;
+    // Path and query of every request on the route since start or reset, in
+    // the order they came (the newest kLogLimit), as a JSON array of strings.
+    std::string logJson(const std::string &route) const;
+    static constexpr std::size_t kLogLimit = 20000;
     std::string summaryJson() const;
 
     // Waits for ms milliseconds, or less when the simulator stops or is reset.
@@ -71,6 +76,7 @@ private:
     std::map<std::string, std::string> m_last;
     std::uint64_t m_sequence = 0;
     std::map<std::string, std::uint64_t> m_lastSequence;
+    std::deque<std::pair<std::string, std::string>> m_log; // path, target
 };
 
 } // namespace wsim

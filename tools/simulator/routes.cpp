@@ -29,6 +29,12 @@ void Simulator::installRoutes()
     route(b + "/balancing/settlement/system-prices/([^/]+)", [this](const httplib::Request &r, Shape s, Secs now) {
         return m_services.systemPrices(r.matches[1], now, s);
     });
+    route(b + "/forecast/demand/day-ahead/latest", [this](const httplib::Request &r, Shape s, Secs now) {
+        return m_services.demandForecastLatest(r.params, now, s);
+    });
+    route(b + "/forecast/generation/wind/latest", [this](const httplib::Request &r, Shape s, Secs now) {
+        return m_services.windForecastLatest(r.params, now, s);
+    });
     route(b + "/balancing/pricing/market-index",
           [this](const httplib::Request &r, Shape s, Secs now) { return m_services.marketIndex(r.params, now, s); });
     route("/api/3/action/datastore_search", [this](const httplib::Request &r, Shape s, Secs now) {

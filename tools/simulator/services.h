@@ -76,6 +76,10 @@ public:
     Reply windForecast(const Params &q, Secs now, Shape shape) const;
     Reply systemPrices(const std::string &date, Secs now, Shape shape) const;
     Reply marketIndex(const Params &q, Secs now, Shape shape) const;
+    // The latest forecast of each period or hour in a window of start times
+    // (/forecast/demand/day-ahead/latest, /forecast/generation/wind/latest).
+    Reply demandForecastLatest(const Params &q, Secs now, Shape shape) const;
+    Reply windForecastLatest(const Params &q, Secs now, Shape shape) const;
     // NESO portal
     Reply datastoreSearch(const Params &q, Secs now, Shape shape) const;
     // Kestrane proxy

@@ -56,6 +56,18 @@ Item {
             color: CorvaneThemes.dark.onSurfaceVariant
         }
         Item { width: 1; height: state.versionLine.length > 0 ? 6 : 0 }
+        Text {
+            objectName: "aboutFooterNotice"
+            visible: state.notice.length > 0
+            width: parent.width
+            text: state.notice
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: CorvaneThemes.dark.error
+        }
+        Item { width: 1; height: state.notice.length > 0 ? 6 : 0 }
         Row {
             id: emailRow
             spacing: 6

@@ -14,6 +14,12 @@ std::function<VersionInfo()> &versionSource()
     return source;
 }
 
+QString &startupNotice()
+{
+    static QString notice;
+    return notice;
+}
+
 std::function<bool(const QUrl &)> &urlOpener()
 {
     static std::function<bool(const QUrl &)> opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
@@ -99,6 +105,16 @@ QUrl AboutFooterState::supportMailto(const QString &email, const QString &appNam
 void AboutFooterState::setVersionSource(std::function<VersionInfo()> source)
 {
     versionSource() = std::move(source);
+}
+
+QString AboutFooterState::notice() const
+{
+    return startupNotice();
+}
+
+void AboutFooterState::setNotice(const QString &notice)
+{
+    startupNotice() = notice;
 }
 
 void AboutFooterState::setUrlOpener(std::function<bool(const QUrl &)> opener)

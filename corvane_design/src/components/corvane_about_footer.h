@@ -25,6 +25,8 @@ class AboutFooterState : public QObject
     Q_PROPERTY(QString companyName READ companyName WRITE setCompanyName NOTIFY textsChanged)
     Q_PROPERTY(QString versionLine READ versionLine NOTIFY textsChanged)
     Q_PROPERTY(QString rightsLine READ rightsLine CONSTANT)
+    // A warning the application set at start-up (see setNotice); "" for none.
+    Q_PROPERTY(QString notice READ notice CONSTANT)
 
 public:
     explicit AboutFooterState(QObject *parent = nullptr);
@@ -40,6 +42,7 @@ public:
     // when the version is unknown.
     QString versionLine() const;
     QString rightsLine() const { return m_rightsLine; }
+    QString notice() const;
 
     // Opens the support e-mail in the system's mail program. Returns false
     // when no handler accepted it (the view then shows a transient message).
@@ -53,6 +56,9 @@ public:
     // Where the footer reads the application's version information; set once
     // at start-up. Without one, the application's version text is used.
     static void setVersionSource(std::function<VersionInfo()> source);
+    // A warning every footer shows under the version line (for example that a
+    // service is reached insecurely); set once at start-up, "" for none.
+    static void setNotice(const QString &notice);
     // How a URI is opened; replaced in tests.
     static void setUrlOpener(std::function<bool(const QUrl &)> opener);
 

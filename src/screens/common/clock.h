@@ -17,6 +17,15 @@ void setNowForTesting(std::function<QDateTime()> now);
 // The settlement period of a UTC instant: (hour × 60 + minute) / 30 + 1.
 int settlementPeriod(const QDateTime &utc);
 
+// The settlement day an instant lies in, as the services number their
+// periods: the Europe/London calendar date (the next day's from 23:00 UTC in
+// summer).
+QDate londonSettlementDate(const QDateTime &instant);
+// The period of that day the instant lies in: half hours counted from 1 at
+// London midnight, so 13:29 UTC in summer is 29 and 02:10 UTC on the autumn
+// clock-change day is 7 (of 50).
+int londonSettlementPeriod(const QDateTime &instant);
+
 // The instant (UTC) at which a period of a settlement day as the services
 // publish it begins: period 1 starts at midnight in Great Britain's civil time
 // (Europe/London) and periods are consecutive half hours, so the spring

@@ -3,11 +3,21 @@
 #include <QDateTime>
 #include <QString>
 
+#include <limits>
+#include <optional>
+
 namespace wattmere::format {
 
 // The text shown for a value that cannot be shown: not a number, infinite, or
 // outside the physical range of its quantity.
 inline constexpr char16_t kNoValue[] = u"—";
+
+// A value the data may leave out (a null in a reply) as a number for the
+// formatters below: NaN when there is none, which each of them shows as "—".
+inline double orNoValue(std::optional<double> value)
+{
+    return value.value_or(std::numeric_limits<double>::quiet_NaN());
+}
 
 // Fixed-point with `decimals` decimals, rounded, no thousands separators
 // ("1234.5" → fixed(1234.5, 0) = "1235"). A negative value keeps its sign when it

@@ -13,12 +13,16 @@ LoadStatus::LoadStatus(QObject *parent)
 
 int LoadStatus::begin()
 {
-    ++m_ticket;
+    const int ticket = ++m_ticket;
     m_state = State::Loading;
     m_error = nullptr;
     m_errorMessage.clear();
+    const std::shared_ptr<RequestScope> replaced = std::exchange(m_scope, std::make_shared<RequestScope>());
     Q_EMIT changed();
-    return m_ticket;
+    // Its callers resume at once with the failure, which is dropped: their
+    // load is no longer the newest.
+    replaced->abandon();
+    return ticket;
 }
 
 void LoadStatus::succeed(int ticket)

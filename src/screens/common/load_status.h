@@ -6,9 +6,12 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "services/request_scope.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace wattmere {
@@ -28,6 +31,10 @@ namespace wattmere {
 // `fetch` makes the task (a plain function returning it, so that nothing the
 // task needs lives in the state); `show` runs only while the load is the
 // newest and the status, so its owner, still exists.
+//
+// Each load's requests are one RequestScope: when a newer load begins, the
+// replaced load's requests not yet sent are aborted, so a burst of refreshes
+// asks the service no more than the connections already in use.
 class LoadStatus : public QObject
 {
     Q_OBJECT
@@ -51,8 +58,11 @@ public:
     // until one has. Kept while a later load runs or fails.
     QDateTime loadedAt() const { return m_loadedAt; }
 
-    // Starts a new load, replacing any pending one; returns its ticket.
+    // Starts a new load, replacing any pending one (whose requests not yet
+    // sent are aborted); returns its ticket.
     int begin();
+    // The requests of the newest load.
+    const std::shared_ptr<RequestScope> &requestScope() const { return m_scope; }
     bool isCurrent(int ticket) const { return ticket == m_ticket; }
     // Completes the load of `ticket`; ignored when a newer load has begun.
     void succeed(int ticket);
@@ -68,7 +78,11 @@ public:
         const int ticket = status->begin();
         QPointer<LoadStatus> alive(status);
         try {
-            auto value = co_await fetch();
+            auto task = [&] {
+                RequestScope::Use use(status->requestScope());
+                return fetch();
+            }();
+            auto value = co_await std::move(task);
             if (!alive || !alive->isCurrent(ticket))
                 co_return;
             show(std::move(value));
@@ -89,6 +103,7 @@ private:
     QString m_errorMessage;
     std::exception_ptr m_error;
     QDateTime m_loadedAt;
+    std::shared_ptr<RequestScope> m_scope = std::make_shared<RequestScope>();
 };
 
 } // namespace wattmere

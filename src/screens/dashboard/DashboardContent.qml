@@ -36,7 +36,7 @@ Flickable {
         SystemStatusCard {
             objectName: "systemStatusCard"
             width: parent.width
-            visible: root.dashboard.hasPrices
+            visible: root.dashboard.hasStatus
             dashboard: root.dashboard
         }
 

@@ -60,7 +60,6 @@ QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> servic
 {
     now = now.toUTC();
     const QString settlementDate = format::settlementDate(now);
-    const QDateTime dayStart(now.date(), QTime(0, 0), Qt::UTC);
 
     auto ended = std::make_shared<int>(0);
     auto fuel = std::make_shared<Settled<QList<FuelInstRecord>>>();
@@ -69,7 +68,7 @@ QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> servic
     // All four are in flight from here on.
     QCoro::Task<> fuelDone = settle(service->getFuelInst(now), fuel, ended);
     QCoro::Task<> pricesDone = settle(service->getSystemPrices(settlementDate), prices, ended);
-    QCoro::Task<> indexDone = settle(service->getMarketIndex(dayStart, dayStart.addDays(1)), index, ended);
+    QCoro::Task<> indexDone = settle(service->getMarketIndexOfDay(settlementDate), index, ended);
     QCoro::Task<std::optional<double>> frequency = service->getLatestFrequency(now);
 
     co_await fuelDone;
@@ -110,7 +109,7 @@ QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> servic
 
 int currentSettlementPeriod(const QDateTime &utc)
 {
-    return clock::settlementPeriod(utc);
+    return clock::londonSettlementPeriod(utc);
 }
 
 QRgb frequencyColour(double hz)
@@ -128,17 +127,21 @@ std::optional<double> marketIndexPrice(const QList<MarketIndexRecord> &records)
     // A row without volume records no trade (the service sends such rows,
     // priced 0, for a provider with nothing traded): it is no price.
     const auto traded = [](const MarketIndexRecord &r) { return r.volume != 0.0; };
-    std::optional<qint64> latest;
+    // A period is named by its settlement date and number ("yyyy-MM-dd" texts
+    // order as the days do).
+    using PeriodKey = std::pair<QString, qint64>;
+    const auto keyOf = [](const MarketIndexRecord &r) { return PeriodKey(r.settlementDate, r.settlementPeriod); };
+    std::optional<PeriodKey> latest;
     for (const MarketIndexRecord &r : records) {
-        if (traded(r) && (!latest || r.settlementPeriod > *latest))
-            latest = r.settlementPeriod;
+        if (traded(r) && (!latest || keyOf(r) > *latest))
+            latest = keyOf(r);
     }
     if (!latest)
         return std::nullopt;
     double sum = 0.0;
     int count = 0;
     for (const MarketIndexRecord &r : records) {
-        if (traded(r) && r.settlementPeriod == *latest) {
+        if (traded(r) && keyOf(r) == *latest) {
             sum += r.price;
             ++count;
         }
@@ -210,6 +213,13 @@ std::optional<SystemPricesRecord> latestPriceRecord(const QList<SystemPricesReco
     return latest;
 }
 
+std::optional<SystemPricesRecord> latestNivRecord(const QList<SystemPricesRecord> &prices)
+{
+    QList<SystemPricesRecord> measured = prices;
+    measured.removeIf([](const SystemPricesRecord &r) { return !r.netImbalanceVolume; });
+    return latestPriceRecord(measured);
+}
+
 QString caption(const DashboardData &data)
 {
     const QDateTime at = data.fetchedAt.toUTC();
@@ -229,12 +239,13 @@ QVariantMap ValueCard::toVariant() const
 
 QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::optional<double> marketIndexPrice)
 {
-    const double buy = latest.systemBuyPrice;
-    const double sell = latest.systemSellPrice;
+    const std::optional<double> buy = latest.systemBuyPrice;
+    const std::optional<double> sell = latest.systemSellPrice;
     const qint64 n = latest.settlementPeriod;
     const ValueCard niv{QStringLiteral("Net Imbalance Volume"),
                         format::framed(u"",
-                                       format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1),
+                                       format::signedFixedOf(format::Quantity::Volume,
+                                                             format::orNoValue(latest.netImbalanceVolume), 1),
                                        u" MWh"),
                         QStringLiteral("balance"), palette::kBlue};
     std::optional<ValueCard> index;
@@ -243,10 +254,11 @@ QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::option
                           QStringLiteral("show_chart"), palette::kAmber};
 
     QList<QList<ValueCard>> rows;
-    if (std::abs(buy - sell) > 2.0) {
-        rows.append({ValueCard{QStringLiteral("System Buy Price (SP %1)").arg(n), format::poundsPerMwh(buy),
+    // Two prices only when both are given and differ by more than £2.
+    if (buy && sell && std::abs(*buy - *sell) > 2.0) {
+        rows.append({ValueCard{QStringLiteral("System Buy Price (SP %1)").arg(n), format::poundsPerMwh(*buy),
                                QStringLiteral("arrow_upward"), palette::kRed},
-                     ValueCard{QStringLiteral("System Sell Price (SP %1)").arg(n), format::poundsPerMwh(sell),
+                     ValueCard{QStringLiteral("System Sell Price (SP %1)").arg(n), format::poundsPerMwh(*sell),
                                QStringLiteral("arrow_downward"), palette::kGreen}});
         QList<ValueCard> second;
         if (index)
@@ -254,9 +266,14 @@ QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::option
         second.append(niv);
         rows.append(second);
     } else {
-        const double mean = (buy + sell) / 2.0;
-        const QRgb colour = mean < 50 ? palette::kGreen : mean < 100 ? palette::kAmber : palette::kRed;
-        QList<ValueCard> first{ValueCard{QStringLiteral("Imbalance Price (SP %1)").arg(n), format::poundsPerMwh(mean),
+        // The mean of the two, or the one given; none without either.
+        const std::optional<double> single = buy && sell ? std::optional((*buy + *sell) / 2.0) : buy ? buy : sell;
+        const QRgb colour = !single ? palette::kGrey
+            : *single < 50          ? palette::kGreen
+            : *single < 100         ? palette::kAmber
+                                    : palette::kRed;
+        QList<ValueCard> first{ValueCard{QStringLiteral("Imbalance Price (SP %1)").arg(n),
+                                         format::poundsPerMwh(format::orNoValue(single)),
                                          QStringLiteral("currency_pound"), colour}};
         if (index)
             first.append(*index);
@@ -311,7 +328,7 @@ QList<charts::RingSection> ringSections(const QList<FuelTotal> &totals)
 
 StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPricesRecord> &records)
 {
-    const NivBandStyle style = nivBandStyle(nivBand(latest.netImbalanceVolume));
+    const NivBandStyle style = nivBandStyle(nivBand(format::orNoValue(latest.netImbalanceVolume)));
     StatusCard spec;
     spec.symbol = style.symbol;
     spec.statusText = style.text;
@@ -319,9 +336,9 @@ StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPrices
     spec.borderColour = palette::withAlpha(style.colour, 70);
     spec.nivLine = nivLine(latest);
     spec.trend = buildTrend(records);
-    spec.niv = latest.netImbalanceVolume;
+    spec.niv = latest.netImbalanceVolume.value_or(0.0);
     for (const SystemPricesRecord &r : recentHistory(records))
-        spec.history.append({r.settlementPeriod, r.netImbalanceVolume});
+        spec.history.append({r.settlementPeriod, *r.netImbalanceVolume});
     return spec;
 }
 
@@ -357,6 +374,7 @@ void DashboardState::setData(dashboard::DashboardData data)
     m_data = std::move(data);
     m_totals = dashboard::fuelTotals(m_data.fuel);
     m_latest = dashboard::latestPriceRecord(m_data.prices);
+    m_latestNiv = dashboard::latestNivRecord(m_data.prices);
     Q_EMIT contentChanged();
 }
 
@@ -416,9 +434,9 @@ QVariantList DashboardState::priceRows() const
 
 QVariantMap DashboardState::systemStatus() const
 {
-    if (!m_latest)
+    if (!m_latestNiv)
         return {};
-    const dashboard::StatusCard spec = dashboard::statusCard(*m_latest, m_data.prices);
+    const dashboard::StatusCard spec = dashboard::statusCard(*m_latestNiv, m_data.prices);
     QVariantMap out{{QStringLiteral("symbol"), spec.symbol},
                     {QStringLiteral("text"), spec.statusText},
                     {QStringLiteral("colour"), spec.statusColour},
@@ -437,14 +455,14 @@ QVariantMap DashboardState::systemStatus() const
 
 double DashboardState::gaugeNiv() const
 {
-    return m_latest ? m_latest->netImbalanceVolume : 0.0;
+    return m_latestNiv ? m_latestNiv->netImbalanceVolume.value_or(0.0) : 0.0;
 }
 
 QList<dashboard::NivMark> DashboardState::gaugeHistory() const
 {
     QList<dashboard::NivMark> marks;
     for (const SystemPricesRecord &r : dashboard::recentHistory(m_data.prices))
-        marks.append({r.settlementPeriod, r.netImbalanceVolume});
+        marks.append({r.settlementPeriod, *r.netImbalanceVolume});
     return marks;
 }
 

@@ -51,19 +51,21 @@ struct DashboardData
 };
 
 // Runs the dashboard's requests for the moment `now`: FUELINST, system prices
-// of now's UTC date, market index from 00:00 UTC of that date for 24 hours and
-// the latest frequency, all at once. Fails with the first failure (in time) of
+// of now's UTC date, the market index of that settlement date and the latest
+// frequency, all at once. Fails with the first failure (in time) of
 // the first three, once all three have ended; falls back to the day's latest
 // published FUELHH half hour when FUELINST is empty. The service is kept alive until
 // every request it started has ended.
 QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> service, QDateTime now);
 
-// (hour × 60 + minute) / 30 + 1 of a UTC instant.
+// The settlement period of an instant in its Europe/London settlement day
+// (clock::londonSettlementPeriod).
 int currentSettlementPeriod(const QDateTime &utc);
 // Green within 0.2 Hz of 50, red beyond 0.5 Hz, amber between.
 QRgb frequencyColour(double hz);
 // Mean price of the traded rows (volume other than 0) of the latest settlement
-// period that has any; none without a traded row.
+// period (by settlement date, then period) that has any; none without a
+// traded row.
 std::optional<double> marketIndexPrice(const QList<MarketIndexRecord> &records);
 // The rows of the highest settlement period among `records`, in order.
 QList<FuelHhRecord> latestPeriodRows(QList<FuelHhRecord> records);
@@ -88,6 +90,8 @@ double totalGeneration(const QList<FuelTotal> &totals);
 qint64 shownSettlementPeriod(const DashboardData &data);
 // The record with the highest period (the later one in the list on a tie).
 std::optional<SystemPricesRecord> latestPriceRecord(const QList<SystemPricesRecord> &prices);
+// The same among the records that have a NIV (the status card's and gauge's).
+std::optional<SystemPricesRecord> latestNivRecord(const QList<SystemPricesRecord> &prices);
 // "14 Dec 2026  •  SP 20  •  09:41 UTC".
 QString caption(const DashboardData &data);
 
@@ -104,7 +108,8 @@ struct ValueCard
 };
 // Rows of price cards: buy and sell then market index and NIV when the two
 // prices are more than £2 apart; otherwise one imbalance price (and the market
-// index) then NIV.
+// index) then NIV. A price sent as null is no value: with one of the two the
+// single card shows the other, with neither "—"; a null NIV shows "—".
 QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::optional<double> marketIndexPrice);
 ValueCard totalGenerationCard(double totalMw);
 // The frequency card, or the settlement period card without a frequency.
@@ -163,6 +168,8 @@ class DashboardState : public QObject
     // The carbon intensity of the shown mix.
     Q_PROPERTY(QVariantMap carbonCard READ carbonCard NOTIFY contentChanged)
     Q_PROPERTY(bool hasPrices READ hasPrices NOTIFY contentChanged)
+    // Whether a price record has a NIV to classify (the system status card).
+    Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY contentChanged)
     // Rows of cards: list of lists of {label, value, icon, colour}.
     Q_PROPERTY(QVariantList priceRows READ priceRows NOTIFY contentChanged)
     // {symbol, text, colour, borderColour, nivLine, hasTrend, trendText,
@@ -190,6 +197,7 @@ public:
     QVariantMap frequencyCard() const;
     QVariantMap carbonCard() const;
     bool hasPrices() const { return m_latest.has_value(); }
+    bool hasStatus() const { return m_latestNiv.has_value(); }
     QVariantList priceRows() const;
     QVariantMap systemStatus() const;
     double gaugeNiv() const;
@@ -221,6 +229,7 @@ private:
     dashboard::DashboardData m_data;
     QList<dashboard::FuelTotal> m_totals;
     std::optional<SystemPricesRecord> m_latest;
+    std::optional<SystemPricesRecord> m_latestNiv;
 };
 
 } // namespace wattmere

@@ -26,8 +26,10 @@ double clampTo(double v, double lo, double hi)
     return std::clamp(v, lo, hi);
 }
 
+// The records that have a NIV (a null one is no reading), by period.
 QList<SystemPricesRecord> sortedByPeriod(QList<SystemPricesRecord> records)
 {
+    records.removeIf([](const SystemPricesRecord &r) { return !r.netImbalanceVolume; });
     std::stable_sort(records.begin(), records.end(),
                      [](const auto &a, const auto &b) { return a.settlementPeriod < b.settlementPeriod; });
     return records;
@@ -48,14 +50,14 @@ QList<SystemPricesRecord> recentHistory(QList<SystemPricesRecord> records)
 
 std::optional<QString> buildTrend(QList<SystemPricesRecord> records)
 {
-    if (records.size() < 4)
-        return std::nullopt;
     const QList<SystemPricesRecord> sorted = sortedByPeriod(std::move(records));
+    if (sorted.size() < 4)
+        return std::nullopt;
     const QList<SystemPricesRecord> last = sorted.mid(sorted.size() - 4);
     const auto all = [&](auto pred) { return std::all_of(last.begin(), last.end(), pred); };
-    if (all([](const SystemPricesRecord &r) { return isShort(nivBand(r.netImbalanceVolume)); }))
+    if (all([](const SystemPricesRecord &r) { return isShort(nivBand(*r.netImbalanceVolume)); }))
         return QStringLiteral("Tightening");
-    if (all([](const SystemPricesRecord &r) { return isLong(nivBand(r.netImbalanceVolume)); }))
+    if (all([](const SystemPricesRecord &r) { return isLong(nivBand(*r.netImbalanceVolume)); }))
         return QStringLiteral("Easing");
     return std::nullopt;
 }
@@ -63,8 +65,10 @@ std::optional<QString> buildTrend(QList<SystemPricesRecord> records)
 QString nivLine(const SystemPricesRecord &latest)
 {
     return QStringLiteral("NIV: %1  •  SP %2")
-        .arg(
-            format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 0), u" MWh"))
+        .arg(format::framed(u"",
+                            format::signedFixedOf(format::Quantity::Volume,
+                                                  format::orNoValue(latest.netImbalanceVolume), 0),
+                            u" MWh"))
         .arg(latest.settlementPeriod);
 }
 

@@ -19,14 +19,15 @@ class QNativeGestureEvent;
 
 namespace wattmere::dashboard {
 
-// The records sorted by settlement period, at most the last (highest) six.
+// The records that have a NIV (a null NIV is no reading) sorted by settlement
+// period, at most the last (highest) six.
 QList<SystemPricesRecord> recentHistory(QList<SystemPricesRecord> records);
-// "Tightening" when the four highest periods are all on the short side
-// (below -200 MWh), "Easing" when all are on the long side (above +200),
-// otherwise none (also with < 4 records).
+// "Tightening" when the four highest periods with a NIV are all on the short
+// side (below -200 MWh), "Easing" when all are on the long side (above +200),
+// otherwise none (also with < 4 such records).
 std::optional<QString> buildTrend(QList<SystemPricesRecord> records);
 
-// "NIV: +12 MWh  •  SP 20" (no decimals; "+" when not negative).
+// "NIV: +12 MWh  •  SP 20" (no decimals; "+" when not negative; "—" without one).
 QString nivLine(const SystemPricesRecord &latest);
 
 struct TrendBadgeStyle

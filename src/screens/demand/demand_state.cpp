@@ -92,17 +92,15 @@ QCoro::Task<DemandState::DemandData> DemandState::fetch(BmrsService *service, Lo
         co_return todayData(*ndf, *fuelHh);
     }
 
+    // The forecasts of the whole window, the past day's included, in one
+    // request by start time.
     const Window window = windowFor(now);
-    auto todayTask = failures.capture(service->getNdf(day));
-    auto tomorrowTask = failures.capture(service->getNdf(format::date(window.midnight.addDays(1), kApiFmt)));
-    auto nextTask = failures.capture(service->getNdf(format::date(window.midnight.addDays(2), kApiFmt)));
+    auto ndfTask = failures.capture(service->getNdfBetween(window.from, window.to));
     auto fuelTask = failures.capture(service->getFuelHhRange(window.yesterday, window.midnight));
-    const auto today = co_await todayTask;
-    const auto tomorrow = co_await tomorrowTask;
-    const auto next = co_await nextTask;
+    const auto ndf = co_await ndfTask;
     const auto fuelHh = co_await fuelTask;
     failures.rethrow();
-    co_return twoDayData(*today + *tomorrow + *next, *fuelHh, now, localZone);
+    co_return twoDayData(*ndf, *fuelHh, now, localZone);
 }
 
 QDateTime DemandState::round30(const QDateTime &t)

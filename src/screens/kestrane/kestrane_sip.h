@@ -18,8 +18,9 @@ namespace kestrane {
 // the cards are "Latest Actual SIP" and "Base SIP (SP {n})".
 using SipContent = ChartContent;
 
-// `currentSp`: the settlement period of the present moment (UTC clock),
-// whatever day the rows belong to.
+// `currentSp`: the settlement period of the present moment (of its
+// Europe/London settlement day, as the rows number theirs), whatever day the
+// rows belong to.
 SipContent sipContent(const QList<SipModelRecord> &rows, int currentSp);
 // Bottom label of the SIP chart: "SP{n}", n the value truncated.
 QString sipBottomLabel(double x);

@@ -135,7 +135,9 @@ QCoro::Task<> KestraneState::loadSip()
         m_sipStatus,
         [service = m_kestraneService, day = m_sipDate] { return service->getSipModel(kestrane::apiDate(day)); },
         [this](QList<SipModelRecord> rows) {
-            m_sip->setRows(std::move(rows), clock::settlementPeriod(clock::nowUtc()));
+            // The period the present moment has in the services' numbering:
+            // Europe/London settlement days, as the rows' own periods are.
+            m_sip->setRows(std::move(rows), clock::londonSettlementPeriod(clock::nowUtc()));
         });
 }
 

@@ -41,9 +41,11 @@ void appendProviderRows(CsvTable &out, const prices::PricesView &view, const QSt
 
 // One row per system price point of `field`, ascending period.
 void appendPriceRows(CsvTable &out, const prices::PricesView &view, const QString &series,
-                     double SystemPricesRecord::*field)
+                     std::optional<double> SystemPricesRecord::*field)
 {
     for (const SystemPricesRecord &record : view.sortedPrices) {
+        if (!(record.*field)) // no point on the chart
+            continue;
         out.rows.append(periodFields(view.day, record.settlementPeriod)
                         + QStringList{series, csv::number(record.*field)});
     }

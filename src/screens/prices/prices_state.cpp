@@ -38,11 +38,14 @@ QList<BlockLine> providerLines(const PricesView &view, const QString &prefix)
     return lines;
 }
 
-QList<QPointF> pricePoints(const PricesView &view, double SystemPricesRecord::*field)
+// The points of the periods that have a value of `field` (a null is no point).
+QList<QPointF> pricePoints(const PricesView &view, std::optional<double> SystemPricesRecord::*field)
 {
     QList<QPointF> points;
-    for (const SystemPricesRecord &record : view.sortedPrices)
-        points.append(QPointF(double(record.settlementPeriod), record.*field));
+    for (const SystemPricesRecord &record : view.sortedPrices) {
+        if (const std::optional<double> &value = record.*field)
+            points.append(QPointF(double(record.settlementPeriod), *value));
+    }
     return points;
 }
 
@@ -61,12 +64,10 @@ QList<BlockLine> systemPriceLines(const PricesView &view, const QString &buyLabe
 QCoro::Task<PricesData> loadPricesData(std::shared_ptr<BmrsService> service, QDate day)
 {
     const QString dateText = day.toString(QStringLiteral("yyyy-MM-dd"));
-    const QDateTime from(day, QTime(0, 0), Qt::UTC);
-    const QDateTime to = from.addSecs(86'400);
 
     FirstFailure failures;
     // Both requests are in flight from here on.
-    auto indexTask = failures.capture(service->getMarketIndex(from, to));
+    auto indexTask = failures.capture(service->getMarketIndexOfDay(dateText));
     auto pricesTask = failures.capture(service->getSystemPrices(dateText));
     std::optional<QList<MarketIndexRecord>> index = co_await indexTask;
     std::optional<QList<SystemPricesRecord>> prices = co_await pricesTask;
@@ -86,9 +87,14 @@ PricesView derive(const PricesData &data)
     if (!view.sortedPrices.isEmpty())
         view.latest = view.sortedPrices.last();
 
+    // Rows are the day's by settlement date and period: a row of another
+    // settlement day (its period numbers are that day's) is not shown.
+    const QString dayText = data.day.toString(QStringLiteral("yyyy-MM-dd"));
     QMap<qint64, std::pair<double, int>> sums;
     for (const MarketIndexRecord &row : data.marketIndex) {
         if (row.dataProvider == QLatin1String(kDroppedProvider))
+            continue;
+        if (!row.settlementDate.isEmpty() && data.day.isValid() && row.settlementDate != dayText)
             continue;
         auto provider = std::find_if(view.providers.begin(), view.providers.end(),
                                      [&](const ProviderRows &p) { return p.provider == row.dataProvider; });
@@ -124,12 +130,14 @@ QList<ValueCard> cards(const SystemPricesRecord &latest)
 {
     const QString n = QString::number(latest.settlementPeriod);
     return {
-        ValueCard{QStringLiteral("SBP (SP %1)").arg(n), format::poundsPerMwh(latest.systemBuyPrice),
+        ValueCard{QStringLiteral("SBP (SP %1)").arg(n), format::poundsPerMwh(format::orNoValue(latest.systemBuyPrice)),
                   QStringLiteral("arrow_upward"), kSbp},
-        ValueCard{QStringLiteral("SSP (SP %1)").arg(n), format::poundsPerMwh(latest.systemSellPrice),
+        ValueCard{QStringLiteral("SSP (SP %1)").arg(n), format::poundsPerMwh(format::orNoValue(latest.systemSellPrice)),
                   QStringLiteral("arrow_downward"), kSsp},
         ValueCard{QStringLiteral("NIV"),
-                  format::framed(u"", format::signedFixedOf(format::Quantity::Volume, latest.netImbalanceVolume, 1),
+                  format::framed(u"",
+                                 format::signedFixedOf(format::Quantity::Volume,
+                                                       format::orNoValue(latest.netImbalanceVolume), 1),
                                  u" MWh"),
                   QStringLiteral("balance"), kNivCard},
         ValueCard{QStringLiteral("Replacement Price"),
@@ -230,9 +238,9 @@ QList<TableRow> tableRows(const PricesView &view)
         row.shaded = i % 2 == 1;
         const auto price = view.pricesByPeriod.constFind(period);
         if (price != view.pricesByPeriod.cend()) {
-            row.sbp = format::pounds(price->systemBuyPrice);
-            row.ssp = format::pounds(price->systemSellPrice);
-            row.niv = format::signedFixedOf(format::Quantity::Volume, price->netImbalanceVolume, 1);
+            row.sbp = format::pounds(format::orNoValue(price->systemBuyPrice));
+            row.ssp = format::pounds(format::orNoValue(price->systemSellPrice));
+            row.niv = format::signedFixedOf(format::Quantity::Volume, format::orNoValue(price->netImbalanceVolume), 1);
             row.nivColour = nivColour(price->netImbalanceVolume);
         } else {
             row.sbp = row.ssp = row.niv = kDash;

@@ -19,6 +19,7 @@ constexpr QRgb kGreen = 0xFF34D399;
 constexpr QRgb kAmber = 0xFFFFAA33;
 constexpr QRgb kRed = 0xFFF43F5E;
 constexpr QRgb kBlue = 0xFF60A5FA;
+constexpr QRgb kGrey = 0xFF9E9E9E;
 
 SystemPricesRecord price(qint64 period, double sell, double buy, double niv)
 {
@@ -97,7 +98,16 @@ private Q_SLOTS:
         QTest::newRow("00:29:59") << "2026-12-14T00:29:59" << 1;
         QTest::newRow("00:30") << "2026-12-14T00:30:00" << 2;
         QTest::newRow("23:45") << "2026-12-14T23:45:00" << 48;
-        QTest::newRow("clock-change day is not special") << "2026-03-29T23:59:00" << 48;
+        // The periods of Europe/London settlement days, as the services
+        // number theirs: in summer the day begins at 23:00 UTC.
+        QTest::newRow("13:29 UTC in winter") << "2026-12-14T13:29:00" << 27;
+        QTest::newRow("13:29 UTC in summer") << "2026-07-15T13:29:00" << 29;
+        QTest::newRow("10:15 UTC in summer") << "2026-07-15T10:15:00" << 23;
+        QTest::newRow("23:10 UTC in summer: the next day's first") << "2026-07-15T23:10:00" << 1;
+        QTest::newRow("after the clocks went forward") << "2026-03-29T23:59:00" << 2;
+        QTest::newRow("clocks forward, 01:00 UTC") << "2026-03-29T01:00:00" << 3;
+        QTest::newRow("clocks back, 01:30 UTC") << "2026-10-25T01:30:00" << 6;
+        QTest::newRow("clocks back, the day's last") << "2026-10-25T23:59:00" << 50;
     }
     void settlementPeriod()
     {
@@ -148,6 +158,16 @@ private Q_SLOTS:
         QTest::newRow("nothing traded") << QList<MarketIndexRecord>{{21, apx, 0, 0}, {21, n2ex, 0, 0}}
                                         << std::optional<double>();
         QTest::newRow("one row") << QList<MarketIndexRecord>{{7, n2ex, -12.5, 3}} << std::optional<double>(-12.5);
+        // Periods are named by settlement date and number: a later day's
+        // first period is later than the day's last.
+        QTest::newRow("a later settlement date's period 1 is the latest")
+            << QList<MarketIndexRecord>{{48, apx, 80, 400, "2025-06-10"},
+                                        {1, apx, 41.93, 300, "2025-06-11"},
+                                        {47, apx, 79, 400, "2025-06-10"}}
+            << std::optional<double>(41.93);
+        QTest::newRow("the same period number of two days is two periods")
+            << QList<MarketIndexRecord>{{1, apx, 41.93, 300, "2025-06-11"}, {1, apx, 80.63, 300, "2025-06-10"}}
+            << std::optional<double>(41.93);
     }
     void marketIndex()
     {
@@ -287,6 +307,14 @@ private Q_SLOTS:
         // The caption is in UTC whatever zone the instant carries.
         data.fetchedAt = utc("2026-07-01T23:50:00").toOffsetFromUtc(3600);
         QCOMPARE(caption(data), QStringLiteral("01 Jul 2026  •  SP 18  •  23:50 UTC"));
+
+        // Without generation rows the period of the clock, in the settlement
+        // day the services number their periods by (Europe/London).
+        data.fuel.clear();
+        data.fetchedAt = utc("2026-12-14T13:29:00");
+        QCOMPARE(caption(data), QStringLiteral("14 Dec 2026  •  SP 27  •  13:29 UTC"));
+        data.fetchedAt = utc("2026-07-15T13:29:00");
+        QCOMPARE(caption(data), QStringLiteral("15 Jul 2026  •  SP 29  •  13:29 UTC"));
     }
 
     void priceCards_data()
@@ -319,6 +347,23 @@ private Q_SLOTS:
                                              << Rows{{single("4", "£49.99/MWh", kGreen)}, {niv("+1.0 MWh")}};
         QTest::newRow("negative price") << price(48, -10, -11, -0.04) << std::optional<double>()
                                         << Rows{{single("48", "£-10.50/MWh", kGreen)}, {niv("-0.0 MWh")}};
+        // A null is no value: it never shows as £0.00, and a missing price
+        // does not split the card (the other is the imbalance price).
+        const auto nulls = [](std::optional<double> sell, std::optional<double> buy, std::optional<double> volume) {
+            return SystemPricesRecord(30, sell, buy, volume, std::nullopt);
+        };
+        QTest::newRow("null sell price: the buy price alone")
+            << nulls(std::nullopt, 120.0, -250.0) << std::optional<double>(64.5)
+            << Rows{{single("30", "£120.00/MWh", kRed), mip}, {niv("-250.0 MWh")}};
+        QTest::newRow("null buy price: the sell price alone")
+            << nulls(20.0, std::nullopt, 5.0) << std::optional<double>()
+            << Rows{{single("30", "£20.00/MWh", kGreen)}, {niv("+5.0 MWh")}};
+        QTest::newRow("both null: no price") << nulls(std::nullopt, std::nullopt, 5.0) << std::optional<double>()
+                                             << Rows{{single("30", "—", kGrey)}, {niv("+5.0 MWh")}};
+        QTest::newRow("null NIV") << nulls(73.0, 75.01, std::nullopt) << std::optional<double>()
+                                  << Rows{{{"System Buy Price (SP 30)", "£75.01/MWh", "arrow_upward", kRed},
+                                           {"System Sell Price (SP 30)", "£73.00/MWh", "arrow_downward", kGreen}},
+                                          {niv("—")}};
     }
     void priceCards()
     {
@@ -380,6 +425,13 @@ private Q_SLOTS:
         QTest::newRow("older periods ignored")
             << nivs({{5, 400}, {1, 0}, {6, 300}, {2, -900}, {7, 250}, {8, 201}}) << "Easing";
         QTest::newRow("mixed") << nivs({{1, 900}, {2, -900}, {3, 900}, {4, -900}}) << "";
+        // A period whose NIV is null has no reading: the four highest that do.
+        QList<SystemPricesRecord> withNull = nivs({{9, -250}, {10, -260}, {11, -300}, {12, -201}, {8, 900}});
+        withNull.append(SystemPricesRecord(13, 50.0, 50.0, std::nullopt, std::nullopt));
+        QTest::newRow("a null NIV is passed over") << withNull << "Tightening";
+        QList<SystemPricesRecord> fewReadings = nivs({{9, -250}, {10, -260}, {11, -300}});
+        fewReadings.append(SystemPricesRecord(12, 50.0, 50.0, std::nullopt, std::nullopt));
+        QTest::newRow("four records, three readings") << fewReadings << "";
     }
     void trend()
     {

@@ -20,7 +20,7 @@ using namespace wattmere::test;
 
 namespace {
 
-const QString kNdf = QStringLiteral("/bmrs/api/v1/datasets/NDF");
+const QString kNdf = QStringLiteral("/bmrs/api/v1/forecast/demand/day-ahead/latest");
 const QString kFuelHh = QStringLiteral("/bmrs/api/v1/datasets/FUELHH");
 const QString kScreenUrl = QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Demand/DemandScreen.qml");
 constexpr int kGuardMs = 20000;
@@ -107,7 +107,7 @@ private Q_SLOTS:
         // it is published: just after midnight it may not be yet).
         QVERIFY2(data.forecast.size() >= 96, qPrintable(QString::number(data.forecast.size())));
         QVERIFY(data.forecast.last().x() <= 144);
-        QCOMPARE(m_sim->requestCount(kNdf), 1 + 3);
+        QCOMPARE(m_sim->requestCount(kNdf), 1 + 1); // the whole window in one request
         QCOMPARE(m_sim->requestCount(kFuelHh), 1 + 2);
     }
 
@@ -151,10 +151,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("times");
         QTest::addColumn<QString>("message");
-        QTest::newRow("today: forecast") << 0 << kNdf << 500 << "" << 0 << "HTTP 500 for /datasets/NDF";
+        QTest::newRow("today: forecast") << 0 << kNdf << 500 << "" << 0
+                                         << "HTTP 500 for /forecast/demand/day-ahead/latest";
         QTest::newRow("today: generation") << 0 << kFuelHh << 502 << "" << 0 << "HTTP 502 for /datasets/FUELHH";
         QTest::newRow("today: bad forecast row") << 0 << kNdf << 0 << "wrongtype" << 0 << "Failed to load data";
-        QTest::newRow("two days: one forecast day") << 1 << kNdf << 404 << "" << 1 << "HTTP 404 for /datasets/NDF";
+        QTest::newRow("two days: the forecast window")
+            << 1 << kNdf << 404 << "" << 1 << "HTTP 404 for /forecast/demand/day-ahead/latest";
         QTest::newRow("two days: one generation day")
             << 1 << kFuelHh << 503 << "" << 1 << "HTTP 503 for /datasets/FUELHH";
     }
@@ -239,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(twoDays->property("selected").toBool());
         QVERIFY(!today->property("selected").toBool());
         QCOMPARE(state.chart()->data().labels.size(), 145);
-        QCOMPARE(m_sim->requestCount(kNdf), 1 + 3);
+        QCOMPARE(m_sim->requestCount(kNdf), 1 + 1); // the whole window in one request
         snapshot(*view, "demand-two-days");
 
         auto *chart = findNamed(*view, "forecastChart");

@@ -130,7 +130,7 @@ private Q_SLOTS:
         for (const SipModelRecord &row : rows)
             QCOMPARE(row.settlementDate.date(), now.date());
         QCOMPARE(seriesNames(state->sip()->series()).mid(0, 3), (QStringList{"Base", "Low", "High"}));
-        const int period = clock::settlementPeriod(clock::nowUtc());
+        const int period = clock::londonSettlementPeriod(clock::nowUtc());
         QCOMPARE(state->sip()->content().cards.at(1).label, QStringLiteral("Base SIP (SP %1)").arg(period));
 
         // Fleet: units without the aggregate rows, heading from the first row.
@@ -155,7 +155,8 @@ private Q_SLOTS:
     }
 
     // With the clock at 10:15 UTC on a summer day: the SIP view shows that
-    // day and the base price of period 21; the week window ends on it.
+    // day and the base price of period 23 (11:15 in London: the period the
+    // services give that moment); the week window ends on it.
     void fixedSummerClock()
     {
         const QDateTime now(QDate(2026, 7, 15), QTime(10, 15), QTimeZone::utc());
@@ -168,18 +169,18 @@ private Q_SLOTS:
         KestraneService direct(m_sim->origin());
         const auto rows = awaitTask(direct.getSipModel(QStringLiteral("15-Jul-2026")));
         QVERIFY(rows.succeeded());
-        std::optional<double> base21;
+        std::optional<double> base23;
         std::optional<double> actual48;
         for (const SipModelRecord &row : *rows.value) {
-            if (row.settlementPeriod == 21)
-                base21 = row.sipBase;
+            if (row.settlementPeriod == 23)
+                base23 = row.sipBase;
             if (row.settlementPeriod == 48)
                 actual48 = row.sipActual;
         }
-        QVERIFY(base21 && actual48);
+        QVERIFY(base23 && actual48);
         QCOMPARE(cardTexts(state->sip()->content().cards),
                  (QStringList{QStringLiteral("Latest Actual SIP: ") + kestrane::poundValue(actual48),
-                              QStringLiteral("Base SIP (SP 21): ") + kestrane::poundValue(base21)}));
+                              QStringLiteral("Base SIP (SP 23): ") + kestrane::poundValue(base23)}));
         QCOMPARE(seriesNames(state->sip()->series()), (QStringList{"Base", "Low", "High", "Actual"}));
 
         const Counts before = counts();

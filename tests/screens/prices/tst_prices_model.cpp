@@ -236,6 +236,47 @@ private Q_SLOTS:
         QVERIFY(!rows[2].shaded);
     }
 
+    // A day's rows as the service may send them: prices and NIV null, and
+    // market index rows of the next settlement day (its period numbers are
+    // that day's) beside the day's own.
+    void nullsAndOtherDaysAreNoValues()
+    {
+        const QDate day(2025, 6, 10);
+        const PricesData data{{MarketIndexRecord(1, u"APXMIDP"_qs, 41.93, 300, u"2025-06-11"_qs),
+                               MarketIndexRecord(1, u"APXMIDP"_qs, 80.63, 300, u"2025-06-10"_qs),
+                               MarketIndexRecord(2, u"APXMIDP"_qs, 78.00, 300, u"2025-06-10"_qs),
+                               MarketIndexRecord(2, u"APXMIDP"_qs, 40.00, 300, u"2025-06-11"_qs)},
+                              {SystemPricesRecord(1, std::nullopt, 81.0, -120.0, std::nullopt),
+                               SystemPricesRecord(2, 77.0, 77.5, std::nullopt, std::nullopt)},
+                              day};
+        const PricesView view = derive(data);
+        QCOMPARE(view.averageMid.value(1), 80.63);
+        QCOMPARE(view.averageMid.value(2), 78.0);
+        QCOMPARE(view.providers.size(), 1);
+        QCOMPARE(view.providers[0].rows.size(), 2);
+        QCOMPARE(view.tablePeriods, (QList<qint64>{2, 1}));
+
+        const QList<TableRow> rows = tableRows(view);
+        QCOMPARE(rows[1].period, 1);
+        QCOMPARE(rows[1].sbp, QStringLiteral("£81.00"));
+        QCOMPARE(rows[1].ssp, QStringLiteral("—"));
+        QCOMPARE(rows[1].avgMid, QStringLiteral("£80.63"));
+        QCOMPARE(rows[0].niv, QStringLiteral("—"));
+        QCOMPARE(rows[0].nivColour, QRgb(0xFF9E9E9E));
+
+        const QList<ValueCard> c = cards(*view.latest);
+        QCOMPARE(c[0].value, QStringLiteral("£77.50/MWh"));
+        QCOMPARE(c[2].value, QStringLiteral("—"));
+        const QList<ValueCard> first = cards(view.sortedPrices.first());
+        QCOMPARE(first[1].value, QStringLiteral("—"));
+
+        // A null price is no point of its line (never a point at 0).
+        const auto sip = sipChart(view);
+        QVERIFY(sip);
+        QCOMPARE(sip->series[0].points, points({{1, 81.0}, {2, 77.5}}));
+        QCOMPARE(sip->series[1].points, points({{2, 77.0}}));
+    }
+
     void separateCharts()
     {
         const PricesView view = derive({{mid(2, "APXMIDP", 60), mid(1, "APXMIDP", 40), mid(1, "N2EXMIDP", 0)},

@@ -56,9 +56,11 @@ private Q_SLOTS:
         QVERIFY2(pricesPath.endsWith(iso(today)) || pricesPath.endsWith(iso(today.addDays(-1))),
                  qPrintable(pricesPath));
         const QString index = QUrl::fromPercentEncoding(m_sim->lastRequest(kIndex).toUtf8());
-        QVERIFY2(index.contains(QStringLiteral("from=") + iso(today) + QStringLiteral("T00:00:00"))
-                     && index.contains(QStringLiteral("to=") + iso(today.addDays(1)) + QStringLiteral("T00:00:00")),
-                 qPrintable(index));
+        // The settlement day by its date (period bounds make from/to dates).
+        QCOMPARE(index,
+                 QStringLiteral("/bmrs/api/v1/balancing/pricing/market-index?from=%1T00:00:00Z&to=%1T00:00:00Z"
+                                "&settlementPeriodFrom=1&settlementPeriodTo=50")
+                     .arg(iso(today)));
 
         // What the simulator publishes: APXMIDP and N2EXMIDP per period.
         const prices::PricesView &view = state.view();

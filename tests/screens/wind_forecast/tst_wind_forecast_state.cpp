@@ -20,7 +20,7 @@ using namespace wattmere::test;
 
 namespace {
 
-const QString kWindFor = QStringLiteral("/bmrs/api/v1/datasets/WINDFOR");
+const QString kWindFor = QStringLiteral("/bmrs/api/v1/forecast/generation/wind/latest");
 const QString kFuelHh = QStringLiteral("/bmrs/api/v1/datasets/FUELHH");
 const QString kScreenUrl = QStringLiteral("qrc:/qt/qml/Wattmere/Screens/WindForecast/WindForecastScreen.qml");
 constexpr int kGuardMs = 20000;
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("message");
         QTest::newRow("forecast") << kWindFor << 500 << ""
-                                  << "HTTP 500 for /datasets/WINDFOR";
+                                  << "HTTP 500 for /forecast/generation/wind/latest";
         QTest::newRow("generation") << kFuelHh << 504 << ""
                                     << "HTTP 504 for /datasets/FUELHH";
         QTest::newRow("bad forecast row") << kWindFor << 0 << "wrongtype"
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->setFault(kWindFor, 403));
         WindForecastState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
-        QCOMPARE(state.status()->errorMessage(), QStringLiteral("HTTP 403 for /datasets/WINDFOR"));
+        QCOMPARE(state.status()->errorMessage(), QStringLiteral("HTTP 403 for /forecast/generation/wind/latest"));
     }
 
     // Refresh: loading view, then the content again from a new load.
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QQuickItem *errorView = findNamed(*view, "errorView");
         QVERIFY(shown(errorView));
         QVERIFY(findItem(errorView, [](QQuickItem *i) {
-            return i->property("text").toString() == QStringLiteral("HTTP 500 for /datasets/WINDFOR");
+            return i->property("text").toString() == QStringLiteral("HTTP 500 for /forecast/generation/wind/latest");
         }));
         snapshot(*view, "wind-error");
 

@@ -363,9 +363,7 @@ private Q_SLOTS:
         }
     }
 
-    // Without actuals (FUELHH answers no rows), the two-day chart's hours
-    // before today's midnight have neither line: the file keeps them as
-    // rows of empty values.
+    // (Positions with neither line: tst_demand_model.)
     void demand_data()
     {
         QTest::addColumn<int>("lookahead");
@@ -417,9 +415,7 @@ private Q_SLOTS:
         QCOMPARE(actualCells, actualAt);
         if (!actuals) {
             QVERIFY(chart.actual.isEmpty());
-            QVERIFY(chart.forecast.size() < chart.labels.size());
-            QVERIFY(std::any_of(file.begin() + 1, file.end(),
-                                [](const QStringList &row) { return row.at(3).isEmpty() && row.at(4).isEmpty(); }));
+            QCOMPARE(actualCells, QStringList(chart.labels.size()));
         }
         QList<double> forecast;
         QList<double> actual;

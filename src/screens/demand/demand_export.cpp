@@ -15,17 +15,22 @@ QList<CsvTable> DemandState::csvTables() const
 {
     if (!m_status->ready() || m_chart->empty())
         return {};
+    return {csvTable(m_data, m_lookahead)};
+}
+
+CsvTable DemandState::csvTable(const DemandData &data, Lookahead lookahead)
+{
     QHash<qsizetype, double> forecast;
     QHash<qsizetype, double> actual;
-    for (const DemandPoint &p : m_data.forecast)
+    for (const DemandPoint &p : data.forecast)
         forecast.insert(qsizetype(p.x), p.y);
-    for (const DemandPoint &p : m_data.actual)
+    for (const DemandPoint &p : data.actual)
         actual.insert(qsizetype(p.x), p.y);
 
     const QString id = QStringLiteral("demand-forecast");
     CsvTable table{id,
-                   m_lookahead == Lookahead::Today ? QStringLiteral("Demand forecast, today")
-                                                   : QStringLiteral("Demand forecast, current +2 days"),
+                   lookahead == Lookahead::Today ? QStringLiteral("Demand forecast, today")
+                                                 : QStringLiteral("Demand forecast, current +2 days"),
                    {},
                    {QStringLiteral("Settlement date"), QStringLiteral("Settlement period"),
                     QStringLiteral("Start (UTC)"), QStringLiteral("Forecast demand (MW)"),
@@ -33,10 +38,10 @@ QList<CsvTable> DemandState::csvTables() const
                    {}};
     // One row per position of the chart, in its order; a position the chart
     // shows as missing has empty values.
-    for (qsizetype i = 0; i < m_data.starts.size(); ++i) {
+    for (qsizetype i = 0; i < data.starts.size(); ++i) {
         const auto f = forecast.constFind(i);
         const auto a = actual.constFind(i);
-        const QDateTime &start = m_data.starts.at(i);
+        const QDateTime &start = data.starts.at(i);
         const csv::Settlement settlement = csv::settlementOf(start);
         table.rows.append({settlement.date, settlement.period > 0 ? QString::number(settlement.period) : QString(),
                            csv::time(start), f != forecast.cend() ? csv::number(*f) : QString(),
@@ -44,7 +49,7 @@ QList<CsvTable> DemandState::csvTables() const
     }
     const QDate first = table.rows.isEmpty() ? QDate() : QDate::fromString(table.rows.first().first(), Qt::ISODate);
     table.fileName = csv::suggestedFileName(QStringLiteral("demand"), id, first);
-    return {table};
+    return table;
 }
 
 } // namespace wattmere

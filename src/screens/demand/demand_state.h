@@ -128,6 +128,8 @@ private:
                                  const QTimeZone &localZone);
     // The chart, legend and cards for one result.
     static ForecastChartData content(const DemandData &data);
+    // The CSV table of one result: a row per position of the chart.
+    static CsvTable csvTable(const DemandData &data, Lookahead lookahead);
     static ForecastChartStyle chartStyle();
     // ceiling(labels ÷ 6) positions between bottom labels.
     static int labelInterval(int labelCount);

@@ -303,6 +303,33 @@ private Q_SLOTS:
             QCOMPARE(p.label, data.labels.at(int(p.x)));
     }
 
+    // The CSV file of the two-day view: one row per slot of the chart, a
+    // slot the chart shows as missing (no forecast, no actual) with empty
+    // values, the others with their values.
+    void twoDayCsvKeepsMissingSlots()
+    {
+        const QDateTime from = utc(2025, 3, 4, 10, 30);
+        auto at = [&](int j) { return from.addSecs(j * 1800); };
+        const State::DemandData data = State::twoDayData({ndfAt(at(0), 30000, kNine), ndfAt(at(2), 31000.5, kNine),
+                                                          ndfAt(at(144), 29000, kNine)},
+                                                         {fuelAt(at(1), "CCGT", 250), fuelAt(at(2), "WIND", 100)},
+                                                         utc(2025, 3, 5, 10, 47), QTimeZone::utc());
+        const CsvTable table = State::csvTable(data, State::Lookahead::TwoDays);
+        QCOMPARE(table.rows.size(), data.starts.size());
+        QCOMPARE(table.rows.size(), 145);
+        // Settlement date, period, start, forecast, actual.
+        QCOMPARE(table.rows.at(0), (QStringList{"2025-03-04", "22", "2025-03-04T10:30:00Z", "30000", ""}));
+        QCOMPARE(table.rows.at(1), (QStringList{"2025-03-04", "23", "2025-03-04T11:00:00Z", "", "250"}));
+        QCOMPARE(table.rows.at(2), (QStringList{"2025-03-04", "24", "2025-03-04T11:30:00Z", "31000.5", "100"}));
+        QCOMPARE(table.rows.at(3), (QStringList{"2025-03-04", "25", "2025-03-04T12:00:00Z", "", ""}));
+        QCOMPARE(table.rows.at(144), (QStringList{"2025-03-07", "22", "2025-03-07T10:30:00Z", "29000", ""}));
+        qsizetype empty = 0;
+        for (const QStringList &row : table.rows)
+            empty += row.at(3).isEmpty() && row.at(4).isEmpty();
+        QCOMPARE(empty, 145 - 4);
+        QCOMPARE(table.fileName, QStringLiteral("wattmere-demand-forecast-2025-03-04.csv"));
+    }
+
     void labelInterval_data()
     {
         QTest::addColumn<int>("labels");

@@ -259,8 +259,10 @@ elseif(UNIX AND NOT APPLE)
     list(JOIN WATTMERE_QML_RUNTIME_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
     # An update is handed to the desktop's package installer with xdg-open;
     # on a Wayland session the window is native with Qt's Wayland platform
-    # (without it Qt falls back to XWayland).
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland")
+    # (without it Qt falls back to XWayland); and
+    # the save dialog is the desktop's own through the XDG desktop portal with
+    # Qt's portal platform theme.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, qt6-wayland, qt6-xdgdesktopportal-platformtheme")
 endif()
 
 include(CPack)

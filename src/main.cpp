@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> exitCode = wattmere::applyStartupOptions(wattmere::withoutToolkitOptions(arguments),
                                                                           origins))
         return *exitCode;
+    wattmere::preferDesktopPortal();
     QGuiApplication app(argc, argv);
     // One per user session: a second launch shows the first one's window.
     wattmere::SingleInstance instance;

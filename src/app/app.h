@@ -39,6 +39,11 @@ QStringList withoutToolkitOptions(const QStringList &arguments);
 // beside an instance already running.
 bool wantsNewWindow(const QStringList &arguments);
 
+// On Linux, unless a platform theme is chosen, Qt's xdgdesktopportal theme,
+// so that file dialogs are the desktop's own through the XDG desktop portal
+// where one runs (desktop_portal.cpp). Called before the application object.
+void preferDesktopPortal();
+
 // Brings the root window to the front: shown, not minimised, raised and
 // given the focus (as far as the window system lets an application).
 void raiseRootWindow(QQmlApplicationEngine &engine);

@@ -9,24 +9,22 @@
 // would have had. Where no portal answers, or the theme is not installed,
 // Qt falls back as before: the desktop theme's dialog, or Qt's own.
 //
-// So, on Linux and unless the user or the desktop chose a theme, the
-// variable names that theme before main() runs. Part of the application
-// only (not of the tools and tests, which choose their own platform).
+// So, on Linux and unless the user or the desktop chose a theme, main()
+// names that theme before it makes the application object (the tools and
+// tests choose their own platform and do not call this).
+#include "app.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
-#ifdef Q_OS_LINUX
-
-namespace {
+namespace wattmere {
 
 void preferDesktopPortal()
 {
+#ifdef Q_OS_LINUX
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
         qputenv("QT_QPA_PLATFORMTHEME", QByteArrayLiteral("xdgdesktopportal"));
+#endif
 }
 
-} // namespace
-
-Q_CONSTRUCTOR_FUNCTION(preferDesktopPortal)
-
-#endif
+} // namespace wattmere

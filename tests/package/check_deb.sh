@@ -154,6 +154,8 @@ abi="qt6-declarative-abi (= $(dpkg-query -W -f='${Version}' libqt6quick6 | sed -
 [[ ", $(field Depends), " == *", $abi, "* ]] || fail "Depends lacks '$abi'"
 [[ "$(field Depends)" != *"libqt6quick6 (<<"* ]] || fail "Depends still pins libqt6quick6 to one release: $(field Depends)"
 [[ ", $(field Recommends), " == *", qt6-wayland, "* ]] || fail "Recommends lacks qt6-wayland (native Wayland windows)"
+[[ ", $(field Recommends), " == *", qt6-xdgdesktopportal-platformtheme, "* ]] ||
+    fail "Recommends lacks qt6-xdgdesktopportal-platformtheme (the desktop's own save dialog)"
 
 # The package that owns a file, asked with and without the /usr prefix
 # (Debian 12 merges /lib into /usr/lib, dpkg knows one of the two).

@@ -209,7 +209,9 @@ void TestNesoService::failedDaysAreDropped()
         return ScriptedReply::json(replyFor(day, {day.right(1).toDouble()}));
     });
     NesoService service(server.origin());
-    service.setTimeout(300ms);
+    // Long enough for the days that are answered to arrive on a busy machine
+    // (under Wine too); 2024-06-03 never is.
+    service.setTimeout(2s);
     const auto outcome = awaitTask(service.getBsuos(QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::UTC),
                                                     QDateTime(QDate(2024, 6, 5), QTime(0, 0), Qt::UTC)));
     QVERIFY(outcome.succeeded());

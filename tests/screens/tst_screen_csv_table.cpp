@@ -464,6 +464,30 @@ private Q_SLOTS:
         if (url.isLocalFile())
             QVERIFY(!QFileInfo::exists(url.toLocalFile()));
     }
+
+    // A file address as Qt's own dialog may hand it back: a file: URL, or the
+    // URL's path alone (on Windows "/C:/…").
+    void exportToTakesTheDialogsForms_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("file URL") << "url";
+#ifdef Q_OS_WIN
+        QTest::newRow("drive path") << "drive";
+#else
+        QTest::newRow("bare path") << "path";
+#endif
+    }
+    void exportToTakesTheDialogsForms()
+    {
+        QFETCH(QString, form);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = QFileInfo(dir.filePath(QStringLiteral("sip.csv"))).absoluteFilePath();
+        const QUrl url = form == "url" ? QUrl::fromLocalFile(path) : QUrl(QUrl::fromLocalFile(path).path());
+        QCOMPARE(url.scheme().isEmpty(), form != "url");
+        QCOMPARE(csv::exportTo({sample()}, QStringLiteral("sip"), url), QString());
+        QVERIFY(readAll(path).startsWith("Settlement period,"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestScreenCsvTable)

@@ -202,7 +202,13 @@ QString exportTo(const QList<CsvTable> &tables, const QString &id, const QUrl &f
 {
     if (file.isEmpty())
         return write({}, QString());
-    const QString path = file.isLocalFile() ? file.toLocalFile() : (file.scheme().isEmpty() ? file.path() : QString());
+    QString path = file.isLocalFile() ? file.toLocalFile() : (file.scheme().isEmpty() ? file.path() : QString());
+#ifdef Q_OS_WIN
+    // Qt's own dialog hands a file back as the path of its file: address,
+    // without the scheme: "/C:/Users/…/prices.csv".
+    if (file.scheme().isEmpty() && path.size() > 3 && path.at(0) == u'/' && path.at(1).isLetter() && path.at(2) == u':')
+        path.remove(0, 1);
+#endif
     if (path.isEmpty())
         return failure(file.toDisplayString(), QStringLiteral("only files on this computer can be written"));
     for (const CsvTable &table : tables) {

@@ -32,6 +32,10 @@ private Q_SLOTS:
     void titleAndStart()
     {
         QCOMPARE(m_window->title(), QStringLiteral("Wattmere"));
+        // The desktop matches the window with its entry (Wayland's app id) and shows its icon.
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("wattmere"));
+        QVERIFY(!m_window->icon().isNull());
+        QVERIFY(!m_window->icon().pixmap(QSize(48, 48)).isNull());
         QCOMPARE(shell()->property("selectedIndex").toInt(), 0);
         QCOMPARE(stack()->property("currentIndex").toInt(), 0);
     }

@@ -97,7 +97,7 @@ QString date(const QDateTime &value, const QString &pattern)
 
 QString settlementDate(const QDateTime &value)
 {
-    return value.toUTC().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return value.toUTC().date().toString(kIsoDate);
 }
 
 } // namespace wattmere::format

@@ -17,7 +17,6 @@ namespace wattmere {
 
 namespace {
 
-const QString kApiFmt = QStringLiteral("yyyy-MM-dd");
 const QString kDayTimeFmt = QStringLiteral("dd MMM HH:mm");
 constexpr qint64 kHalfHourSecs = 30 * 60;
 
@@ -81,7 +80,7 @@ QCoro::Task<> DemandState::loadData()
 QCoro::Task<DemandState::DemandData> DemandState::fetch(BmrsService *service, Lookahead lookahead, QDateTime now,
                                                         QTimeZone localZone)
 {
-    const QString day = format::date(now, kApiFmt);
+    const QString day = format::date(now, format::kIsoDate);
     FirstFailure failures;
     if (lookahead == Lookahead::Today) {
         auto ndfTask = failures.capture(service->getNdf(day));

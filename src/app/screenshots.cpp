@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
     if (sizes.isEmpty())
         sizes.append(QSize()); // the window's own size
     const QStringList only = parser.value(onlyOption).toLower().split(u',', Qt::SkipEmptyParts);
-    const QString outDir = positional[0];
+    const QString &outDir = positional[0];
     // The service origins as the application takes them from the environment.
     wattmere::ServiceOrigins origins;
     if (const std::optional<int> exitCode = wattmere::applyStartupOptions({app.arguments().value(0)}, origins))

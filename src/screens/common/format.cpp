@@ -23,7 +23,7 @@ QString fixed(double value, int decimals)
 
 QString signedFixed(double value, int decimals)
 {
-    const QString text = fixed(value, decimals);
+    QString text = fixed(value, decimals);
     if (text == QStringView(kNoValue))
         return text;
     return value >= 0 ? QStringLiteral("+") + text : text;

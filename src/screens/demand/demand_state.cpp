@@ -18,7 +18,8 @@ namespace wattmere {
 namespace {
 
 const QString kDayTimeFmt = QStringLiteral("dd MMM HH:mm");
-constexpr qint64 kHalfHourSecs = 30 * 60;
+constexpr qint64 kHourSecs = 3600;
+constexpr qint64 kHalfHourSecs = kHourSecs / 2;
 
 QString periodLabel(qint64 period)
 {
@@ -114,10 +115,10 @@ DemandState::Window DemandState::windowFor(const QDateTime &now)
 {
     const QDateTime utc = now.toUTC();
     Window w;
-    w.from = round30(utc.addSecs(-24 * 3600));
-    w.to = round30(utc.addSecs(48 * 3600));
+    w.from = round30(utc.addSecs(-24 * kHourSecs));
+    w.to = round30(utc.addSecs(48 * kHourSecs));
     w.midnight = QDateTime(utc.date(), QTime(0, 0), QTimeZone::utc());
-    w.yesterday = w.midnight.addSecs(-24 * 3600);
+    w.yesterday = w.midnight.addSecs(-24 * kHourSecs);
     return w;
 }
 

@@ -267,7 +267,7 @@ QString dailyRangeText(const QStringList &dates, int daysPerBar)
         return QLocale(QLocale::English, QLocale::UnitedStates)
             .toString(QDate::fromString(date, format::kIsoDate), format::kShownDate);
     };
-    const QString span = shown(dates.first()) + QStringLiteral(" to ") + shown(dates.last());
+    QString span = shown(dates.first()) + QStringLiteral(" to ") + shown(dates.last());
     if (daysPerBar <= 1)
         return span;
     if (daysPerBar == 7)

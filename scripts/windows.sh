@@ -56,17 +56,7 @@ packages=(
     # the test run's network namespace and mount namespaces; a virtual display
     iproute2 util-linux xvfb xauth
 )
-missing=()
-for pkg in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-    echo "Installing missing packages: ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -q
-    "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+scripts/install-packages.sh "${packages[@]}"
 
 # --- 2. the SDK ---------------------------------------------------------------
 sdk=${WATTMERE_WINDOWS_SDK:-../shared/windows/qt6-mingw-sdk.tar.xz}

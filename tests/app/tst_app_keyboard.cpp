@@ -628,12 +628,9 @@ private Q_SLOTS:
     void forcedUpdateDialogIgnoresEscape()
     {
         select(Dashboard);
-        UpdateService *service = UpdateService::instance();
-        service->setStatus(UpdateStatus::windowsUpdate);
-        service->setForced(true);
-        QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("forcedUpdateDialog"));
-        QVERIFY(dialog);
-        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *dialog = nullptr;
+        openForcedDialog(dialog);
+        QVERIFY(dialog && !QTest::currentTestFailed());
 
         QTest::keyClick(m_window, Qt::Key_Escape);
         QVERIFY(dialog->property("opened").toBool());
@@ -643,10 +640,7 @@ private Q_SLOTS:
         QVERIFY(!screens().at(Dashboard)->property("loading").toBool());
         QVERIFY(dialog->property("opened").toBool());
 
-        QMetaObject::invokeMethod(dialog, "close");
-        service->setForced(false);
-        service->setStatus(UpdateStatus::upToDate);
-        QTRY_VERIFY(!dialog->property("visible").toBool());
+        closeForcedDialog(dialog);
     }
 
     // Ctrl+Q quits, even over the forced-update dialog; Ctrl+W closes the
@@ -660,18 +654,12 @@ private Q_SLOTS:
         QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(quits.size(), 1);
 
-        UpdateService *service = UpdateService::instance();
-        service->setStatus(UpdateStatus::windowsUpdate);
-        service->setForced(true);
-        QObject *dialog = m_window->findChild<QObject *>(QStringLiteral("forcedUpdateDialog"));
-        QVERIFY(dialog);
-        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *dialog = nullptr;
+        openForcedDialog(dialog);
+        QVERIFY(dialog && !QTest::currentTestFailed());
         QTest::keyClick(m_window, Qt::Key_Q, Qt::ControlModifier);
         QCOMPARE(quits.size(), 2);
-        QMetaObject::invokeMethod(dialog, "close");
-        service->setForced(false);
-        service->setStatus(UpdateStatus::upToDate);
-        QTRY_VERIFY(!dialog->property("visible").toBool());
+        closeForcedDialog(dialog);
 
         QGuiApplication::setQuitOnLastWindowClosed(false);
         QTest::keyClick(m_window, Qt::Key_W, Qt::ControlModifier);
@@ -684,6 +672,25 @@ private Q_SLOTS:
 
 private:
     QQuickItem *root() const { return m_window->contentItem(); }
+    // A forced update offered: its dialog, open.
+    void openForcedDialog(QObject *&dialog)
+    {
+        UpdateService *service = UpdateService::instance();
+        service->setStatus(UpdateStatus::windowsUpdate);
+        service->setForced(true);
+        dialog = m_window->findChild<QObject *>(QStringLiteral("forcedUpdateDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+    }
+    // Nothing offered any more, and the dialog shut.
+    void closeForcedDialog(QObject *dialog)
+    {
+        QMetaObject::invokeMethod(dialog, "close");
+        UpdateService *service = UpdateService::instance();
+        service->setForced(false);
+        service->setStatus(UpdateStatus::upToDate);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
     // What the save dialog's acceptance does with `file` (the dialog's own
     // accept() cannot be driven from outside its implementation), then the
     // dialog shut.

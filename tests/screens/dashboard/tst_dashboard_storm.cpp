@@ -88,10 +88,25 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         }
         QTRY_COMPARE_WITH_TIMEOUT(bmrs.inFlight(), 12, 30000);
+        // The twelve are answered after 5 s; with the clock held at 6 s, well
+        // inside every request's limit, the newest load's requests take the
+        // connections freed (however long a busy machine takes to send them).
+        runFor(6s, bmrs);
+        QTRY_COMPARE_WITH_TIMEOUT(bmrs.requestCount(), 12 + perLoad, 30000);
         runFor(60s, bmrs); // every answer and every limit, several times over
         QTRY_VERIFY(!state->status()->loading());
         QTest::qWait(200); // room for any request still on its way
-        QCOMPARE(bmrs.requestCount(), 12 + perLoad);
+        QStringList seen;
+        for (const RecordedRequest &request : bmrs.requests())
+            seen.append(QStringLiteral("%1 %2 (after %3 answers)")
+                            .arg(request.index)
+                            .arg(request.path)
+                            .arg(request.answeredBefore));
+        QVERIFY2(bmrs.requestCount() == 12 + perLoad,
+                 qPrintable(QStringLiteral("%1 requests, not 12 + %2:\n%3")
+                                .arg(bmrs.requestCount())
+                                .arg(perLoad)
+                                .arg(seen.join(u'\n'))));
         QVERIFY(state->status()->failed());
         QVERIFY2(state->status()->errorMessage().contains(QStringLiteral("503")),
                  qPrintable(state->status()->errorMessage()));

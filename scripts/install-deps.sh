@@ -8,8 +8,9 @@ packages=(
     g++ cmake ninja-build ccache pkg-config make
     # fuzzing (fuzz/run.sh): clang with its libFuzzer runtime
     clang libclang-rt-14-dev
-    # C++ formatting (scripts/format.sh); qmllint comes with qt6-declarative-dev-tools
-    clang-format
+    # C++ formatting (scripts/format.sh) and lint (scripts/clang-tidy.sh); qmllint
+    # comes with qt6-declarative-dev-tools
+    clang-format clang-tidy
     # Qt 6 with Quick, Controls (Material) and Network
     qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools
     # the controls' accessible interfaces extend a private Qt Quick class

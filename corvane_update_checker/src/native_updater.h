@@ -106,10 +106,10 @@ class NativeUpdater
 {
 public:
     static constexpr qint64 kDefaultMaxDownloadBytes = qint64(512) * 1024 * 1024;
-    static constexpr qint64 kDefaultMinimumBytesPerSecond = 8 * 1024;
+    static constexpr qint64 kDefaultMinimumBytesPerSecond = qint64{8} * 1024;
     // The most reply data Qt holds unread for the download before it stops
     // reading the connection; what arrives is written out as it comes.
-    static constexpr qint64 kReadBufferBytes = 256 * 1024;
+    static constexpr qint64 kReadBufferBytes = qint64{256} * 1024;
 
     struct Options
     {

@@ -65,8 +65,8 @@ public:
         QString runningBuild; // the running build number, as text
         std::chrono::milliseconds checkPeriod{std::chrono::hours(4)};
         std::chrono::milliseconds fetchTimeout{std::chrono::seconds(10)};
-        qint64 maxManifestBytes = 1024 * 1024; // a longer manifest is refused unread
-        NativeUpdater::Options updater;        // platform, signing key, openers, exit, limits
+        qint64 maxManifestBytes = qint64{1024} * 1024; // a longer manifest is refused unread
+        NativeUpdater::Options updater;                // platform, signing key, openers, exit, limits
 
         // What the application handed in with setApplication (the storage
         // origin as UpdateConfig::builtIn() gives it); the running platform,

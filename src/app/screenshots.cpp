@@ -10,7 +10,7 @@
 #include "app/app.h"
 #include "services/services.h"
 #include "screens/screen_states.h"
-#include "screens/shell_scaffold.h"
+#include "screens/destinations.h"
 
 #include <wattmere/qml_plugins.h>
 
@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
     if (sizes.isEmpty())
         sizes.append(QSize()); // the window's own size
     const QStringList only = parser.value(onlyOption).toLower().split(u',', Qt::SkipEmptyParts);
-    const QString outDir = positional[0];
+    const QString &outDir = positional[0];
     // The service origins as the application takes them from the environment.
     wattmere::ServiceOrigins origins;
     if (const std::optional<int> exitCode = wattmere::applyStartupOptions({app.arguments().value(0)}, origins))
@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
     if (QScreen *screen = window->screen())
         QCursor::setPos(screen, screen->geometry().bottomRight());
 
-    const auto &destinations = wattmere::ShellScaffoldState::destinationList();
+    const auto &destinations = wattmere::destinations();
     for (const QSize &size : sizes) {
         if (!size.isEmpty() && window->size() != size) {
             window->resize(size);

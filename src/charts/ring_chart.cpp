@@ -42,7 +42,7 @@ void RingChart::transitionFinished()
 
 QList<double> RingChart::currentValues() const
 {
-    const QList<double> target = valuesOf(m_sections);
+    QList<double> target = valuesOf(m_sections);
     if (!m_from || progress() >= 1.0)
         return target;
     // Negative values animate from or to nothing, like the section they draw.

@@ -1,6 +1,10 @@
 import QtQuick
+import Wattmere.Screens
 
 // One destination of the shell: builds its screen once and keeps it alive.
+// It is the delegate of the destination list (ShellScaffoldState's
+// `destinations`): `index` is its place in the bar's order, `modelData` its
+// entry (name, view, …).
 //
 // The screen shown at start is built with the window. The others are built
 // only once that screen has its content (`othersMayBuild`) and their own
@@ -11,20 +15,46 @@ import QtQuick
 // way), and shows the screen's own loading view while its loads run.
 Loader {
     id: slot
+    // The states of the window's screens.
+    required property ScreenStates screens
+    required property int index
+    required property var modelData
     // Whether this slot is the one shown.
     property bool shown: false
     // Whether the screen shown first has its content.
     property bool othersMayBuild: false
+    // The destination's state once it may be asked for: the destination
+    // shown at start (the first) has its state made with the window, the
+    // others once every state is made.
+    readonly property QtObject screenState: slot.index === 0 || slot.screens.allMade
+                                            ? slot.screens.state(slot.index) : null
     // Whether the slot's state is in its loads.
-    property bool stateLoading: true
+    readonly property bool stateLoading: slot.screenState === null
+                                         || slot.screens.loads(slot.index).some(status => status.loading)
     // True until the screen exists and has finished its loads (the meaning
     // of a screen's own `loading`).
     readonly property bool loading: slot.status !== Loader.Ready || slot.item.loading === true
 
     readonly property bool due: slot.shown || (slot.othersMayBuild && !slot.stateLoading)
-    // Once built, a screen stays.
-    onDueChanged: if (slot.due) slot.active = true
-    Component.onCompleted: if (slot.due) slot.active = true
+    // The view's component, loaded with the shell, so that building the view
+    // never waits for its file: the Loader then finds it loaded, and a build
+    // made synchronous while under way (the slot shown) keeps its properties.
+    readonly property Component viewComponent: Qt.createComponent(slot.modelData.view)
+    // Builds the destination's view with its state (made if need be) and
+    // the window's live mode. Once built, a screen stays.
+    function build() {
+        if (slot.active)
+            return
+        slot.setSource(slot.modelData.view, {
+                           objectName: slot.modelData.name + "Screen",
+                           screenState: slot.screens.state(slot.index),
+                           liveMode: slot.screens.live
+                       })
+        slot.active = true
+    }
+    onDueChanged: if (slot.due) slot.build()
+    Component.onCompleted: if (slot.due) slot.build()
+    objectName: slot.modelData.name + "Slot"
     active: false
     asynchronous: !slot.shown
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Screens
+// The screens' modules, whose views the destination list names.
 import Wattmere.Screens.Demand
 import Wattmere.Screens.WindForecast
 import Wattmere.Screens.Dashboard
@@ -8,9 +9,11 @@ import Wattmere.Screens.Prices
 import Wattmere.Screens.Generation
 import Wattmere.Screens.Kestrane
 
-// The navigation shell: the selected screen above a bottom bar of six
-// destinations. All six screens are built at start (the first with the
-// window, the others just after its first frame) and kept alive. Their states
+// The navigation shell: the selected screen above a bottom bar of the six
+// destinations, one slot and one button for each entry of the destination
+// list (src/screens/destinations.cpp), in its order. All six screens are
+// built at start (the first with the window, the others just after its first
+// frame) and kept alive. Their states
 // come from `screens`: the shown screen's with the window, the others' as
 // soon as the first frame is drawn, before their views are built.
 Item {
@@ -41,6 +44,18 @@ Item {
     required property ScreenStates screens
 
     ShellScaffoldState { id: shellState }
+    // One slot per destination, in the bar's order, each a child of the stack.
+    Instantiator {
+        model: shellState.destinations
+        delegate: ScreenSlot {
+            parent: stack
+            screens: root.screens
+            shown: stack.currentIndex === index
+            // One screen built at a time: each after the one before it in the bar.
+            othersMayBuild: root.othersMayBuild
+                            && (index === 0 || stack.children[index - 1].status !== Loader.Loading)
+        }
+    }
     // Live mode refreshes the destination shown.
     Binding {
         target: root.screens.live
@@ -58,60 +73,6 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             currentIndex: shellState.selectedIndex
-
-            ScreenSlot {
-                id: dashboardSlot
-                objectName: "dashboardSlot"
-                othersMayBuild: root.othersMayBuild
-                stateLoading: root.screens.dashboard.status.loading
-                shown: stack.currentIndex === 0
-                sourceComponent: Component { DashboardScreen { objectName: "dashboardScreen"; screenState: root.screens.dashboard; liveMode: root.screens.live } }
-            }
-            ScreenSlot {
-                id: generationSlot
-                objectName: "generationSlot"
-                // One screen built at a time.
-                othersMayBuild: root.othersMayBuild && dashboardSlot.status !== Loader.Loading
-                stateLoading: !root.screens.allMade || root.screens.generation.loading
-                shown: stack.currentIndex === 1
-                sourceComponent: Component { GenerationScreen { objectName: "generationScreen"; screenState: root.screens.generation; liveMode: root.screens.live } }
-            }
-            ScreenSlot {
-                id: windSlot
-                objectName: "windSlot"
-                // One screen built at a time.
-                othersMayBuild: root.othersMayBuild && generationSlot.status !== Loader.Loading
-                stateLoading: !root.screens.allMade || root.screens.wind.status.loading
-                shown: stack.currentIndex === 2
-                sourceComponent: Component { WindForecastScreen { objectName: "windScreen"; screenState: root.screens.wind; liveMode: root.screens.live } }
-            }
-            ScreenSlot {
-                id: demandSlot
-                objectName: "demandSlot"
-                // One screen built at a time.
-                othersMayBuild: root.othersMayBuild && windSlot.status !== Loader.Loading
-                stateLoading: !root.screens.allMade || root.screens.demand.status.loading
-                shown: stack.currentIndex === 3
-                sourceComponent: Component { DemandScreen { objectName: "demandScreen"; screenState: root.screens.demand; liveMode: root.screens.live } }
-            }
-            ScreenSlot {
-                id: pricesSlot
-                objectName: "pricesSlot"
-                // One screen built at a time.
-                othersMayBuild: root.othersMayBuild && demandSlot.status !== Loader.Loading
-                stateLoading: !root.screens.allMade || root.screens.prices.status.loading
-                shown: stack.currentIndex === 4
-                sourceComponent: Component { PricesScreen { objectName: "pricesScreen"; screenState: root.screens.prices; liveMode: root.screens.live } }
-            }
-            ScreenSlot {
-                id: kestraneSlot
-                objectName: "kestraneSlot"
-                // One screen built at a time.
-                othersMayBuild: root.othersMayBuild && pricesSlot.status !== Loader.Loading
-                stateLoading: !root.screens.allMade || root.screens.kestrane.loading
-                shown: stack.currentIndex === 5
-                sourceComponent: Component { KestraneScreen { objectName: "kestraneScreen"; screenState: root.screens.kestrane; liveMode: root.screens.live } }
-            }
         }
 
         NavigationBar {

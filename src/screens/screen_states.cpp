@@ -1,5 +1,7 @@
 #include "screens/screen_states.h"
 
+#include "screens/destinations.h"
+
 namespace wattmere {
 
 ScreenStates::ScreenStates(Services services, QObject *parent)
@@ -11,36 +13,28 @@ ScreenStates::ScreenStates(Services services, QObject *parent)
 
 LiveTarget ScreenStates::liveTarget(int index)
 {
-    const auto of = [](auto *state, QList<LoadStatus *> statuses) {
-        return LiveTarget{std::move(statuses), [state] { state->refresh(); }};
-    };
-    switch (index) {
-    case 0:
-        return of(dashboard(), {dashboard()->status()});
-    case 1:
-        return of(generation(),
-                  {generation()->selectedDayStatus(), generation()->statsStatus(), generation()->multiDayStatus()});
-    case 2:
-        return of(wind(), {wind()->status()});
-    case 3:
-        return of(demand(), {demand()->status()});
-    case 4:
-        return of(prices(), {prices()->status()});
-    case 5:
-        return of(kestrane(), {kestrane()->sipStatus(), kestrane()->bmuStatus(), kestrane()->bsuosStatus()});
-    default:
+    if (index < 0 || index >= destinations().size())
         return {};
-    }
+    return destinations().at(index).liveTarget(*this);
+}
+
+QObject *ScreenStates::state(int index)
+{
+    if (index < 0 || index >= destinations().size())
+        return nullptr;
+    return destinations().at(index).state(*this);
+}
+
+QList<QObject *> ScreenStates::loads(int index)
+{
+    const QList<LoadStatus *> statuses = liveTarget(index).statuses;
+    return {statuses.begin(), statuses.end()};
 }
 
 void ScreenStates::makeAll()
 {
-    dashboard();
-    generation();
-    wind();
-    demand();
-    prices();
-    kestrane();
+    for (const Destination &destination : destinations())
+        destination.state(*this);
     if (!m_allMade) {
         m_allMade = true;
         Q_EMIT allMadeChanged();

@@ -15,7 +15,8 @@
 
 namespace wattmere {
 
-// The states of the six screens of one window, all reaching the services of
+// The states of the six screens of one window (one for each entry of the
+// destination list, destinations.h), all reaching the services of
 // one bundle, each made when first asked for (making a state starts its
 // screen's first loads). The application makes it and hands it to the root
 // view as its `screens` property. The shown screen asks for its state while
@@ -51,9 +52,16 @@ public:
     LiveMode *live() const { return m_live; }
     bool allMade() const { return m_allMade; }
 
-    // The loads and the refresh of destination `index` (the navigation bar's
-    // order), its state made if need be; nothing for an index out of range.
+    // The loads and the refresh of destination `index` (the order of the
+    // destination list), its state made if need be; nothing for an index out
+    // of range.
     LiveTarget liveTarget(int index);
+    // The state of destination `index`, made if need be; null for an index
+    // out of range.
+    Q_INVOKABLE QObject *state(int index);
+    // The LoadStatus of every load of destination `index` (its state made if
+    // need be); none for an index out of range.
+    Q_INVOKABLE QList<QObject *> loads(int index);
 
     // Makes every state not made yet.
     void makeAll();

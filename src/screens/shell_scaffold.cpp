@@ -1,5 +1,7 @@
 #include "shell_scaffold.h"
 
+#include "screens/destinations.h"
+
 #include <QVariantMap>
 
 namespace wattmere {
@@ -9,22 +11,9 @@ ShellScaffoldState::ShellScaffoldState(QObject *parent)
 {
 }
 
-const QList<ShellScaffoldState::Destination> &ShellScaffoldState::destinationList()
-{
-    static const QList<Destination> list = {
-        {QStringLiteral("Dashboard"), QStringLiteral("space_dashboard"), QStringLiteral("dashboard")},
-        {QStringLiteral("Generation"), QStringLiteral("offline_bolt"), QStringLiteral("bolt")},
-        {QStringLiteral("Wind"), QStringLiteral("air"), QStringLiteral("air")},
-        {QStringLiteral("Demand"), QStringLiteral("trending_up"), QStringLiteral("trending_up")},
-        {QStringLiteral("Prices"), QStringLiteral("attach_money"), QStringLiteral("monetization_on")},
-        {QStringLiteral("HALD"), QStringLiteral("insert_chart_outlined"), QStringLiteral("analytics")},
-    };
-    return list;
-}
-
 void ShellScaffoldState::select(int index)
 {
-    if (index < 0 || index >= destinationList().size() || index == m_selectedIndex)
+    if (index < 0 || index >= wattmere::destinations().size() || index == m_selectedIndex)
         return;
     m_selectedIndex = index;
     Q_EMIT selectedIndexChanged();
@@ -33,11 +22,13 @@ void ShellScaffoldState::select(int index)
 QVariantList ShellScaffoldState::destinations() const
 {
     QVariantList out;
-    for (const Destination &d : destinationList()) {
+    for (const Destination &d : wattmere::destinations()) {
         out.append(QVariantMap{
+            {QStringLiteral("name"), d.name},
             {QStringLiteral("label"), d.label},
             {QStringLiteral("icon"), d.icon},
             {QStringLiteral("selectedIcon"), d.selectedIcon},
+            {QStringLiteral("view"), d.view},
         });
     }
     return out;

@@ -16,20 +16,13 @@ class ShellScaffoldState : public QObject
     Q_PROPERTY(QVariantList destinations READ destinations CONSTANT)
 
 public:
-    struct Destination
-    {
-        QString label;
-        QString icon;         // icon when not selected
-        QString selectedIcon; // icon when selected
-    };
-
     explicit ShellScaffoldState(QObject *parent = nullptr);
-
-    static const QList<Destination> &destinationList();
 
     int selectedIndex() const { return m_selectedIndex; }
     // Shows destination `index`; out-of-range indices and the shown one change nothing.
     Q_INVOKABLE void select(int index);
+    // The destination list (destinations.h) for QML: one map per destination
+    // with its name, label, icon, selectedIcon and view.
     QVariantList destinations() const;
 
 Q_SIGNALS:

@@ -233,7 +233,7 @@ QCoro::Task<QList<FuelHhRecord>> BmrsService::getFuelHh(QDateTime date)
         throw std::invalid_argument("BmrsService::getFuelHh: invalid date-time");
     const QDate day = date.date();
     const QString settlementDate = dayText(day);
-    const QDateTime windowStart = QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(-2 * 3600);
+    const QDateTime windowStart = QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(qint64{-2} * 3600);
     QDateTime windowEnd(day.addDays(1), QTime(0, 30), Qt::UTC);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (windowEnd > now)
@@ -301,7 +301,7 @@ QCoro::Task<QList<FuelInstRecord>> BmrsService::getFuelInst(QDateTime now)
 {
     if (!now.isValid())
         now = QDateTime::currentDateTimeUtc();
-    const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(now.addSecs(-30 * 60))},
+    const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(now.addSecs(qint64{-30} * 60))},
                       {QStringLiteral("publishDateTimeTo"), formatDt(now)}};
     const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, QStringLiteral("/datasets/FUELINST"),
                                                    query, m_timeout, detail::replyBound::kFuelInst);
@@ -368,7 +368,7 @@ QCoro::Task<std::optional<double>> BmrsService::getLatestFrequency(QDateTime now
     try {
         if (!now.isValid())
             now = QDateTime::currentDateTimeUtc();
-        const Query query{{QStringLiteral("measurementDateTimeFrom"), formatDt(now.addSecs(-10 * 60))},
+        const Query query{{QStringLiteral("measurementDateTimeFrom"), formatDt(now.addSecs(qint64{-10} * 60))},
                           {QStringLiteral("measurementDateTimeTo"), formatDt(now)}};
         const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, QStringLiteral("/datasets/FREQ"),
                                                        query, m_frequencyTimeout, detail::replyBound::kFrequency);

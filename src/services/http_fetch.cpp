@@ -20,7 +20,7 @@ namespace {
 constexpr int kConnectionsPerManager = 6;
 
 // The most unread reply data Qt keeps for one reply before it pauses reading.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
+constexpr qint64 kReadBufferBytes = qint64{256} * 1024;
 
 int runningReplies(const QNetworkAccessManager *manager)
 {

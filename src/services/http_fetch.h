@@ -30,7 +30,7 @@ struct HttpResult
 // is refused as soon as its announced Content-Length or the bytes received
 // pass the bound, counted both as sent and once decompressed.
 namespace replyBound {
-inline constexpr qint64 kMiB = 1024 * 1024;
+inline constexpr qint64 kMiB = qint64{1024} * 1024;
 inline constexpr qint64 kFuelHh = 8 * kMiB;       // one settlement day of half-hourly fuel rows
 inline constexpr qint64 kFuelInst = 4 * kMiB;     // half an hour of 5-minute fuel readings
 inline constexpr qint64 kFrequency = 4 * kMiB;    // ten minutes of frequency readings

@@ -7,7 +7,7 @@
 #include "screens/common/clock.h"
 #include "screens/common/load_status.h"
 #include "screens/live_mode.h"
-#include "screens/shell_scaffold.h"
+#include "screens/destinations.h"
 #include "virtual_clock_dispatcher.h"
 
 #include <QSignalSpy>
@@ -189,10 +189,10 @@ private Q_SLOTS:
     // The shell's destinations are in the order LiveMode and ScreenStates use.
     void destinationOrder()
     {
-        const auto &destinations = ShellScaffoldState::destinationList();
-        QCOMPARE(destinations.size(), 6);
-        QCOMPARE(destinations.at(LiveMode::kDashboard).label, QStringLiteral("Dashboard"));
-        QCOMPARE(destinations.at(Hald).label, QStringLiteral("HALD"));
+        const QList<Destination> &list = destinations();
+        QCOMPARE(list.size(), 6);
+        QCOMPARE(list.at(LiveMode::kDashboard).label, QStringLiteral("Dashboard"));
+        QCOMPARE(list.at(Hald).label, QStringLiteral("HALD"));
     }
 
     // "Updated HH:mm" in local time (London: BST in summer, GMT in winter).

@@ -1,7 +1,10 @@
 // When the six screens' states are made: the states of the screens not shown
 // at start wait for the window's first frame.
 
+#include "screens/destinations.h"
 #include "screens/screen_states.h"
+
+#include <QFile>
 
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -107,6 +110,66 @@ private Q_SLOTS:
         ScreenStates states(nowhere());
         QVERIFY(states.liveTarget(6).statuses.isEmpty());
         QVERIFY(!states.liveTarget(-1).refresh);
+        QCOMPARE(madeCount(states), 0);
+    }
+
+    // The destination list, in the bar's order.
+    void destinationsInBarOrder()
+    {
+        QStringList labels;
+        QStringList names;
+        for (const Destination &destination : destinations()) {
+            labels.append(destination.label);
+            names.append(destination.name);
+        }
+        QCOMPARE(labels,
+                 QStringList({QStringLiteral("Dashboard"), QStringLiteral("Generation"), QStringLiteral("Wind"),
+                              QStringLiteral("Demand"), QStringLiteral("Prices"), QStringLiteral("HALD")}));
+        QCOMPARE(names,
+                 QStringList({QStringLiteral("dashboard"), QStringLiteral("generation"), QStringLiteral("wind"),
+                              QStringLiteral("demand"), QStringLiteral("prices"), QStringLiteral("kestrane")}));
+    }
+
+    // Each destination's name is the ScreenStates property of its state, its
+    // view a QML file of the application, and its state, loads and live
+    // target all reach the same state.
+    void eachDestinationReachesItsStateAndView_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < destinations().size(); ++i)
+            QTest::newRow(qPrintable(destinations().at(i).label)) << i;
+    }
+
+    void eachDestinationReachesItsStateAndView()
+    {
+        QFETCH(int, index);
+        const Destination &destination = destinations().at(index);
+        ScreenStates states(nowhere());
+        QObject *state = states.state(index);
+        QVERIFY(state);
+        QCOMPARE(states.property(destination.name.toLatin1().constData()).value<QObject *>(), state);
+        QCOMPARE(madeCount(states), 1);
+        QVERIFY(!destination.icon.isEmpty());
+        QVERIFY(!destination.selectedIcon.isEmpty());
+        QCOMPARE(destination.view.scheme(), QStringLiteral("qrc"));
+        QVERIFY2(QFile::exists(QLatin1Char(':') + destination.view.path()), qPrintable(destination.view.toString()));
+
+        const QList<LoadStatus *> statuses = states.liveTarget(index).statuses;
+        QVERIFY(!statuses.isEmpty());
+        const QList<QObject *> loads = states.loads(index);
+        QCOMPARE(loads.size(), statuses.size());
+        for (int i = 0; i < loads.size(); ++i) {
+            QCOMPARE(loads.at(i), statuses.at(i));
+            QCOMPARE(loads.at(i)->parent(), state);
+        }
+    }
+
+    void stateOutOfRangeIsNothing()
+    {
+        ScreenStates states(nowhere());
+        QVERIFY(!states.state(6));
+        QVERIFY(!states.state(-1));
+        QVERIFY(states.loads(6).isEmpty());
         QCOMPARE(madeCount(states), 0);
     }
 

@@ -51,6 +51,7 @@ void handleAdmin(const httplib::Request &req, httplib::Response &res, Control &c
             for (const char *key : keys)
                 known = known || k == key;
             if (!known) {
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation): an error message, made once
                 bad("unknown parameter '" + k + "' for /__admin/" + action);
                 return false;
             }

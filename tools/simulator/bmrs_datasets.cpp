@@ -492,13 +492,22 @@ Reply Services::marketIndex(const Params &q, Secs now, Shape shape) const
         const std::string head = "{\"startTime\":" + str(isoZ(s)) + ",\"dataProvider\":";
         const std::string tail = ",\"settlementDate\":" + str(dateText(m_calendar.dateOf(s)))
             + ",\"settlementPeriod\":" + std::to_string(period) + "}";
-        const std::string apx = head + "\"APXMIDP\",\"price\":" + num2(m_model.marketIndexPrice(s))
-            + ",\"volume\":" + num2(m_model.marketIndexVolume(s)) + tail;
+        std::string apx = head;
+        apx += "\"APXMIDP\",\"price\":";
+        apx += num2(m_model.marketIndexPrice(s));
+        apx += ",\"volume\":";
+        apx += num2(m_model.marketIndexVolume(s));
+        apx += tail;
         records.push_back(apx);
         // Live: one period in eight has no N2EX price at all (null), and
         // period 12's APX row is sent twice.
         const bool nullPrice = live() && period % 8 == 3;
-        records.push_back(head + "\"N2EXMIDP\",\"price\":" + (nullPrice ? "null" : "0") + ",\"volume\":0" + tail);
+        std::string n2ex = head;
+        n2ex += "\"N2EXMIDP\",\"price\":";
+        n2ex += nullPrice ? "null" : "0";
+        n2ex += ",\"volume\":0";
+        n2ex += tail;
+        records.push_back(std::move(n2ex));
         if (live() && period == 12)
             records.push_back(apx);
     }

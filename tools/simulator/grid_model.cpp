@@ -365,8 +365,8 @@ Prices GridModel::prices(Secs ps) const
     const Mix m = mix(ps);
     // Imbalance: a slow walk plus fast moves, pushed long when the wind beats its day-ahead forecast.
     const double dayAheadWind = windForecast(ps, dayStart(ps) - 8 * kHour);
-    double niv = 320 * smooth(kNivSlow, k / 7.0) + 170 * smooth(kNivFast, k / 1.7) + 45 * hashSigned(kNivJitter, k)
-        + 0.22 * (m.value("WIND") - dayAheadWind);
+    double niv = 320 * smooth(kNivSlow, double(k) / 7.0) + 170 * smooth(kNivFast, double(k) / 1.7)
+        + 45 * hashSigned(kNivJitter, k) + 0.22 * (m.value("WIND") - dayAheadWind);
     niv = clampd(niv, -1400, 1400);
 
     Prices p;
@@ -425,7 +425,7 @@ SipModel GridModel::sipModel(Secs ps) const
     const std::int64_t k = ps / kHalfHour;
     const double actual = sipActual(ps);
     SipModel s;
-    s.base = std::round((actual + 11 * smooth(kSipModel, k / 5.0) + 3 * hashSigned(kSipModel, k)) * 100) / 100;
+    s.base = std::round((actual + 11 * smooth(kSipModel, double(k) / 5.0) + 3 * hashSigned(kSipModel, k)) * 100) / 100;
     s.low = std::round((s.base - 7 - 9 * hash01(kSipSpread, k)) * 100) / 100;
     s.high = std::round((s.base + 7 + 12 * hash01(kSipSpread + 1, k)) * 100) / 100;
     return s;

@@ -90,6 +90,7 @@ Options parseOptions(int argc, char **argv)
             const std::string v = value();
             const auto n = parseInteger(v, min, max);
             if (!n)
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation): an error message, made once
                 usageError("invalid value '" + v + "' for " + arg + " (expected " + what + ")");
             return *n;
         };
@@ -122,6 +123,7 @@ Options parseOptions(int argc, char **argv)
         } else if (arg == "--bucket" || arg == "--release-key") {
             const std::string v = value();
             if (!validName(v))
+                // NOLINTNEXTLINE(performance-inefficient-string-concatenation): an error message, made once
                 usageError("invalid value '" + v + "' for " + arg + " (letters, digits, '-', '_' and '.' only)");
             (arg == "--bucket" ? o.bucket : o.releaseKey) = v;
         } else if (arg == "--installer") {

@@ -122,7 +122,7 @@ QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, 
 
 ForecastChart::ForecastChart(ForecastChartStyle style, QObject *parent)
     : QObject(parent)
-    , m_style(std::move(style))
+    , m_style(style)
 {
     setData({});
 }

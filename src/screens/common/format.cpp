@@ -23,7 +23,7 @@ QString fixed(double value, int decimals)
 
 QString signedFixed(double value, int decimals)
 {
-    const QString text = fixed(value, decimals);
+    QString text = fixed(value, decimals);
     if (text == QStringView(kNoValue))
         return text;
     return value >= 0 ? QStringLiteral("+") + text : text;
@@ -97,7 +97,7 @@ QString date(const QDateTime &value, const QString &pattern)
 
 QString settlementDate(const QDateTime &value)
 {
-    return value.toUTC().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return value.toUTC().date().toString(kIsoDate);
 }
 
 } // namespace wattmere::format

@@ -61,10 +61,16 @@ QString pounds(double price, int decimals = 2);
 // A price per MWh with 2 decimals: "£12.50/MWh", or "—" when not physical.
 QString poundsPerMwh(double price);
 
-// A date-time with an en_US pattern ("dd MMM yyyy", "HH:mm", …), in the
-// zone the value carries.
+// The date patterns every screen uses: kIsoDate in query texts, keys, the
+// date picker's texts and file names ("2026-12-15"), kShownDate where a
+// screen shows a day ("15 Dec 2026").
+inline const QString kIsoDate = QStringLiteral("yyyy-MM-dd");
+inline const QString kShownDate = QStringLiteral("dd MMM yyyy");
+
+// A date-time with an en_US pattern (kShownDate, "HH:mm", …), in the zone
+// the value carries.
 QString date(const QDateTime &value, const QString &pattern);
-// "yyyy-MM-dd" of the UTC calendar date of `value`.
+// kIsoDate of the UTC calendar date of `value`.
 QString settlementDate(const QDateTime &value);
 
 } // namespace wattmere::format

@@ -34,7 +34,7 @@ void LoadStatus::succeed(int ticket)
     Q_EMIT changed();
 }
 
-void LoadStatus::fail(int ticket, std::exception_ptr error)
+void LoadStatus::fail(int ticket, const std::exception_ptr &error)
 {
     if (!isCurrent(ticket))
         return;

@@ -66,7 +66,7 @@ public:
     bool isCurrent(int ticket) const { return ticket == m_ticket; }
     // Completes the load of `ticket`; ignored when a newer load has begun.
     void succeed(int ticket);
-    void fail(int ticket, std::exception_ptr error);
+    void fail(int ticket, const std::exception_ptr &error);
 
     // Runs one load of `status`: begins it, awaits the task `fetch()` returns
     // and, when the load is still the newest, hands its value to `show` and

@@ -2,6 +2,7 @@
 
 #include "screens/common/carbon_intensity.h"
 #include "screens/common/clock.h"
+#include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
 #include "services/bmrs_service.h"
@@ -20,27 +21,6 @@ namespace wattmere {
 namespace dashboard {
 
 namespace {
-
-// The outcome of one of the requests that are awaited together, with the
-// rank at which it ended among them.
-template<typename T>
-struct Settled
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-    int endedAs = 0;
-};
-
-template<typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::shared_ptr<Settled<T>> slot, std::shared_ptr<int> ended)
-{
-    try {
-        slot->value = co_await task;
-    } catch (...) {
-        slot->error = std::current_exception();
-    }
-    slot->endedAs = ++*ended;
-}
 
 // Lets a request that nobody waits for any more run to its end with its
 // service alive.
@@ -61,41 +41,27 @@ QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> servic
     now = now.toUTC();
     const QString settlementDate = format::settlementDate(now);
 
-    auto ended = std::make_shared<int>(0);
-    auto fuel = std::make_shared<Settled<QList<FuelInstRecord>>>();
-    auto prices = std::make_shared<Settled<QList<SystemPricesRecord>>>();
-    auto index = std::make_shared<Settled<QList<MarketIndexRecord>>>();
-    // All four are in flight from here on.
-    QCoro::Task<> fuelDone = settle(service->getFuelInst(now), fuel, ended);
-    QCoro::Task<> pricesDone = settle(service->getSystemPrices(settlementDate), prices, ended);
-    QCoro::Task<> indexDone = settle(service->getMarketIndexOfDay(settlementDate), index, ended);
+    // All four are in flight from here on; the load fails with the first
+    // failure of the three it needs.
+    FirstFailure failures;
+    auto fuel = failures.capture(service->getFuelInst(now));
+    auto prices = failures.capture(service->getSystemPrices(settlementDate));
+    auto index = failures.capture(service->getMarketIndexOfDay(settlementDate));
     QCoro::Task<std::optional<double>> frequency = service->getLatestFrequency(now);
 
-    co_await fuelDone;
-    co_await pricesDone;
-    co_await indexDone;
-
-    std::exception_ptr first;
-    int firstRank = 0;
-    const auto consider = [&](std::exception_ptr error, int rank) {
-        if (error && (!first || rank < firstRank)) {
-            first = error;
-            firstRank = rank;
-        }
-    };
-    consider(fuel->error, fuel->endedAs);
-    consider(prices->error, prices->endedAs);
-    consider(index->error, index->endedAs);
-    if (first) {
+    std::optional<QList<FuelInstRecord>> fuelRows = co_await fuel;
+    std::optional<QList<SystemPricesRecord>> priceRows = co_await prices;
+    std::optional<QList<MarketIndexRecord>> indexRows = co_await index;
+    if (failures.failed()) {
         finishUnobserved(std::move(frequency), service);
-        std::rethrow_exception(first);
+        failures.rethrow();
     }
 
     DashboardData data;
     data.fetchedAt = now;
-    data.prices = std::move(*prices->value);
-    data.marketIndexPrice = marketIndexPrice(*index->value);
-    data.fuel = std::move(*fuel->value);
+    data.prices = std::move(*priceRows);
+    data.marketIndexPrice = marketIndexPrice(*indexRows);
+    data.fuel = std::move(*fuelRows);
     if (data.fuel.isEmpty()) {
         // A half hour is published when it ends: the latest one that has rows.
         QCoro::Task<QList<FuelHhRecord>> halfHourly = service->getFuelHh(now);
@@ -224,7 +190,7 @@ QString caption(const DashboardData &data)
 {
     const QDateTime at = data.fetchedAt.toUTC();
     return QStringLiteral("%1  •  SP %2  •  %3 UTC")
-        .arg(format::date(at, QStringLiteral("dd MMM yyyy")))
+        .arg(format::date(at, format::kShownDate))
         .arg(shownSettlementPeriod(data))
         .arg(format::date(at, QStringLiteral("HH:mm")));
 }

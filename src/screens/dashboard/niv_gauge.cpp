@@ -127,7 +127,7 @@ QString periodsText(QList<qint64> periods)
 
 double textWidth(const QString &text)
 {
-    return text.size() * kHistoryCharWidth;
+    return double(text.size()) * kHistoryCharWidth;
 }
 
 QList<HistoryLabel> historyLabels(double width, double range, const QList<NivMark> &history)

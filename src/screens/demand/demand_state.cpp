@@ -17,9 +17,9 @@ namespace wattmere {
 
 namespace {
 
-const QString kApiFmt = QStringLiteral("yyyy-MM-dd");
 const QString kDayTimeFmt = QStringLiteral("dd MMM HH:mm");
-constexpr qint64 kHalfHourSecs = 30 * 60;
+constexpr qint64 kHourSecs = 3600;
+constexpr qint64 kHalfHourSecs = kHourSecs / 2;
 
 QString periodLabel(qint64 period)
 {
@@ -81,7 +81,7 @@ QCoro::Task<> DemandState::loadData()
 QCoro::Task<DemandState::DemandData> DemandState::fetch(BmrsService *service, Lookahead lookahead, QDateTime now,
                                                         QTimeZone localZone)
 {
-    const QString day = format::date(now, kApiFmt);
+    const QString day = format::date(now, format::kIsoDate);
     FirstFailure failures;
     if (lookahead == Lookahead::Today) {
         auto ndfTask = failures.capture(service->getNdf(day));
@@ -115,10 +115,10 @@ DemandState::Window DemandState::windowFor(const QDateTime &now)
 {
     const QDateTime utc = now.toUTC();
     Window w;
-    w.from = round30(utc.addSecs(-24 * 3600));
-    w.to = round30(utc.addSecs(48 * 3600));
+    w.from = round30(utc.addSecs(-24 * kHourSecs));
+    w.to = round30(utc.addSecs(48 * kHourSecs));
     w.midnight = QDateTime(utc.date(), QTime(0, 0), QTimeZone::utc());
-    w.yesterday = w.midnight.addSecs(-24 * 3600);
+    w.yesterday = w.midnight.addSecs(-24 * kHourSecs);
     return w;
 }
 

@@ -5,6 +5,7 @@
 #include "generation_state.h"
 
 #include "screens/common/clock.h"
+#include "screens/common/format.h"
 #include "widgets/fuel_colour.h"
 
 #include <QHash>
@@ -142,7 +143,7 @@ QList<CsvTable> GenerationState::csvTables(bool rows) const
     QList<CsvTable> tables;
     const QDate today = clock::nowUtc().toUTC().date();
     if (m_selectedDayStatus->ready() && !m_selectedDay.isEmpty()) {
-        const QDate day = QDate::fromString(selectedDayKey(), generation::kApiFmt);
+        const QDate day = QDate::fromString(selectedDayKey(), format::kIsoDate);
         tables.append(halfHourlyTable(m_selectedDay, m_simplify, day));
     }
     if (m_statsStatus->ready()) {

@@ -190,7 +190,7 @@ QList<PeriodIntensity> halfHourlyIntensities(const QList<FuelHhRecord> &records)
     QList<PeriodIntensity> out;
     out.reserve(byPeriod.size());
     for (auto it = byPeriod.cbegin(); it != byPeriod.cend(); ++it)
-        out.append({it.key(), it->sum.value(), QDate::fromString(it->date, kApiFmt).year()});
+        out.append({it.key(), it->sum.value(), QDate::fromString(it->date, format::kIsoDate).year()});
     return out;
 }
 
@@ -248,7 +248,7 @@ QString dailyBottomLabel(const QStringList &dates, double value, const QString &
     const auto i = qsizetype(value);
     if (bars >= 15 && i % 2 == 1)
         return {};
-    const QDate date = QDate::fromString(dates.at(i), kApiFmt);
+    const QDate date = QDate::fromString(dates.at(i), format::kIsoDate);
     if (!date.isValid())
         return {};
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, format);
@@ -265,9 +265,9 @@ QString dailyRangeText(const QStringList &dates, int daysPerBar)
         return QStringLiteral("No data");
     const auto shown = [](const QString &date) {
         return QLocale(QLocale::English, QLocale::UnitedStates)
-            .toString(QDate::fromString(date, kApiFmt), QStringLiteral("dd MMM yyyy"));
+            .toString(QDate::fromString(date, format::kIsoDate), format::kShownDate);
     };
-    const QString span = shown(dates.first()) + QStringLiteral(" to ") + shown(dates.last());
+    QString span = shown(dates.first()) + QStringLiteral(" to ") + shown(dates.last());
     if (daysPerBar <= 1)
         return span;
     if (daysPerBar == 7)
@@ -284,7 +284,7 @@ QString dailyTooltip(const QStringList &dates, int index, const charts::BarGroup
 
 QString sevenDayCutoff(const QDateTime &nowUtc)
 {
-    return format::date(nowUtc.toUTC().addSecs(-kWeekSecs), kApiFmt);
+    return format::date(nowUtc.toUTC().addSecs(-kWeekSecs), format::kIsoDate);
 }
 
 QList<FuelHhRecord> lastSevenDays(const QList<FuelHhRecord> &records, const QDateTime &nowUtc)

@@ -24,8 +24,6 @@
 namespace wattmere::generation {
 
 // Date patterns of the screen.
-inline const QString kApiFmt = QStringLiteral("yyyy-MM-dd");
-inline const QString kDisplayFmt = QStringLiteral("dd MMM yyyy");
 inline const QString kDayLabelFmt = QStringLiteral("dd/MM");
 
 // Spans of the screen's days and loads, in seconds.

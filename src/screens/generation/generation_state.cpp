@@ -52,12 +52,12 @@ bool GenerationState::loading() const
 
 QString GenerationState::dateText() const
 {
-    return format::date(m_selectedDate, generation::kDisplayFmt);
+    return format::date(m_selectedDate, format::kShownDate);
 }
 
 QString GenerationState::selectedDayKey() const
 {
-    return format::date(m_selectedDate, generation::kApiFmt);
+    return format::date(m_selectedDate, format::kIsoDate);
 }
 
 bool GenerationState::nextEnabled() const
@@ -111,12 +111,12 @@ void GenerationState::pickDate(const QDate &date)
 
 void GenerationState::pickDate(const QString &date)
 {
-    pickDate(QDate::fromString(date, generation::kApiFmt));
+    pickDate(QDate::fromString(date, format::kIsoDate));
 }
 
 void GenerationState::setSelectedDate(const QDateTime &date)
 {
-    const bool newDay = selectedDayKey() != format::date(date, generation::kApiFmt);
+    const bool newDay = selectedDayKey() != format::date(date, format::kIsoDate);
     m_selectedDate = date;
     if (newDay)
         m_halfHourly->resetZoom();

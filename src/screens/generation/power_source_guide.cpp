@@ -40,7 +40,7 @@ QVariantMap entryItem(const QJsonObject &entry)
 {
     const QString code = entry.value(QLatin1String("code")).toString();
     QStringList bullets;
-    for (const QJsonValue &bullet : entry.value(QLatin1String("bullets")).toArray())
+    for (const QJsonValue bullet : entry.value(QLatin1String("bullets")).toArray())
         bullets.append(bullet.toString());
     return {{QStringLiteral("kind"), QStringLiteral("entry")},
             {QStringLiteral("code"), code},
@@ -78,14 +78,14 @@ Guide readGuide()
 
     Guide guide;
     guide.title = root.value(QLatin1String("title")).toString();
-    for (const QJsonValue &sectionValue : root.value(QLatin1String("sections")).toArray()) {
+    for (const QJsonValue sectionValue : root.value(QLatin1String("sections")).toArray()) {
         const QJsonObject section = sectionValue.toObject();
         guide.items.append(textItem(QStringLiteral("section"), section.value(QLatin1String("heading")).toString()));
         if (section.contains(QLatin1String("note")))
             guide.items.append(textItem(QStringLiteral("note"), section.value(QLatin1String("note")).toString()));
-        for (const QJsonValue &entry : section.value(QLatin1String("entries")).toArray())
+        for (const QJsonValue entry : section.value(QLatin1String("entries")).toArray())
             guide.items.append(entryItem(entry.toObject()));
-        for (const QJsonValue &link : section.value(QLatin1String("links")).toArray())
+        for (const QJsonValue link : section.value(QLatin1String("links")).toArray())
             guide.items.append(interconnectorItem(link.toObject()));
     }
     return guide;

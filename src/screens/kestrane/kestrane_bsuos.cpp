@@ -154,8 +154,8 @@ QString bsuosRangeText(const QList<DailyPoint> &days)
 {
     if (days.isEmpty())
         return {};
-    const QString pattern = QStringLiteral("dd MMM yyyy");
-    return format::date(days.first().day, pattern) + QStringLiteral(" to ") + format::date(days.last().day, pattern);
+    return format::date(days.first().day, format::kShownDate) + QStringLiteral(" to ")
+        + format::date(days.last().day, format::kShownDate);
 }
 
 QList<charts::TooltipEntry> bsuosTooltip(const QList<charts::TouchedPoint> &touched, const QList<DailyPoint> &days)

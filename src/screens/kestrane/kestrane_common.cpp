@@ -38,7 +38,7 @@ QString apiDate(const QDateTime &day)
 
 QString displayDate(const QDateTime &day)
 {
-    return format::date(day.toUTC(), QStringLiteral("dd MMM yyyy"));
+    return format::date(day.toUTC(), format::kShownDate);
 }
 
 QString poundLabel(double y)

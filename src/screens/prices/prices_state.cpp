@@ -63,7 +63,7 @@ QList<BlockLine> systemPriceLines(const PricesView &view, const QString &buyLabe
 
 QCoro::Task<PricesData> loadPricesData(std::shared_ptr<BmrsService> service, QDate day)
 {
-    const QString dateText = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString dateText = day.toString(format::kIsoDate);
 
     FirstFailure failures;
     // Both requests are in flight from here on.
@@ -89,7 +89,7 @@ PricesView derive(const PricesData &data)
 
     // Rows are the day's by settlement date and period: a row of another
     // settlement day (its period numbers are that day's) is not shown.
-    const QString dayText = data.day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString dayText = data.day.toString(format::kIsoDate);
     QMap<qint64, std::pair<double, int>> sums;
     for (const MarketIndexRecord &row : data.marketIndex) {
         if (row.dataProvider == QLatin1String(kDroppedProvider))
@@ -297,12 +297,12 @@ PricesState::~PricesState() = default;
 
 QString PricesState::dateText() const
 {
-    return format::date(QDateTime(m_day, QTime(0, 0), Qt::UTC), QStringLiteral("dd MMM yyyy"));
+    return format::date(QDateTime(m_day, QTime(0, 0), Qt::UTC), format::kShownDate);
 }
 
 QString PricesState::dayKey() const
 {
-    return m_day.toString(QStringLiteral("yyyy-MM-dd"));
+    return m_day.toString(format::kIsoDate);
 }
 
 bool PricesState::nextEnabled() const
@@ -312,12 +312,12 @@ bool PricesState::nextEnabled() const
 
 QString PricesState::firstPickableDateText() const
 {
-    return prices::firstPickableDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return prices::firstPickableDate().toString(format::kIsoDate);
 }
 
 QString PricesState::lastPickableDate() const
 {
-    return clock::nowUtc().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return clock::nowUtc().date().toString(format::kIsoDate);
 }
 
 void PricesState::setCombined(bool combined)
@@ -347,7 +347,7 @@ void PricesState::nextDay()
 
 void PricesState::pickDate(const QString &date)
 {
-    const QDate picked = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    const QDate picked = QDate::fromString(date, format::kIsoDate);
     if (!picked.isValid())
         return;
     changeDay(picked);

@@ -13,7 +13,6 @@ namespace wattmere {
 
 namespace {
 
-const QString kApiFmt = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFmt = QStringLiteral("HH:mm");
 constexpr int kLabelEvery = 4;
 
@@ -49,7 +48,7 @@ QCoro::Task<> WindForecastState::loadData()
 QCoro::Task<WindForecastState::WindData> WindForecastState::fetch(BmrsService *service, QDateTime now)
 {
     FirstFailure failures;
-    auto forecastTask = failures.capture(service->getWindForecast(format::date(now, kApiFmt)));
+    auto forecastTask = failures.capture(service->getWindForecast(format::date(now, format::kIsoDate)));
     auto fuelTask = failures.capture(service->getFuelHh(now));
     auto forecast = co_await forecastTask;
     const auto fuelHh = co_await fuelTask;

@@ -67,14 +67,7 @@ struct Rig
         const QString path = service->installerPath();
         return path.isEmpty() ? -1 : QFileInfo(path).size();
     }
-    QStringList leftovers() const
-    {
-        QStringList files;
-        QDirIterator it(temp.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(it.next());
-        return files;
-    }
+    QStringList leftovers() const { return filesUnder(temp.path()); }
 };
 
 ScriptedReply trickling(const QByteArray &bytes, std::chrono::milliseconds interval)

@@ -230,14 +230,7 @@ class TestUpdateDownload : public QObject
 
         QString installerUrl() const { return server.origin() + kInstallerPath; }
         // Every file left under the temporary directory.
-        QStringList leftovers() const
-        {
-            QStringList files;
-            QDirIterator it(temp.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-            while (it.hasNext())
-                files.append(it.next());
-            return files;
-        }
+        QStringList leftovers() const { return filesUnder(temp.path()); }
         int installerRequests() const
         {
             int n = 0;
@@ -708,11 +701,20 @@ private Q_SLOTS:
         QVERIFY(rig.leftovers().isEmpty());
     }
 
-    // Without a Content-Length the bound is enforced while streaming.
+    // Without a Content-Length the bound is enforced while streaming, and an
+    // announced size above the bound does not lift it.
+    void boundEnforcedWhileStreaming_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::newRow("none announced") << qint64(0);
+        QTest::newRow("100 GB announced") << qint64(100) * 1024 * 1024 * 1024;
+    }
     void boundEnforcedWhileStreaming()
     {
+        QFETCH(qint64, announced);
         Rig rig;
         rig.maxDownloadBytes = 60'000;
+        rig.announcedSize = announced;
         const QByteArray installer = randomBytes(200'000, 15);
         QVERIFY(rig.startStreamedUpdate(installer, std::nullopt));
         rig.streamer.send(installer);
@@ -721,23 +723,6 @@ private Q_SLOTS:
                      "Update failed: The download grew beyond the 58.6 KB allowed, so it was stopped."),
                  qPrintable(*rig.service->error()));
         QVERIFY(rig.launches.opens.isEmpty());
-        QVERIFY(rig.leftovers().isEmpty());
-    }
-
-    // Without a Content-Length, too, an announced size above the bound does
-    // not lift it.
-    void boundEnforcedWhileStreamingDespiteAnnouncedSize()
-    {
-        Rig rig;
-        rig.maxDownloadBytes = 60'000;
-        rig.announcedSize = qint64(100) * 1024 * 1024 * 1024;
-        const QByteArray installer = randomBytes(200'000, 15);
-        QVERIFY(rig.startStreamedUpdate(installer, std::nullopt));
-        rig.streamer.send(installer);
-        QTRY_VERIFY(rig.service->error().has_value());
-        QVERIFY2(rig.service->error()->startsWith(
-                     "Update failed: The download grew beyond the 58.6 KB allowed, so it was stopped."),
-                 qPrintable(*rig.service->error()));
         QVERIFY(rig.leftovers().isEmpty());
     }
 

@@ -7,10 +7,13 @@
 #include "update_service.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -30,6 +33,17 @@ inline QCoro::Task<bool> completed(QCoro::Task<> task)
 inline bool run(QCoro::Task<> task, std::chrono::milliseconds guard = std::chrono::seconds(20))
 {
     return wattmere::test::awaitTask(completed(std::move(task)), guard).succeeded();
+}
+
+// Every file under `folder`, in its subfolders too (hidden and system ones
+// included): what a download left behind.
+inline QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
 }
 
 struct SigningKey

@@ -30,15 +30,15 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
 #endif
     wattmere::ServiceOrigins origins;
+    bool newWindow = false;
     if (const std::optional<int> exitCode = wattmere::applyStartupOptions(wattmere::withoutToolkitOptions(arguments),
-                                                                          origins))
+                                                                          origins, &newWindow))
         return *exitCode;
     wattmere::preferDesktopPortal();
     QGuiApplication app(argc, argv);
     // One per user session: a second launch shows the first one's window.
     wattmere::SingleInstance instance;
-    if (!wattmere::wantsNewWindow(wattmere::withoutToolkitOptions(arguments))
-        && instance.handOverOrListen() == wattmere::SingleInstance::HandedOver)
+    if (!newWindow && instance.handOverOrListen() == wattmere::SingleInstance::HandedOver)
         return 0;
     wattmere::initialiseApplication();
 

@@ -109,11 +109,6 @@ int printOutcome(const StartupOptions &options)
 
 } // namespace
 
-bool wantsNewWindow(const QStringList &arguments)
-{
-    return readStartupOptions(arguments, QProcessEnvironment::systemEnvironment()).newWindow;
-}
-
 void raiseRootWindow(QQmlApplicationEngine &engine)
 {
     const QList<QObject *> roots = engine.rootObjects();
@@ -127,12 +122,14 @@ void raiseRootWindow(QQmlApplicationEngine &engine)
     window->requestActivate();
 }
 
-std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins)
+std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins, bool *newWindow)
 {
     const StartupOptions options = readStartupOptions(arguments, QProcessEnvironment::systemEnvironment());
     if (options.exitCode)
         return printOutcome(options);
     origins = options.origins;
+    if (newWindow)
+        *newWindow = options.newWindow;
     corvane::UpdateConfig::setStorageOrigin(options.origins.storage);
     if (!options.warning.isEmpty())
         std::fputs((QStringLiteral("Warning: ") + options.warning + QLatin1Char('\n')).toLocal8Bit().constData(),

@@ -26,18 +26,16 @@ void loadRootView(QQmlApplicationEngine &engine, const Services &services);
 // origin in force for the update check. Returns an exit code (2, after
 // printing why) when they cannot be used, or 0 after --help or --version. A
 // service reached over plain HTTP off this machine is warned of once: on
-// standard error and in the about footer.
-std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins);
+// standard error and in the about footer. `newWindow`, when given, says
+// whether --new-window asks for a window beside an instance already running.
+std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins,
+                                       bool *newWindow = nullptr);
 
 // The command line as main() receives it, without the options the window
 // system takes for itself (-platform NAME, -reverse, …), so that the options
 // are read before the window system starts: a wrong option then stops the
 // application with its usage even where no display can be opened.
 QStringList withoutToolkitOptions(const QStringList &arguments);
-
-// Whether the start-up options ask for a window of its own (--new-window)
-// beside an instance already running.
-bool wantsNewWindow(const QStringList &arguments);
 
 // On Linux, unless a platform theme is chosen, Qt's xdgdesktopportal theme,
 // so that file dialogs are the desktop's own through the XDG desktop portal

@@ -29,6 +29,9 @@ function(wattmere_add_qml_module target)
         OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
         PLUGIN_TARGET ${target}plugin
         CLASS_NAME ${class_stem}Plugin
+        # Every module's C++ types use QtQuick's value types (color, font…):
+        # declared, so that qmllint and the QML compiler know them.
+        DEPENDENCIES QtQuick
         ${extra})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick ${ARG_LIBRARIES})

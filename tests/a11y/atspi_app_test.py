@@ -148,9 +148,9 @@ def start_display(processes, env):
 
 
 class Simulator:
-    def __init__(self, processes, executable, env):
+    def __init__(self, processes, executable, env, seed=1):
         self.process = processes.start("simulator", [executable, "--port", "0", "--profile", "spec",
-                                                     "--manifest-build", "2"],
+                                                     "--manifest-build", "2", "--seed", str(seed)],
                                        stdout=subprocess.PIPE, env=env)
         line = read_line(self.process.stdout, 30, "the simulator")
         match = re.fullmatch(r"listening on 127\.0\.0\.1:(\d+)\s*", line)
@@ -165,6 +165,33 @@ class Simulator:
 
     def count(self, route):
         return self.admin("count", route=route)["count"]
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=15)
+
+    def has_niv_trend(self):
+        """Whether the Dashboard shows a trend badge now: the simulated data
+        follow the clock, and the badge needs the day's last four imbalance
+        volumes all beyond the balanced band (200 MWh) on one side."""
+        today = time.strftime("%Y-%m-%d", time.gmtime())
+        url = f"{self.origin}/bmrs/api/v1/balancing/settlement/system-prices/{today}"
+        with urllib.request.urlopen(url, timeout=15) as reply:
+            rows = json.loads(reply.read())["data"]
+        volumes = [r["netImbalanceVolume"] for r in sorted(rows, key=lambda r: r["settlementPeriod"])
+                   if r.get("netImbalanceVolume") is not None][-4:]
+        return len(volumes) == 4 and (all(v < -200 for v in volumes) or all(v > 200 for v in volumes))
+
+
+def start_simulator_with_trend(processes, executable, env):
+    """The simulator with the first seed whose data give the Dashboard a NIV
+    trend at this time of day, so the badge can be read whenever this runs."""
+    for seed in range(1, 41):
+        simulator = Simulator(processes, executable, env, seed)
+        if simulator.has_niv_trend():
+            return simulator
+        simulator.stop()
+    raise Failure("no simulator seed from 1 to 40 gives a NIV trend now")
 
 
 class Tree:
@@ -628,7 +655,7 @@ def main():
             log("SKIP: the AT-SPI bus cannot start")
             return SKIP
         start_display(processes, env)
-        simulator = Simulator(processes, args.simulator, env)
+        simulator = start_simulator_with_trend(processes, args.simulator, env)
         app_env = dict(env)
         app_env.update({
             "WATTMERE_BMRS_ORIGIN": simulator.origin, "WATTMERE_NESO_ORIGIN": simulator.origin,

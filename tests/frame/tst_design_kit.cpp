@@ -85,7 +85,10 @@ private Q_SLOTS:
         // Generated roles of the dark scheme: light primary on a dark surface.
         QVERIFY(theme.colour("primary").lightness() > 150);
         QVERIFY(theme.colour("background").lightness() < 40);
-        QCOMPARE(theme.value("titleSmall").toInt(), 14);
+        QCOMPARE(theme.property("titleSmall").toInt(), 14);
+        // A role is found by name only among the colours.
+        QVERIFY(!theme.colour("titleSmall").isValid());
+        QVERIFY(!theme.colour("noSuchRole").isValid());
     }
 };
 

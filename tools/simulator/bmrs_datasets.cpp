@@ -701,18 +701,21 @@ Reply Services::windSolarOutturn(const Params &q, Secs now, Shape shape) const
                       static_cast<long long>(20000000 + (p.start / kHalfHour) % 70000000));
         const std::string head = std::string("{\"dataset\":\"AGWS\",\"documentId\":\"") + id
             + "\",\"documentRevisionNumber\":" + std::to_string(p.revision) + ",\"publishTime\":\"" + isoZ(p.publish)
-            + "\",\"businessType\":";
+            + "\",\"businessType\":\"";
         const std::string tail = ",\"startTime\":\"" + isoZ(p.start) + "\",\"settlementDate\":\""
             + dateText(m_calendar.dateOf(p.start))
             + "\",\"settlementPeriod\":" + std::to_string(m_calendar.period(p.start)) + "}";
+        const auto record = [&head, &tail](const char *business, const char *type, const std::string &quantity) {
+            std::string r = head;
+            r.append(business).append("\",\"psrType\":\"").append(type).append("\",\"quantity\":");
+            r.append(quantity).append(tail);
+            return r;
+        };
         // Wind in MW with three decimals, solar in whole MW (0 at night), as
         // the live service writes them.
-        records.push_back(head + "\"Wind generation\",\"psrType\":\"Wind Onshore\",\"quantity\":"
-                          + fmt("%.3f", v.windOnshore * windFactor) + tail);
-        records.push_back(head + "\"Wind generation\",\"psrType\":\"Wind Offshore\",\"quantity\":"
-                          + fmt("%.3f", v.windOffshore * windFactor) + tail);
-        records.push_back(head + "\"Solar generation\",\"psrType\":\"Solar\",\"quantity\":"
-                          + std::to_string(std::lround(v.solar * solarFactor)) + tail);
+        records.push_back(record("Wind generation", "Wind Onshore", fmt("%.3f", v.windOnshore * windFactor)));
+        records.push_back(record("Wind generation", "Wind Offshore", fmt("%.3f", v.windOffshore * windFactor)));
+        records.push_back(record("Solar generation", "Solar", std::to_string(std::lround(v.solar * solarFactor))));
     }
     return bmrsData(records, shape, "quantity");
 }

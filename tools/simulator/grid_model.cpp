@@ -487,7 +487,7 @@ std::vector<SystemWarning> GridModel::systemWarnings(Secs day) const
     for (int i = 0; i < count; ++i) {
         const std::int64_t k = n * 4 + i;
         // Published between 06:00 and 20:00 UTC, the second after the first.
-        const Secs at = day + 6 * kHour + i * 7 * kHour
+        const Secs at = day + 6 * kHour + Secs{i} * 7 * kHour
             + static_cast<Secs>(hash01(kWarningTime, k) * 6.5 * kHour) / kMinute * kMinute + 17;
         const double kind = hash01(kWarningKind, k);
         const Civil c = toCivil(at);

@@ -21,6 +21,12 @@ using Query = QList<std::pair<QString, QString>>;
 
 constexpr qsizetype kFuelHhBatch = 7;
 
+// The widest publish window "/datasets/AGWS" answers.
+constexpr qint64 kOutturnWindowSecs = qint64{7} * 86'400;
+// How long after a settlement day ends its outturn is still asked for: the
+// periods are published hours after they end, revisions later.
+constexpr qint64 kOutturnLateSecs = qint64{24} * 3600;
+
 // Query text of an instant: UTC, "yyyy-MM-ddTHH:mm:ssZ", fractions dropped.
 QString formatDt(const QDateTime &t)
 {
@@ -467,6 +473,43 @@ QCoro::Task<QList<WindForecastRecord>> BmrsService::getWindForecast(QString sett
                                                    detail::replyBound::kWindForecast);
     const QList<WindForecastRecord> records = recordsFromData<WindForecastRecord>(document.data());
     co_return latestForecastOfDay(records, day);
+}
+
+QCoro::Task<QList<WindSolarOutturnRecord>> BmrsService::getWindSolarOutturn(QDateTime from, QDateTime to)
+{
+    if (!from.isValid() || !to.isValid())
+        throw std::invalid_argument("BmrsService::getWindSolarOutturn: invalid date-time");
+    QList<WindSolarOutturnRecord> rows;
+    const QDateTime end = to.toUTC();
+    for (QDateTime start = from.toUTC(); start < end; start = start.addSecs(kOutturnWindowSecs)) {
+        const QDateTime chunkEnd = std::min(end, start.addSecs(kOutturnWindowSecs));
+        const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(start)},
+                          {QStringLiteral("publishDateTimeTo"), formatDt(chunkEnd)}};
+        const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, QStringLiteral("/datasets/AGWS"),
+                                                       query, m_timeout, detail::replyBound::kWindSolar);
+        rows.append(recordsFromData<WindSolarOutturnRecord>(document.data()));
+    }
+    co_return latestRevisions(rows);
+}
+
+QCoro::Task<QList<WindSolarOutturnRecord>> BmrsService::getWindSolarOutturnOfDay(QString settlementDate)
+{
+    const QDate day = parseSettlementDate(settlementDate);
+    const QDateTime from = londonDayStart(day);
+    const QDateTime to = std::min(londonDayStart(day.addDays(1)).addSecs(kOutturnLateSecs),
+                                  QDateTime::currentDateTimeUtc());
+    QList<WindSolarOutturnRecord> rows = co_await getWindSolarOutturn(from, to);
+    rows.removeIf([&settlementDate](const WindSolarOutturnRecord &r) { return r.settlementDate != settlementDate; });
+    co_return rows;
+}
+
+QCoro::Task<QList<SystemWarningRecord>> BmrsService::getSystemWarnings(QDateTime from, QDateTime to)
+{
+    const Query query{{QStringLiteral("publishDateTimeFrom"), formatDt(from)},
+                      {QStringLiteral("publishDateTimeTo"), formatDt(to)}};
+    const JsonDocument document = co_await bmrsGet(m_manager.get(), m_origin, QStringLiteral("/system/warnings"), query,
+                                                   m_timeout, detail::replyBound::kWarnings);
+    co_return newestWarningsFirst(recordsFromData<SystemWarningRecord>(document.data()));
 }
 
 } // namespace wattmere

@@ -5,7 +5,9 @@
 #include "models/market_index_record.h"
 #include "models/ndf_record.h"
 #include "models/system_prices_record.h"
+#include "models/system_warning_record.h"
 #include "models/wind_forecast_record.h"
+#include "models/wind_solar_outturn_record.h"
 #include "services/service_errors.h"
 
 #include <QDateTime>
@@ -35,7 +37,8 @@ namespace wattmere {
 //     objects or an element breaks its record's rules.
 // Settlement dates are texts "yyyy-MM-dd"; date-times may be in any zone (they
 // are sent as UTC). Each request has a 20-second limit on the whole response
-// (8 seconds for frequency). Several operations may run at once.
+// (8 seconds for frequency); an operation of several requests has it on each.
+// Several operations may run at once.
 //
 // A service owns one QNetworkAccessManager for its whole life and must live on
 // the thread that awaits it (the UI thread). Do not destroy it while an
@@ -102,6 +105,26 @@ public:
     // of start time ("/forecast/generation/wind/latest" by start time over
     // the day).
     QCoro::Task<QList<WindForecastRecord>> getWindForecast(QString settlementDate);
+    // Solar and wind outturn estimates published from `from` to `to` (AGWS,
+    // "/datasets/AGWS" by publish time, both ends included): the service
+    // answers at most 7 days a request, so a longer window is asked 7 days at
+    // a time, one request after the other (the first failure is thrown, the
+    // rest not asked). Reduced to the latest revision of each type and
+    // settlement period (latestRevisions: a revision published in a later
+    // request wins too), in order of start time; a row whose quantity is null
+    // is left out. Nothing is asked when `to` is not after `from`.
+    QCoro::Task<QList<WindSolarOutturnRecord>> getWindSolarOutturn(QDateTime from, QDateTime to);
+    // The outturn of one settlement day ("yyyy-MM-dd", a Europe/London day):
+    // getWindSolarOutturn from the day's start to 24 hours after its end, or
+    // to now when that is earlier (a period is published some hours after it
+    // ends, a revision may follow later), only the rows of that date.
+    QCoro::Task<QList<WindSolarOutturnRecord>> getWindSolarOutturnOfDay(QString settlementDate);
+    // System warnings published from `from` to `to` (SYSWARN,
+    // "/system/warnings" by publish time; that path names each warning's
+    // type, "/datasets/SYSWARN" does not), newest first, a warning listed
+    // twice counted once (newestWarningsFirst). The service documents no
+    // bound on the window: ask for days, not years (the reply bound is 2 MiB).
+    QCoro::Task<QList<SystemWarningRecord>> getSystemWarnings(QDateTime from, QDateTime to);
 
     // For tests: replace the 20-second and 8-second (frequency) limits.
     void setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds frequency);

@@ -5,10 +5,12 @@
 // issues, untraded market index rows, the portal's current names). What a
 // user must see is checked against an independent reading of the replies.
 
+#include "coro_wait.h"
 #include "models/json_document.h"
 #include "models/ndf_record.h"
 #include "models/wind_forecast_record.h"
 #include "screens/common/load_status.h"
+#include "services/bmrs_service.h"
 #include "services/services.h"
 #include "screens/dashboard/dashboard_state.h"
 #include "screens/demand/demand_state.h"
@@ -94,8 +96,8 @@ QString cardValue(const QVariantList &rows, const QString &label)
 }
 
 // The query parameters the BMRS Insights API's OpenAPI description documents
-// for each path the screens use (below /bmrs/api/v1; "{date}" stands for the
-// settlement date in the path).
+// for each path the screens and the client use (below /bmrs/api/v1; "{date}"
+// stands for the settlement date in the path).
 const std::map<QString, QSet<QString>> &documentedParameters()
 {
     static const std::map<QString, QSet<QString>> documented{
@@ -114,6 +116,8 @@ const std::map<QString, QSet<QString>> &documentedParameters()
          {u"from"_qs, u"to"_qs, u"settlementPeriodFrom"_qs, u"settlementPeriodTo"_qs, u"dataProviders"_qs,
           u"format"_qs}},
         {u"/balancing/settlement/system-prices/{date}"_qs, {u"format"_qs}},
+        {u"/datasets/AGWS"_qs, {u"publishDateTimeFrom"_qs, u"publishDateTimeTo"_qs, u"format"_qs}},
+        {u"/system/warnings"_qs, {u"warningType"_qs, u"publishDateTimeFrom"_qs, u"publishDateTimeTo"_qs, u"format"_qs}},
     };
     return documented;
 }
@@ -363,6 +367,19 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(allSettled(), kGuardMs);
             QVERIFY2(demand.status()->ready(), qPrintable(demand.status()->errorMessage()));
         }
+        {
+            // The client's requests no screen sends yet: the outturn
+            // estimates (a window of more than a week, and a settlement day)
+            // and the system warnings.
+            BmrsService bmrs(sim(profile).origin());
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const auto outturn = test::awaitTask(bmrs.getWindSolarOutturn(now.addDays(-10), now));
+            QVERIFY2(outturn.succeeded(), qPrintable(outturn.failureText()));
+            const auto day = test::awaitTask(bmrs.getWindSolarOutturnOfDay(u"2025-06-10"_qs));
+            QVERIFY2(day.succeeded(), qPrintable(day.failureText()));
+            const auto warnings = test::awaitTask(bmrs.getSystemWarnings(now.addDays(-1), now));
+            QVERIFY2(warnings.succeeded(), qPrintable(warnings.failureText()));
+        }
         const std::optional<QStringList> log = sim(profile).requestLog(QStringLiteral("/bmrs"));
         QVERIFY(log);
         QVERIFY2(log->size() > 10, qPrintable(log->join(u'\n')));
@@ -384,6 +401,8 @@ private Q_SLOTS:
                 reached = reached || target.startsWith(u"/bmrs/api/v1"_qs + QLatin1String(dataset));
             QVERIFY2(reached, dataset);
         }
+        QCOMPARE(log->filter(QRegularExpression(u"^/bmrs/api/v1/datasets/AGWS\\?"_qs)).size(), 3);
+        QCOMPARE(log->filter(QRegularExpression(u"^/bmrs/api/v1/system/warnings\\?"_qs)).size(), 1);
     }
 
     // A past day's Prices screen as the live service answers: every period

@@ -11,7 +11,9 @@
 #include "models/ndf_record.h"
 #include "models/sip_model_record.h"
 #include "models/system_prices_record.h"
+#include "models/system_warning_record.h"
 #include "models/wind_forecast_record.h"
+#include "models/wind_solar_outturn_record.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -71,6 +73,33 @@ inline QString describe(const NdfRecord &r)
 inline QString describe(const WindForecastRecord &r)
 {
     return QStringLiteral("%1 %2").arg(describe(r.startTime), describe(r.generation));
+}
+
+inline QString describe(const WindSolarOutturnRecord &r)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 r%6 %7 '%8'")
+        .arg(r.psrType, r.settlementDate)
+        .arg(r.settlementPeriod)
+        .arg(describe(r.startTime), describe(r.quantity))
+        .arg(r.revision)
+        .arg(describe(r.publishTime), r.businessType);
+}
+
+inline QString describe(const WindSolarPeriod &p)
+{
+    return QStringLiteral("%1 %2 %3 solar %4 onshore %5 offshore %6")
+        .arg(p.settlementDate)
+        .arg(p.settlementPeriod)
+        .arg(describe(p.startTime), describe(p.solar), describe(p.windOnshore), describe(p.windOffshore));
+}
+
+// The publish time ("none" when there is none), the type and the text, its
+// line breaks shown as "\n".
+inline QString describe(const SystemWarningRecord &r)
+{
+    return QStringLiteral("%1 '%2' '%3'")
+        .arg(r.publishTime.isValid() ? describe(r.publishTime) : QStringLiteral("none"), r.warningType,
+             QString(r.warningText).replace(QLatin1Char('\n'), QLatin1String("\\n")));
 }
 
 inline QString describe(const BsuosRecord &r)

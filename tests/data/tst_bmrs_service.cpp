@@ -148,6 +148,18 @@ void TestBmrsService::requestFrame_data()
         << "from=2025-03-30T00:00:00Z&to=2025-03-30T00:00:00Z&settlementPeriodFrom=1&settlementPeriodTo=50";
     QTest::newRow("FUELHH") << "fuelhh" << kBase + "/datasets/FUELHH"
                             << "publishDateTimeFrom=2025-02-02T22:00:00Z&publishDateTimeTo=2025-02-04T00:30:00Z";
+    // Solar and wind outturn by publish time (the only window the dataset
+    // path documents): a day's, from the London day's start (the spring
+    // clock change day starts at 00:00 UTC and ends at 23:00) to 24 hours
+    // after its end.
+    QTest::newRow("AGWS") << "agws" << kBase + "/datasets/AGWS"
+                          << "publishDateTimeFrom=2025-03-30T00:00:00Z&publishDateTimeTo=2025-03-31T00:00:00Z";
+    QTest::newRow("AGWS of a settlement day")
+        << "agws-day" << kBase + "/datasets/AGWS"
+        << "publishDateTimeFrom=2025-03-30T00:00:00Z&publishDateTimeTo=2025-03-31T23:00:00Z";
+    QTest::newRow("system warnings, with their types")
+        << "warnings" << kBase + "/system/warnings"
+        << "publishDateTimeFrom=2025-03-30T00:00:00Z&publishDateTimeTo=2025-03-30T10:15:00Z";
 }
 
 void TestBmrsService::requestFrame()
@@ -183,6 +195,12 @@ void TestBmrsService::requestFrame()
         finished = awaitTask(service.getMarketIndex(midnight, midnight.addDays(1))).succeeded();
     else if (operation == u"fuelhh")
         finished = awaitTask(service.getFuelHh(QDateTime(QDate(2025, 2, 3), QTime(12, 0), Qt::UTC))).succeeded();
+    else if (operation == u"agws")
+        finished = awaitTask(service.getWindSolarOutturn(midnight, midnight.addDays(1))).succeeded();
+    else if (operation == u"agws-day")
+        finished = awaitTask(service.getWindSolarOutturnOfDay(u"2025-03-30"_qs)).succeeded();
+    else if (operation == u"warnings")
+        finished = awaitTask(service.getSystemWarnings(midnight, now)).succeeded();
     QVERIFY(finished);
 
     QCOMPARE(server.requestCount(), 1);
@@ -1005,6 +1023,8 @@ void TestBmrsService::replyBoundOfEachEndpoint_data()
         << "prices" << kBase + u"/balancing/settlement/system-prices/2025-03-30" << 4 * kMiB;
     QTest::newRow("NDF, 4 MiB") << "ndf" << kDemandLatest << 4 * kMiB;
     QTest::newRow("WINDFOR, 4 MiB") << "wind" << kWindLatest << 4 * kMiB;
+    QTest::newRow("AGWS, 4 MiB a request") << "agws" << kBase + u"/datasets/AGWS" << 4 * kMiB;
+    QTest::newRow("system warnings, 2 MiB") << "warnings" << kBase + u"/system/warnings" << 2 * kMiB;
 }
 
 void TestBmrsService::replyBoundOfEachEndpoint()
@@ -1030,6 +1050,10 @@ void TestBmrsService::replyBoundOfEachEndpoint()
             return text(awaitTask(service.getNdf(u"2025-03-30"_qs)));
         if (operation == u"wind")
             return text(awaitTask(service.getWindForecast(u"2025-03-30"_qs)));
+        if (operation == u"agws")
+            return text(awaitTask(service.getWindSolarOutturn(now, now.addDays(1))));
+        if (operation == u"warnings")
+            return text(awaitTask(service.getSystemWarnings(now.addDays(-1), now)));
         const auto frequency = awaitTask(service.getLatestFrequency(now));
         return frequency.succeeded() && frequency.value->has_value() ? QStringLiteral("read") : QStringLiteral("none");
     };

@@ -55,6 +55,21 @@ Fields baseFields(const QString &kind)
         return {{"startTime", "\"2025-03-30T02:00:00Z\""},
                 {"generation", "9876.5"},
                 {"publishTime", "\"2025-03-29T10:49:00Z\""}};
+    if (kind == u"WindSolar")
+        return {{"dataset", "\"AGWS\""},
+                {"documentId", "\"NGET-EMFIP-AGWS-20912345\""},
+                {"documentRevisionNumber", "2"},
+                {"publishTime", "\"2025-06-10T13:58:21Z\""},
+                {"businessType", "\"Solar generation\""},
+                {"psrType", "\"Solar\""},
+                {"quantity", "9389"},
+                {"startTime", "\"2025-06-10T11:30:00Z\""},
+                {"settlementDate", "\"2025-06-10\""},
+                {"settlementPeriod", "26"}};
+    if (kind == u"SystemWarning")
+        return {{"publishTime", "\"2025-06-10T14:12:30Z\""},
+                {"warningType", "\"ELECTRICITY MARGIN NOTICE\""},
+                {"warningText", "\"Margin notice.\\nShortfall 540 MW.\""}};
     if (kind == u"Bsuos")
         return {{"Settlement Day", "\"2024-06-10T00:00:00Z\""},
                 {"Settlement Period", "3"},
@@ -111,6 +126,10 @@ QString build(const QString &kind, QByteArrayView json)
         return buildOne<NdfRecord>(json);
     if (kind == u"WindForecast")
         return buildOne<WindForecastRecord>(json);
+    if (kind == u"WindSolar")
+        return buildOne<WindSolarOutturnRecord>(json);
+    if (kind == u"SystemWarning")
+        return buildOne<SystemWarningRecord>(json);
     if (kind == u"Bsuos")
         return buildOne<BsuosRecord>(json);
     return QStringLiteral("unknown kind");
@@ -427,6 +446,102 @@ void TestJsonRecords::recordRules_data()
         << bsuos << jsonOf(bsuos, {{"Settlement Day", "\"10/06/2024\""}})
         << "error: BsuosRecord.Settlement Day: not an ISO 8601 date: \"10/06/2024\"";
 
+    const QString ws = QStringLiteral("WindSolar");
+    const char *wsBase = "Solar 2025-06-10 26 2025-06-10T11:30:00.000Z 9389 r2 2025-06-10T13:58:21.000Z "
+                         "'Solar generation'";
+    QTest::newRow("outturn: valid, integer quantity as real") << ws << jsonOf(ws, {}) << wsBase;
+    QTest::newRow("outturn: wind with three decimals")
+        << ws
+        << jsonOf(ws,
+                  {{"psrType", "\"Wind Offshore\""}, {"quantity", "4153.834"}, {"businessType", "\"Wind generation\""}})
+        << "Wind Offshore 2025-06-10 26 2025-06-10T11:30:00.000Z 4153.834 r2 2025-06-10T13:58:21.000Z "
+           "'Wind generation'";
+    QTest::newRow("outturn: zero solar is a value")
+        << ws << jsonOf(ws, {{"quantity", "0"}})
+        << "Solar 2025-06-10 26 2025-06-10T11:30:00.000Z 0 r2 2025-06-10T13:58:21.000Z 'Solar generation'";
+    // The start-time endpoint's rows carry no revision, nor business type
+    // where the service leaves it out.
+    QTest::newRow("outturn: no revision, no business type")
+        << ws << jsonOf(ws, {{"documentRevisionNumber", kMissing}, {"businessType", kMissing}})
+        << "Solar 2025-06-10 26 2025-06-10T11:30:00.000Z 9389 r0 2025-06-10T13:58:21.000Z ''";
+    QTest::newRow("outturn: null revision and business type")
+        << ws << jsonOf(ws, {{"documentRevisionNumber", "null"}, {"businessType", "null"}})
+        << "Solar 2025-06-10 26 2025-06-10T11:30:00.000Z 9389 r0 2025-06-10T13:58:21.000Z ''";
+    QTest::newRow("outturn: revision 2.0 is not an integer")
+        << ws << jsonOf(ws, {{"documentRevisionNumber", "2.0"}})
+        << "error: WindSolarOutturnRecord.documentRevisionNumber: expected an integer, got a real";
+    QTest::newRow("outturn: revision as text")
+        << ws << jsonOf(ws, {{"documentRevisionNumber", "\"2\""}})
+        << "error: WindSolarOutturnRecord.documentRevisionNumber: expected an integer, got a string";
+    QTest::newRow("outturn: quantity as text")
+        << ws << jsonOf(ws, {{"quantity", "\"9389\""}})
+        << "error: WindSolarOutturnRecord.quantity: expected an integer or a real, got a string";
+    QTest::newRow("outturn: quantity null")
+        << ws << jsonOf(ws, {{"quantity", "null"}}) << "error: WindSolarOutturnRecord.quantity: required, but null";
+    QTest::newRow("outturn: quantity missing") << ws << jsonOf(ws, {{"quantity", kMissing}})
+                                               << "error: WindSolarOutturnRecord.quantity: required, but missing";
+    QTest::newRow("outturn: type missing")
+        << ws << jsonOf(ws, {{"psrType", kMissing}}) << "error: WindSolarOutturnRecord.psrType: required, but missing";
+    QTest::newRow("outturn: type null") << ws << jsonOf(ws, {{"psrType", "null"}})
+                                        << "error: WindSolarOutturnRecord.psrType: required, but null";
+    QTest::newRow("outturn: type a number")
+        << ws << jsonOf(ws, {{"psrType", "16"}})
+        << "error: WindSolarOutturnRecord.psrType: expected a string, got an integer";
+    QTest::newRow("outturn: settlement date required")
+        << ws << jsonOf(ws, {{"settlementDate", "null"}})
+        << "error: WindSolarOutturnRecord.settlementDate: required, but null";
+    QTest::newRow("outturn: period as text")
+        << ws << jsonOf(ws, {{"settlementPeriod", "\"26\""}})
+        << "error: WindSolarOutturnRecord.settlementPeriod: expected an integer, got a string";
+    QTest::newRow("outturn: start time required") << ws << jsonOf(ws, {{"startTime", kMissing}})
+                                                  << "error: WindSolarOutturnRecord.startTime: required, but missing";
+    QTest::newRow("outturn: publish time must parse")
+        << ws << jsonOf(ws, {{"publishTime", "\"2025-06-10T24:00:00Z\""}})
+        << "error: WindSolarOutturnRecord.publishTime: not an ISO 8601 date-time: \"2025-06-10T24:00:00Z\"";
+    QTest::newRow("outturn: business type a boolean")
+        << ws << jsonOf(ws, {{"businessType", "true"}})
+        << "error: WindSolarOutturnRecord.businessType: expected a string, got a boolean";
+    QTest::newRow("outturn: offset times become UTC")
+        << ws
+        << jsonOf(ws,
+                  {{"startTime", "\"2025-06-10T12:30:00+01:00\""},
+                   {"publishTime", "\"2025-06-10T13:58:21.0000000+00:00\""}})
+        << wsBase;
+
+    const QString warn = QStringLiteral("SystemWarning");
+    QTest::newRow("warning: valid, line break kept")
+        << warn << jsonOf(warn, {})
+        << "2025-06-10T14:12:30.000Z 'ELECTRICITY MARGIN NOTICE' 'Margin notice.\\nShortfall 540 MW.'";
+    // Plain text: nothing in it is read as markup or trimmed.
+    QTest::newRow("warning: text kept as sent")
+        << warn << jsonOf(warn, {{"warningText", R"("  <b>5 &amp; 6</b> \u00A3 ")"}})
+        << QStringLiteral("2025-06-10T14:12:30.000Z 'ELECTRICITY MARGIN NOTICE' '  <b>5 &amp; 6</b> \u00A3 '");
+    QTest::newRow("warning: type null or missing is none")
+        << warn << jsonOf(warn, {{"warningType", "null"}})
+        << "2025-06-10T14:12:30.000Z '' 'Margin notice.\\nShortfall 540 MW.'";
+    QTest::newRow("warning: no publish time")
+        << warn << jsonOf(warn, {{"publishTime", kMissing}, {"warningType", kMissing}})
+        << "none '' 'Margin notice.\\nShortfall 540 MW.'";
+    QTest::newRow("warning: null publish time")
+        << warn << jsonOf(warn, {{"publishTime", "null"}})
+        << "none 'ELECTRICITY MARGIN NOTICE' 'Margin notice.\\nShortfall 540 MW.'";
+    QTest::newRow("warning: publish time must parse")
+        << warn << jsonOf(warn, {{"publishTime", "\"20/09/2022 12:00\""}})
+        << "error: SystemWarningRecord.publishTime: not an ISO 8601 date-time: \"20/09/2022 12:00\"";
+    QTest::newRow("warning: publish time a number")
+        << warn << jsonOf(warn, {{"publishTime", "1663675200"}})
+        << "error: SystemWarningRecord.publishTime: expected a date-time string, got an integer";
+    QTest::newRow("warning: text missing") << warn << jsonOf(warn, {{"warningText", kMissing}})
+                                           << "error: SystemWarningRecord.warningText: required, but missing";
+    QTest::newRow("warning: text null") << warn << jsonOf(warn, {{"warningText", "null"}})
+                                        << "error: SystemWarningRecord.warningText: required, but null";
+    QTest::newRow("warning: text a number")
+        << warn << jsonOf(warn, {{"warningText", "7"}})
+        << "error: SystemWarningRecord.warningText: expected a string, got an integer";
+    QTest::newRow("warning: type an array")
+        << warn << jsonOf(warn, {{"warningType", "[]"}})
+        << "error: SystemWarningRecord.warningType: expected a string, got an array";
+
     QTest::newRow("not an object") << hh << QByteArray("[1]") << "error: expected a JSON object, got an array";
     QTest::newRow("not JSON")
         << hh << QByteArray("{\"a\":")
@@ -578,6 +693,10 @@ void TestJsonRecords::nullValuesLeaveTheirRowOut()
     QCOMPARE(recordsFromJsonText<NdfRecord>(rowsOf(u"Ndf"_qs, "demand")).size(), 1);
     QCOMPARE(recordsFromJsonText<WindForecastRecord>(rowsOf(u"WindForecast"_qs, "generation")).size(), 1);
     QCOMPARE(recordsFromJsonText<MarketIndexRecord>(rowsOf(u"MarketIndex"_qs, "price")).size(), 1);
+    QCOMPARE(recordsFromJsonText<WindSolarOutturnRecord>(rowsOf(u"WindSolar"_qs, "quantity")).size(), 1);
+    QCOMPARE(recordsFromJsonText<SystemWarningRecord>(rowsOf(u"SystemWarning"_qs, "warningText")).size(), 1);
+    QVERIFY_THROWS_EXCEPTION(DataFormatError,
+                             recordsFromJsonText<WindSolarOutturnRecord>(rowsOf(u"WindSolar"_qs, "psrType")));
     QVERIFY_THROWS_EXCEPTION(DataFormatError,
                              recordsFromJsonText<MarketIndexRecord>(rowsOf(u"MarketIndex"_qs, "volume")));
     QVERIFY_THROWS_EXCEPTION(DataFormatError, recordsFromJsonText<FuelHhRecord>(rowsOf(u"FuelHh"_qs, "fuelType")));
@@ -602,6 +721,23 @@ void TestJsonRecords::realReplies()
     QCOMPARE(prices.first().systemBuyPrice, 160.0);
     QCOMPARE(prices.first().netImbalanceVolume, 344.249492314814801830);
     QVERIFY(!prices.first().replacementPrice); // null in the reply
+
+    // Replies written in the live service's shapes (see fixtures/README.md):
+    // every row read, revisions kept as rows of their own.
+    const auto outturn = recordsFromJsonText<WindSolarOutturnRecord>(fixture("bmrs_agws_shape.json"));
+    QCOMPARE(outturn.size(), 7);
+    QCOMPARE(describe(outturn.at(2)),
+             u"Solar 2025-06-10 4 2025-06-10T00:30:00.000Z 0 r1 2025-06-10T02:58:21.000Z 'Solar generation'"_qs);
+    QCOMPARE(describe(outturn.at(1)),
+             u"Wind Offshore 2025-06-10 4 2025-06-10T00:30:00.000Z 3987.216 r1 "
+             "2025-06-10T02:58:21.000Z 'Wind generation'"_qs);
+    QCOMPARE(describe(outturn.last()),
+             u"Solar 2025-06-10 26 2025-06-10T11:30:00.000Z 9012 r2 2025-06-10T17:28:40.000Z 'Solar generation'"_qs);
+
+    const auto warnings = recordsFromJsonText<SystemWarningRecord>(fixture("bmrs_system_warnings_shape.json"));
+    QCOMPARE(warnings.size(), 2);
+    QCOMPARE(warnings.at(1).warningType, u"ELECTRICITY MARGIN NOTICE"_qs);
+    QVERIFY(warnings.at(1).warningText.contains(u"10/06/2025.\nThe anticipated"_qs));
 }
 
 void TestJsonRecords::fuelHhReaderMatchesTheDecoder_data()

@@ -10,10 +10,12 @@
 #include "services/neso_service.h"
 
 #include <QSet>
+#include <QTimeZone>
 #include <QUrlQuery>
 #include <QTest>
 
 #include <map>
+#include <memory>
 
 using namespace wattmere;
 using namespace std::chrono_literals;
@@ -93,6 +95,13 @@ private slots:
     void bmrsPastDay();
     void bmrsFuelHhRangeInBatches();
     void bmrsSystemPricesFallBackFromAnUnpublishedDay();
+    void bmrsOutturnOfADay_data();
+    void bmrsOutturnOfADay();
+    void bmrsOutturnOverMoreThanAWeek();
+    void bmrsSystemWarnings_data();
+    void bmrsSystemWarnings();
+    void bmrsOutturnAndWarningsFaults_data();
+    void bmrsOutturnAndWarningsFaults();
     void nesoTariffsForAWeek();
     void kestraneSipModelAndFleet();
     void bmrsFaults_data();
@@ -277,6 +286,217 @@ void TestServicesE2e::bmrsSystemPricesFallBackFromAnUnpublishedDay()
              QStringLiteral("/bmrs/api/v1/balancing/settlement/system-prices/") + today.toString(Qt::ISODate));
     QVERIFY(after.date() != today || prices.value->size() == qMax(0, publishedPeriods(before))
             || prices.value->size() == qMax(0, publishedPeriods(after)));
+}
+
+void TestServicesE2e::bmrsOutturnOfADay_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("solarPeakAtLeast"); // MW; the day's highest solar lies between these two
+    QTest::addColumn<int>("solarPeakBelow");
+    QTest::newRow("spec: none") << false << QDate(2025, 6, 10) << 0 << 0;
+    QTest::newRow("live: a summer day") << true << QDate(2025, 6, 10) << 5000 << 12000;
+    QTest::newRow("live: a winter day") << true << QDate(2025, 1, 15) << 300 << 3000;
+}
+
+void TestServicesE2e::bmrsOutturnOfADay()
+{
+    QFETCH(bool, live);
+    QFETCH(QDate, day);
+    QFETCH(int, solarPeakAtLeast);
+    QFETCH(int, solarPeakBelow);
+    const std::unique_ptr<SimulatorProcess> liveSim = live ? SimulatorProcess::live() : nullptr;
+    SimulatorProcess &sim = live ? *liveSim : *m_sim;
+    QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
+    BmrsService bmrs(sim.origin());
+    const QString date = day.toString(Qt::ISODate);
+    const auto outturn = run(bmrs.getWindSolarOutturnOfDay(date));
+    QVERIFY2(outturn.value, qPrintable(outturn.failureText()));
+    QCOMPARE(sim.requestCount(QStringLiteral("/bmrs/api/v1/datasets/AGWS")), 1);
+    if (!live) { // the idealised picture has no outturn estimates
+        QVERIFY(outturn.value->isEmpty());
+        return;
+    }
+
+    // Every period of the London day, each type once, from its latest revision.
+    QCOMPARE(outturn.value->size(), 48 * 3);
+    const QList<WindSolarPeriod> periods = outturnByPeriod(*outturn.value);
+    QCOMPARE(periods.size(), 48);
+    static const QTimeZone london("Europe/London");
+    QCOMPARE(periods.first().startTime, QDateTime(day, QTime(0, 0), london).toUTC());
+    double peak = 0;
+    QDateTime peakAt;
+    for (int i = 0; i < periods.size(); ++i) {
+        const WindSolarPeriod &p = periods.at(i);
+        QCOMPARE(p.settlementDate, date);
+        QCOMPARE(p.settlementPeriod, i + 1);
+        QVERIFY(p.solar && p.windOnshore && p.windOffshore);
+        QVERIFY(*p.windOnshore > 0 && *p.windOffshore > 0 && *p.wind() < 25000);
+        QVERIFY(*p.solar >= 0);
+        if (*p.solar > peak) {
+            peak = *p.solar;
+            peakAt = p.startTime;
+        }
+        // Night: no solar from local midnight to 03:00.
+        if (p.startTime.toTimeZone(london).time().hour() < 3)
+            QCOMPARE(*p.solar, 0.0);
+    }
+    QVERIFY2(peak >= solarPeakAtLeast && peak < solarPeakBelow, qPrintable(QString::number(peak)));
+    QVERIFY2(peakAt.time().hour() >= 10 && peakAt.time().hour() < 14, qPrintable(peakAt.toString(Qt::ISODate)));
+    // The service revises one period in six; the window holds both issues,
+    // and the later one is what is kept.
+    for (const WindSolarOutturnRecord &r : *outturn.value)
+        QCOMPARE(r.revision, r.settlementPeriod % 6 == 5 ? 2 : 1);
+    const std::optional<WindSolarPeriod> latest = latestWithSolar(periods);
+    QVERIFY(latest);
+    QCOMPARE(latest->settlementPeriod, 48);
+}
+
+void TestServicesE2e::bmrsOutturnOverMoreThanAWeek()
+{
+    // The simulator refuses a window of more than 7 days, as the service does:
+    // ten days come in two requests.
+    const auto live = SimulatorProcess::live();
+    QVERIFY2(live->isRunning(), qPrintable(live->errorString()));
+    BmrsService bmrs(live->origin());
+    const QDateTime from = utcMidnight(QDate(2025, 6, 1));
+    const QDateTime to = utcMidnight(QDate(2025, 6, 11));
+    const auto outturn = run(bmrs.getWindSolarOutturn(from, to));
+    QVERIFY2(outturn.value, qPrintable(outturn.failureText()));
+    const std::optional<QStringList> log = live->requestLog(QStringLiteral("/bmrs/api/v1/datasets/AGWS"));
+    QVERIFY(log);
+    QCOMPARE(log->size(), 2);
+    for (const QString &target : *log) {
+        const QUrlQuery query{QUrl(target)};
+        const QDateTime start = QDateTime::fromString(query.queryItemValue(QStringLiteral("publishDateTimeFrom")),
+                                                      Qt::ISODate);
+        const QDateTime end = QDateTime::fromString(query.queryItemValue(QStringLiteral("publishDateTimeTo")),
+                                                    Qt::ISODate);
+        QVERIFY2(start.secsTo(end) <= 7 * 86400, qPrintable(target));
+    }
+    // One row per type and period published in the window, the two requests'
+    // rows together: every period of the ten days but the last hours' (not
+    // published by the window's end), and some revised ones of the evening
+    // before.
+    const QList<WindSolarPeriod> periods = outturnByPeriod(*outturn.value);
+    QCOMPARE(outturn.value->size(), 3 * periods.size());
+    QSet<QDateTime> starts;
+    for (const WindSolarPeriod &p : periods) {
+        QVERIFY(p.startTime < to);
+        starts.insert(p.startTime);
+    }
+    QCOMPARE(starts.size(), periods.size());
+    for (QDateTime t = from; t < to.addSecs(-3 * 3600); t = t.addSecs(1800))
+        QVERIFY2(starts.contains(t), qPrintable(t.toString(Qt::ISODate)));
+}
+
+void TestServicesE2e::bmrsSystemWarnings_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::newRow("spec") << false;
+    QTest::newRow("live") << true;
+}
+
+void TestServicesE2e::bmrsSystemWarnings()
+{
+    QFETCH(bool, live);
+    const std::unique_ptr<SimulatorProcess> liveSim = live ? SimulatorProcess::live() : nullptr;
+    SimulatorProcess &sim = live ? *liveSim : *m_sim;
+    QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
+    BmrsService bmrs(sim.origin());
+    const QDateTime from = utcMidnight(QDate(2025, 6, 1));
+    const QDateTime to = utcMidnight(QDate(2025, 6, 15));
+    const auto warnings = run(bmrs.getSystemWarnings(from, to));
+    QVERIFY2(warnings.value, qPrintable(warnings.failureText()));
+    QCOMPARE(sim.requestCount(QStringLiteral("/bmrs/api/v1/system/warnings")), 1);
+    if (!live) { // no warnings in the idealised picture
+        QVERIFY(warnings.value->isEmpty());
+        return;
+    }
+    // A fortnight has some (the simulated service warns on about two days in five).
+    QVERIFY2(warnings.value->size() >= 2, qPrintable(QString::number(warnings.value->size())));
+    const QSet<QString> types{QStringLiteral("IT SYSTEMS OUTAGE"), QStringLiteral("ELECTRICITY MARGIN NOTICE"),
+                              QStringLiteral("HIGH RISK OF DEMAND REDUCTION")};
+    QDateTime previous;
+    for (const SystemWarningRecord &w : *warnings.value) {
+        QVERIFY(w.publishTime >= from && w.publishTime <= to);
+        QVERIFY(!previous.isValid() || w.publishTime <= previous); // newest first
+        previous = w.publishTime;
+        QVERIFY2(types.contains(w.warningType), qPrintable(w.warningType));
+        QVERIFY2(w.warningText.startsWith(QStringLiteral("NESO NOTIFICATION of ")), qPrintable(w.warningText));
+        QVERIFY(w.warningText.contains(QLatin1Char('\n'))); // plain text over lines, as sent
+    }
+}
+
+void TestServicesE2e::bmrsOutturnAndWarningsFaults_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("expected"); // error text prefix, or "" for an empty success
+
+    const QString outturn = QStringLiteral("/bmrs/api/v1/datasets/AGWS");
+    const QString warnings = QStringLiteral("/bmrs/api/v1/system/warnings");
+    QTest::newRow("outturn: status") << outturn << 500 << QString()
+                                     << QStringLiteral("BmrsException: HTTP 500 for /datasets/AGWS");
+    QTest::newRow("outturn: wrong type")
+        << outturn << 0 << QStringLiteral("wrongtype")
+        << QStringLiteral("DataFormatError: data[0]: WindSolarOutturnRecord.quantity: expected an integer or a real");
+    QTest::newRow("outturn: not json") << outturn << 0 << QStringLiteral("garbage")
+                                       << QStringLiteral("BmrsException: Request failed: invalid JSON");
+    QTest::newRow("outturn: empty") << outturn << 0 << QStringLiteral("empty") << QString();
+    QTest::newRow("warnings: status") << warnings << 503 << QString()
+                                      << QStringLiteral("BmrsException: HTTP 503 for /system/warnings");
+    QTest::newRow("warnings: wrong type")
+        << warnings << 0 << QStringLiteral("wrongtype")
+        << QStringLiteral("DataFormatError: data[0]: SystemWarningRecord.warningText: expected a string");
+    QTest::newRow("warnings: cut short") << warnings << 0 << QStringLiteral("truncate")
+                                         << QStringLiteral("BmrsException: Request failed: ");
+    QTest::newRow("warnings: bare array") << warnings << 0 << QStringLiteral("bare") << QStringLiteral("-");
+}
+
+void TestServicesE2e::bmrsOutturnAndWarningsFaults()
+{
+    QFETCH(QString, route);
+    QFETCH(int, status);
+    QFETCH(QString, mode);
+    QFETCH(QString, expected);
+    const auto live = SimulatorProcess::live();
+    QVERIFY2(live->isRunning(), qPrintable(live->errorString()));
+    SimulatorFault fault;
+    fault.status = status;
+    fault.mode = mode;
+    QVERIFY2(live->setFault(route, fault), qPrintable(live->errorString()));
+
+    BmrsService bmrs(live->origin());
+    bmrs.setTimeouts(1500ms, 1500ms);
+    const QDateTime from = utcMidnight(QDate(2025, 6, 1));
+    const QDateTime to = utcMidnight(QDate(2025, 6, 8));
+    QString error;
+    qsizetype rows = 0;
+    if (route.endsWith(QStringLiteral("AGWS"))) {
+        const auto r = run(bmrs.getWindSolarOutturn(from, to));
+        error = r.failureText();
+        rows = r.value ? r.value->size() : 0;
+    } else {
+        const auto r = run(bmrs.getSystemWarnings(from, to));
+        error = r.failureText();
+        rows = r.value ? r.value->size() : 0;
+    }
+    if (expected.isEmpty()) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rows, 0);
+    } else if (expected == QStringLiteral("-")) { // read as the same rows
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(rows > 0);
+    } else {
+        QVERIFY2(error.startsWith(expected), qPrintable(error));
+    }
+    // The other dataset is untouched by the fault.
+    if (route.endsWith(QStringLiteral("AGWS")))
+        QVERIFY(run(bmrs.getSystemWarnings(from, to)).succeeded());
+    else
+        QVERIFY(run(bmrs.getWindSolarOutturn(from, to)).succeeded());
 }
 
 void TestServicesE2e::nesoTariffsForAWeek()

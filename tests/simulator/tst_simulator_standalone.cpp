@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTcpSocket>
 #include <QTest>
@@ -219,6 +220,10 @@ private slots:
     void kestraneEncoding_data();
     void kestraneEncoding();
     void specAnswersTheNewRequests();
+    void outturnWindows_data();
+    void outturnWindows();
+    void liveOutturnRows();
+    void liveSystemWarnings();
 
 private:
     HttpResult get(const QString &pathAndQuery) { return httpGet(m_nam, m_sim->url(pathAndQuery)); }
@@ -1436,6 +1441,148 @@ void TestSimulatorStandalone::specAnswersTheNewRequests()
     QCOMPARE(wind.size(), 48);
     for (const QJsonValue &v : wind)
         QCOMPARE(v[QStringLiteral("settlementDate")].toString(), QStringLiteral("2025-06-10"));
+}
+
+void TestSimulatorStandalone::outturnWindows_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("status");
+    QTest::newRow("a day") << "2025-06-10T00:00:00Z"
+                           << "2025-06-11T00:00:00Z" << 200;
+    QTest::newRow("exactly 7 days") << "2025-06-01T00:00:00Z"
+                                    << "2025-06-08T00:00:00Z" << 200;
+    QTest::newRow("7 days and a second") << "2025-06-01T00:00:00Z"
+                                         << "2025-06-08T00:00:01Z" << 400;
+    QTest::newRow("backwards") << "2025-06-10T00:00:00Z"
+                               << "2025-06-09T00:00:00Z" << 400;
+    QTest::newRow("no end") << "2025-06-10T00:00:00Z" << QString() << 400;
+}
+
+void TestSimulatorStandalone::outturnWindows()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, status);
+    QList<QPair<QString, QString>> query{{QStringLiteral("publishDateTimeFrom"), from}};
+    if (!to.isEmpty())
+        query.append({QStringLiteral("publishDateTimeTo"), to});
+    const QString target = bmrs(QStringLiteral("/datasets/AGWS"), query);
+    // Both profiles check the window as the service does; only live has rows.
+    const HttpResult spec = get(target);
+    const HttpResult live = getLive(target);
+    QCOMPARE(spec.status, status);
+    QCOMPARE(live.status, status);
+    if (status == 200) {
+        QCOMPARE(dataOf(spec.body).size(), 0);
+        QVERIFY(dataOf(live.body).size() > 0);
+    } else {
+        QVERIFY2(live.body.contains("\"errors\""), live.body.constData());
+    }
+}
+
+void TestSimulatorStandalone::liveOutturnRows()
+{
+    // A summer day and the hours after it, as /datasets/AGWS answers it.
+    const HttpResult r = getLive(bmrs(QStringLiteral("/datasets/AGWS"),
+                                      {{QStringLiteral("publishDateTimeFrom"), QStringLiteral("2025-06-09T23:00:00Z")},
+                                       {QStringLiteral("publishDateTimeTo"), QStringLiteral("2025-06-11T23:00:00Z")}}));
+    QCOMPARE(r.status, 200);
+    const QJsonArray rows = dataOf(r.body);
+    QVERIFY(rows.size() > 3 * 48);
+    const QSet<QString> keys{
+        QStringLiteral("dataset"),         QStringLiteral("documentId"),   QStringLiteral("documentRevisionNumber"),
+        QStringLiteral("publishTime"),     QStringLiteral("businessType"), QStringLiteral("psrType"),
+        QStringLiteral("quantity"),        QStringLiteral("startTime"),    QStringLiteral("settlementDate"),
+        QStringLiteral("settlementPeriod")};
+    // (type, start) -> the revisions listed, in reply order
+    std::map<std::pair<QString, QString>, QList<int>> revisions;
+    QDateTime previousPublish;
+    for (const QJsonValue &row : rows) {
+        QCOMPARE(keysOf(row), keys);
+        const QString type = row[QStringLiteral("psrType")].toString();
+        const QDateTime start = instant(row[QStringLiteral("startTime")]);
+        const QDateTime publish = instant(row[QStringLiteral("publishTime")]);
+        QVERIFY(row[QStringLiteral("publishTime")].toString().endsWith(u'Z'));
+        QVERIFY(!previousPublish.isValid() || publish >= previousPublish); // in publish order
+        previousPublish = publish;
+        const int revision = row[QStringLiteral("documentRevisionNumber")].toInt();
+        QCOMPARE(start.secsTo(publish), revision == 1 ? 2 * 3600 + 28 * 60 + 21 : 5 * 3600 + 58 * 60 + 21);
+        const auto [date, period] = londonPeriod(start);
+        QCOMPARE(row[QStringLiteral("settlementDate")].toString(), date);
+        QCOMPARE(row[QStringLiteral("settlementPeriod")].toInt(), period);
+        QVERIFY(revision == 1 || (revision == 2 && period % 6 == 5));
+        QCOMPARE(row[QStringLiteral("businessType")].toString(),
+                 type == QStringLiteral("Solar") ? QStringLiteral("Solar generation")
+                                                 : QStringLiteral("Wind generation"));
+        revisions[{type, start.toString(Qt::ISODate)}].append(revision);
+    }
+    QSet<QString> types;
+    for (const auto &[key, listed] : revisions)
+        types.insert(key.first);
+    QCOMPARE(types,
+             (QSet<QString>{QStringLiteral("Solar"), QStringLiteral("Wind Onshore"), QStringLiteral("Wind Offshore")}));
+    // One period in six revised once, the revision listed after the first
+    // issue (or alone, for a period whose first issue came before the window).
+    QCOMPARE((revisions[{QStringLiteral("Solar"), QStringLiteral("2025-06-10T01:00:00Z")}]), (QList<int>{1, 2}));
+    QCOMPARE((revisions[{QStringLiteral("Solar"), QStringLiteral("2025-06-10T01:30:00Z")}]), (QList<int>{1}));
+    // Number forms: solar a whole number, wind with decimals.
+    static const QRegularExpression solar(QStringLiteral(R"("psrType":"Solar","quantity":(-?\d+)(\.\d+)?,)"));
+    static const QRegularExpression wind(QStringLiteral(R"("psrType":"Wind O(n|ff)shore","quantity":-?\d+\.\d{1,3},)"));
+    int solarRows = 0, windRows = 0;
+    for (auto it = solar.globalMatch(QString::fromUtf8(r.body)); it.hasNext();) {
+        QVERIFY(!it.next().hasCaptured(2));
+        ++solarRows;
+    }
+    for (auto it = wind.globalMatch(QString::fromUtf8(r.body)); it.hasNext(); it.next())
+        ++windRows;
+    QCOMPARE(solarRows + windRows, rows.size());
+    QCOMPARE(windRows, 2 * solarRows);
+}
+
+void TestSimulatorStandalone::liveSystemWarnings()
+{
+    const QList<QPair<QString, QString>> fortnight{{QStringLiteral("publishDateTimeFrom"),
+                                                    QStringLiteral("2025-06-01T00:00:00Z")},
+                                                   {QStringLiteral("publishDateTimeTo"),
+                                                    QStringLiteral("2025-06-15T00:00:00Z")}};
+    const HttpResult typed = getLive(bmrs(QStringLiteral("/system/warnings"), fortnight));
+    QCOMPARE(typed.status, 200);
+    const QJsonArray warnings = dataOf(typed.body);
+    QVERIFY(warnings.size() >= 2);
+    QCOMPARE(QJsonDocument::fromJson(typed.body)[QStringLiteral("metadata")][QStringLiteral("datasets")][0].toString(),
+             QStringLiteral("SYSWARN"));
+    const QSet<QString> keys{QStringLiteral("publishTime"), QStringLiteral("warningType"),
+                             QStringLiteral("warningText")};
+    for (const QJsonValue &w : warnings)
+        QCOMPARE(keysOf(w), keys);
+
+    // The dataset path: the same warnings without their type.
+    const QJsonArray rows = dataOf(getLive(bmrs(QStringLiteral("/datasets/SYSWARN"), fortnight)).body);
+    QCOMPARE(rows.size(), warnings.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(keysOf(rows[i]),
+                 (QSet<QString>{QStringLiteral("dataset"), QStringLiteral("publishTime"),
+                                QStringLiteral("warningText")}));
+        QCOMPARE(rows[i][QStringLiteral("warningText")], warnings[i][QStringLiteral("warningText")]);
+    }
+
+    // A type asked for: only that type. No window: the latest warning alone.
+    const QString type = warnings[0][QStringLiteral("warningType")].toString();
+    QList<QPair<QString, QString>> ofType = fortnight;
+    ofType.append({QStringLiteral("warningType"), type});
+    const QJsonArray typedOnly = dataOf(getLive(bmrs(QStringLiteral("/system/warnings"), ofType)).body);
+    QVERIFY(!typedOnly.isEmpty() && typedOnly.size() <= warnings.size());
+    for (const QJsonValue &w : typedOnly)
+        QCOMPARE(w[QStringLiteral("warningType")].toString(), type);
+    const QJsonArray latest = dataOf(getLive(bmrs(QStringLiteral("/system/warnings"))).body);
+    QCOMPARE(latest.size(), 1);
+    QVERIFY(instant(latest[0][QStringLiteral("publishTime")]) <= QDateTime::currentDateTimeUtc());
+
+    // The idealised picture publishes none.
+    const HttpResult spec = get(bmrs(QStringLiteral("/system/warnings"), fortnight));
+    QCOMPARE(spec.status, 200);
+    QCOMPARE(dataOf(spec.body).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSimulatorStandalone)

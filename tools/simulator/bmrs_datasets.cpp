@@ -1,6 +1,7 @@
 // The simulated BMRS datasets (paths below /bmrs/api/v1): FUELHH, FUELINST,
 // FREQ, NDF and WINDFOR (with the live profile's NDF and WINDFOR), system
-// prices and the market index, with the service's validation errors.
+// prices, the market index, the solar and wind outturn (AGWS) and the system
+// warnings (SYSWARN), with the service's validation errors.
 
 #include "options.h"
 #include "services_detail.h"
@@ -641,6 +642,131 @@ Reply Services::windForecastLatest(const Params &q, Secs now, Shape shape) const
             records.push_back(buf);
     }
     return bmrsData(records, shape, "generation", "{\"datasets\":[\"WINDFOR\"]}");
+}
+
+namespace {
+
+// AGWS: a period's outturn is first published some two and a half hours
+// after it starts (the live service's rows of 00:30 UTC come at 02:58:21);
+// one period in six is revised three and a half hours later.
+constexpr Secs kOutturnDelay = 2 * kHour + 28 * kMinute + 21;
+constexpr Secs kOutturnRevisionDelay = 5 * kHour + 58 * kMinute + 21;
+constexpr Secs kOutturnMaxWindow = 7 * kDay;
+
+// System warnings: a window is searched day by day, at most ten years; a
+// request without one gets the latest warning of the last 60 days.
+constexpr Secs kWarningsMaxWindow = 3660 * kDay;
+constexpr Secs kWarningsLatestSearch = 60 * kDay;
+
+} // namespace
+
+Reply Services::windSolarOutturn(const Params &q, Secs now, Shape shape) const
+{
+    Reply err;
+    const auto window = instantWindow(q, "publishDateTimeFrom", "publishDateTimeTo",
+                                      "The publishDateTimeTo must be after publishDateTimeFrom.", kOutturnMaxWindow,
+                                      "7 days", err, now);
+    if (!window)
+        return err;
+    std::vector<std::string> records;
+    if (!live()) // spec: the outturn is not part of the idealised picture
+        return bmrsData(records, shape, "quantity");
+    const auto [from, to] = *window;
+    const Secs last = std::min(to, now);
+    // Every publication (revision 1 of each period, revision 2 of one period
+    // in six) whose publish time lies in the window, in publish order.
+    struct Publication
+    {
+        Secs publish;
+        Secs start;
+        int revision;
+    };
+    std::vector<Publication> publications;
+    for (Secs s = floorTo(from - kOutturnRevisionDelay, kHalfHour); s + kOutturnDelay <= last; s += kHalfHour) {
+        if (s + kOutturnDelay >= from)
+            publications.push_back({s + kOutturnDelay, s, 1});
+        const Secs revised = s + kOutturnRevisionDelay;
+        if (m_calendar.period(s) % 6 == 5 && revised >= from && revised <= last)
+            publications.push_back({revised, s, 2});
+    }
+    std::stable_sort(publications.begin(), publications.end(),
+                     [](const Publication &a, const Publication &b) { return a.publish < b.publish; });
+    for (const Publication &p : publications) {
+        const WindSolar v = m_model.windSolar(p.start);
+        // A revision moves the wind by a few per cent and the solar a little.
+        const double windFactor = p.revision == 2 ? 1.025 : 1.0;
+        const double solarFactor = p.revision == 2 ? 0.97 : 1.0;
+        char id[40];
+        std::snprintf(id, sizeof id, "NGET-EMFIP-AGWS-%08lld",
+                      static_cast<long long>(20000000 + (p.start / kHalfHour) % 70000000));
+        const std::string head = std::string("{\"dataset\":\"AGWS\",\"documentId\":\"") + id
+            + "\",\"documentRevisionNumber\":" + std::to_string(p.revision) + ",\"publishTime\":\"" + isoZ(p.publish)
+            + "\",\"businessType\":\"";
+        const std::string tail = ",\"startTime\":\"" + isoZ(p.start) + "\",\"settlementDate\":\""
+            + dateText(m_calendar.dateOf(p.start))
+            + "\",\"settlementPeriod\":" + std::to_string(m_calendar.period(p.start)) + "}";
+        const auto record = [&head, &tail](const char *business, const char *type, const std::string &quantity) {
+            std::string r = head;
+            r.append(business).append("\",\"psrType\":\"").append(type).append("\",\"quantity\":");
+            r.append(quantity).append(tail);
+            return r;
+        };
+        // Wind in MW with three decimals, solar in whole MW (0 at night), as
+        // the live service writes them.
+        records.push_back(record("Wind generation", "Wind Onshore", fmt("%.3f", v.windOnshore * windFactor)));
+        records.push_back(record("Wind generation", "Wind Offshore", fmt("%.3f", v.windOffshore * windFactor)));
+        records.push_back(record("Solar generation", "Solar", std::to_string(std::lround(v.solar * solarFactor))));
+    }
+    return bmrsData(records, shape, "quantity");
+}
+
+Reply Services::systemWarnings(const Params &q, Secs now, Shape shape, bool datasetRows) const
+{
+    Reply err;
+    const bool windowed = param(q, "publishDateTimeFrom") || param(q, "publishDateTimeTo");
+    std::optional<std::pair<Secs, Secs>> window;
+    if (windowed) {
+        window = instantWindow(q, "publishDateTimeFrom", "publishDateTimeTo",
+                               "The publishDateTimeTo must be after publishDateTimeFrom.", kWarningsMaxWindow,
+                               "10 years", err, now);
+        if (!window)
+            return err;
+    }
+    const std::string *type = datasetRows ? nullptr : param(q, "warningType");
+    const char *metadata = datasetRows ? "" : "{\"datasets\":[\"SYSWARN\"]}";
+    std::vector<std::string> records;
+    if (!live()) // spec: no warnings are ever published
+        return bmrsData(records, shape, "warningText", metadata);
+    const auto wanted = [&](const SystemWarning &w) { return !type || w.type == *type; };
+    std::vector<SystemWarning> found;
+    if (window) {
+        const Secs last = std::min(window->second, now);
+        for (Secs d = dayStart(window->first); d <= last; d += kDay) {
+            for (SystemWarning &w : m_model.systemWarnings(d)) {
+                if (w.publishTime >= window->first && w.publishTime <= last && wanted(w))
+                    found.push_back(std::move(w));
+            }
+        }
+    } else { // the latest warning (of the type asked for)
+        for (Secs d = dayStart(now); d >= dayStart(now) - kWarningsLatestSearch && found.empty(); d -= kDay) {
+            std::vector<SystemWarning> day = m_model.systemWarnings(d);
+            for (auto it = day.rbegin(); it != day.rend(); ++it) {
+                if (it->publishTime <= now && wanted(*it)) {
+                    found.push_back(std::move(*it));
+                    break;
+                }
+            }
+        }
+    }
+    for (const SystemWarning &w : found) {
+        if (datasetRows)
+            records.push_back("{\"dataset\":\"SYSWARN\",\"publishTime\":" + str(isoZ(w.publishTime))
+                              + ",\"warningText\":" + str(w.text) + "}");
+        else
+            records.push_back("{\"publishTime\":" + str(isoZ(w.publishTime)) + ",\"warningType\":" + str(w.type)
+                              + ",\"warningText\":" + str(w.text) + "}");
+    }
+    return bmrsData(records, shape, "warningText", metadata);
 }
 
 } // namespace wsim

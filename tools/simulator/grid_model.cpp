@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 
@@ -55,6 +56,13 @@ enum Channel : std::uint64_t {
     kNdfRevision = 100,
     kWindIssueError,
     kWindIssueBias,
+    kSolarCloud = 120,
+    kSolarHaze,
+    kEmbeddedWind,
+    kWarningDay = 140,
+    kWarningTime,
+    kWarningKind,
+    kWarningDetail,
 };
 
 std::uint64_t splitmix(std::uint64_t x)
@@ -104,6 +112,16 @@ constexpr std::array<Link, 10> kLinks = {{
 }};
 
 constexpr double kWindCapacity = 15500; // MW of transmission-connected wind
+
+// Solar: what the fleet gives under a clear sky with the sun at its summer
+// noon height over Great Britain (about 60 degrees at 53.5 N).
+constexpr double kSolarClearPeak = 11500; // MW
+constexpr double kSolarLatitude = 53.5 * std::numbers::pi / 180;
+// Wind the transmission meters do not see (onshore, connected to the
+// distribution networks) at full wind.
+constexpr double kEmbeddedWindCapacity = 4200; // MW
+// The offshore share of transmission-metered wind.
+constexpr double kOffshoreShare = 0.64;
 
 } // namespace
 
@@ -429,6 +447,87 @@ SipModel GridModel::sipModel(Secs ps) const
     s.low = std::round((s.base - 7 - 9 * hash01(kSipSpread, k)) * 100) / 100;
     s.high = std::round((s.base + 7 + 12 * hash01(kSipSpread + 1, k)) * 100) / 100;
     return s;
+}
+
+WindSolar GridModel::windSolar(Secs ps) const
+{
+    ps = periodStart(ps);
+    const Secs middle = ps + 15 * kMinute;
+    // The sun's height from the declination of the day and the hour angle
+    // (solar noon about 12:05 UTC over the middle of Great Britain).
+    const double declination = 23.44 * std::numbers::pi / 180
+        * std::sin(2 * std::numbers::pi * (284 + dayOfYear(middle)) / 365.0);
+    const double hourAngle = (hourOfDay(middle) - 12.08) * 15 * std::numbers::pi / 180;
+    const double sinHeight = std::sin(kSolarLatitude) * std::sin(declination)
+        + std::cos(kSolarLatitude) * std::cos(declination) * std::cos(hourAngle);
+    const double noonSummer = std::sin(std::numbers::pi / 2 - kSolarLatitude + 23.44 * std::numbers::pi / 180);
+    // Passing cloud over hours and days takes away up to about half.
+    const double clearness = clampd(0.74 + 0.2 * smooth(kSolarCloud, static_cast<double>(middle) / (30 * kHour))
+                                        + 0.08 * smooth(kSolarHaze, static_cast<double>(middle) / (3 * kHour)),
+                                    0.4, 1.0);
+    WindSolar out;
+    if (sinHeight > 0.02)
+        out.solar = kSolarClearPeak * std::pow(sinHeight / noonSummer, 1.3) * clearness;
+    const Mix m = mix(ps);
+    const double metered = m.value("WIND");
+    out.windOffshore = kOffshoreShare * metered;
+    out.windOnshore = (1 - kOffshoreShare) * metered
+        + kEmbeddedWindCapacity * (m.windPotential / kWindCapacity)
+            * (0.9 + 0.1 * smooth(kEmbeddedWind, static_cast<double>(ps) / (6 * kHour)));
+    return out;
+}
+
+std::vector<SystemWarning> GridModel::systemWarnings(Secs day) const
+{
+    day = dayStart(day);
+    const std::int64_t n = day / kDay;
+    std::vector<SystemWarning> out;
+    const double draw = hash01(kWarningDay, n);
+    const int count = draw < 0.14 ? 2 : draw < 0.42 ? 1 : 0;
+    for (int i = 0; i < count; ++i) {
+        const std::int64_t k = n * 4 + i;
+        // Published between 06:00 and 20:00 UTC, the second after the first.
+        const Secs at = day + 6 * kHour + Secs{i} * 7 * kHour
+            + static_cast<Secs>(hash01(kWarningTime, k) * 6.5 * kHour) / kMinute * kMinute + 17;
+        const double kind = hash01(kWarningKind, k);
+        const Civil c = toCivil(at);
+        char when[64];
+        std::snprintf(when, sizeof when, "%02d/%02d/%04d", c.day, c.month, c.year);
+        char text[900];
+        SystemWarning w;
+        w.publishTime = at;
+        if (kind < 0.6) {
+            const Civil from = toCivil(floorTo(at, kHour) + kHour);
+            w.type = "IT SYSTEMS OUTAGE";
+            std::snprintf(text, sizeof text,
+                          "NESO NOTIFICATION of an IT systems outage affecting BMRS publication.\n"
+                          "Some datasets may be published late or not at all between %02d:00 and %02d:00 on %s. "
+                          "Data will be republished once the systems are restored.",
+                          from.hour, (from.hour + 2) % 24, when);
+        } else if (kind < 0.9) {
+            const Civil from = toCivil(floorTo(at, kHour) + 9 * kHour);
+            const int shortfall = 200 + static_cast<int>(hash01(kWarningDetail, k) * 900);
+            w.type = "ELECTRICITY MARGIN NOTICE";
+            std::snprintf(text, sizeof text,
+                          "NESO NOTIFICATION of an ELECTRICITY MARGIN NOTICE for the period %02d:00 to %02d:30 on %s.\n"
+                          "The anticipated shortfall against the required operating margin is %d MW.\n"
+                          "Market participants are requested to make available any additional generation or demand "
+                          "reduction they may have, to notify NESO of any changes to their availability, and to take "
+                          "account of this notice in their operational planning. NESO will keep the situation under "
+                          "review and will cancel this notice when the margin has been restored.",
+                          from.hour, (from.hour + 2) % 24, when, shortfall);
+        } else {
+            const Civil from = toCivil(floorTo(at, kHour) + 3 * kHour);
+            w.type = "HIGH RISK OF DEMAND REDUCTION";
+            std::snprintf(text, sizeof text,
+                          "NESO NOTIFICATION of a HIGH RISK OF DEMAND REDUCTION for the period %02d:00 to %02d:00 on "
+                          "%s.\nDemand control may be instructed if the margin does not improve.",
+                          from.hour, (from.hour + 1) % 24, when);
+        }
+        w.text = text;
+        out.push_back(std::move(w));
+    }
+    return out;
 }
 
 Mix GridModel::instantaneous(Secs t) const

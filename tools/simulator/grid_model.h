@@ -50,6 +50,23 @@ struct SipModel
     double high = 0;
 };
 
+// The solar and wind outturn of a half hour as the outturn estimates (AGWS)
+// give it, in MW.
+struct WindSolar
+{
+    double solar = 0;        // none at night; several GW at a clear summer midday
+    double windOnshore = 0;  // the onshore share of metered wind, and the embedded wind
+    double windOffshore = 0; // the offshore share of metered wind
+};
+
+// A warning the system operator publishes (SYSWARN).
+struct SystemWarning
+{
+    Secs publishTime = 0;
+    std::string type; // "IT SYSTEMS OUTAGE", "ELECTRICITY MARGIN NOTICE", ...
+    std::string text; // plain text over several lines
+};
+
 struct BmUnit
 {
     std::string name;
@@ -90,6 +107,11 @@ public:
     double bsuosTariff(Secs periodStart) const; // £/MWh
     SipModel sipModel(Secs periodStart) const;
     double sipActual(Secs periodStart) const;
+
+    WindSolar windSolar(Secs periodStart) const;
+    // The warnings published in the UTC day starting at `day`, oldest first:
+    // none on most days, one or two on about two days in five.
+    std::vector<SystemWarning> systemWarnings(Secs day) const;
 
     // Instantaneous values.
     Mix instantaneous(Secs t) const; // 5-minute FUELINST reading at t

@@ -35,6 +35,15 @@ void Simulator::installRoutes()
     route(b + "/forecast/generation/wind/latest", [this](const httplib::Request &r, Shape s, Secs now) {
         return m_services.windForecastLatest(r.params, now, s);
     });
+    route(b + "/datasets/AGWS", [this](const httplib::Request &r, Shape s, Secs now) {
+        return m_services.windSolarOutturn(r.params, now, s);
+    });
+    route(b + "/system/warnings", [this](const httplib::Request &r, Shape s, Secs now) {
+        return m_services.systemWarnings(r.params, now, s, false);
+    });
+    route(b + "/datasets/SYSWARN", [this](const httplib::Request &r, Shape s, Secs now) {
+        return m_services.systemWarnings(r.params, now, s, true);
+    });
     route(b + "/balancing/pricing/market-index",
           [this](const httplib::Request &r, Shape s, Secs now) { return m_services.marketIndex(r.params, now, s); });
     route("/api/3/action/datastore_search", [this](const httplib::Request &r, Shape s, Secs now) {

@@ -80,6 +80,11 @@ public:
     // (/forecast/demand/day-ahead/latest, /forecast/generation/wind/latest).
     Reply demandForecastLatest(const Params &q, Secs now, Shape shape) const;
     Reply windForecastLatest(const Params &q, Secs now, Shape shape) const;
+    // Solar and wind outturn estimates by publish time (/datasets/AGWS).
+    Reply windSolarOutturn(const Params &q, Secs now, Shape shape) const;
+    // System warnings: /system/warnings (with each warning's type) and
+    // /datasets/SYSWARN (the dataset's rows, without it).
+    Reply systemWarnings(const Params &q, Secs now, Shape shape, bool datasetRows) const;
     // NESO portal
     Reply datastoreSearch(const Params &q, Secs now, Shape shape) const;
     // Kestrane proxy

@@ -110,7 +110,7 @@ QCoro::Task<Fetched> fetchSource(Source source, std::shared_ptr<BmrsService> ser
     }
     case Source::SystemPrices: {
         // The settlement day of the period that ended last.
-        const QDate day = clock::londonSettlementDate(now.addSecs(-30 * 60));
+        const QDate day = clock::londonSettlementDate(now.addSecs(qint64{-30} * 60));
         const QList<SystemPricesRecord> records = co_await service->getSystemPrices(day.toString(format::kIsoDate));
         const PriceReadings readings = systemPriceReadings(records, day);
         fetched.readings.append({Figure::ImbalancePrice, readings.imbalancePrice});

@@ -64,9 +64,9 @@ WarningsFetch systemWarningsFetch(const std::shared_ptr<BmrsService> &service);
 
 // How far back the market index is asked for: the latest traded period lies
 // within it.
-inline constexpr qint64 kMarketIndexWindowSecs = 2 * 3600;
+inline constexpr qint64 kMarketIndexWindowSecs = qint64{2} * 3600;
 // The longest span of warnings asked for at once.
-inline constexpr qint64 kWarningsWindowSecs = 24 * 3600;
+inline constexpr qint64 kWarningsWindowSecs = qint64{24} * 3600;
 
 // One check of `source` at `now` through `service` (and `warnings` for the
 // warnings, asked from `warningsSince` but at most kWarningsWindowSecs back).

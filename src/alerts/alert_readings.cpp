@@ -81,11 +81,7 @@ PriceReadings systemPriceReadings(const QList<SystemPricesRecord> &records, QDat
 
 WarningsFetch systemWarningsFetch(const std::shared_ptr<BmrsService> &service)
 {
-    // BmrsService has no SYSWARN request yet. When it has, return a function
-    // that calls a free coroutine taking `service` by value (so that the
-    // client outlives the request) and converts its records to SystemWarning.
-    Q_UNUSED(service);
-    return {};
+    return systemWarningsFetchOf(service);
 }
 
 QCoro::Task<Fetched> fetchSource(Source source, std::shared_ptr<BmrsService> service, WarningsFetch warnings,

@@ -9,7 +9,9 @@
 #include "alerts/alert_watcher.h"
 #include "alerts/alerts_state.h"
 #include "screens/common/clock.h"
+#include "coro_wait.h"
 #include "services/bmrs_service.h"
+#include "services/services.h"
 #include "test_http_server.h"
 #include "virtual_clock_dispatcher.h"
 
@@ -100,6 +102,8 @@ QString sourceOfPath(const QString &path)
         return QStringLiteral("system-prices");
     if (path.endsWith(u"/balancing/pricing/market-index"))
         return QStringLiteral("market-index");
+    if (path.endsWith(u"/system/warnings"))
+        return QStringLiteral("warnings");
     return path;
 }
 
@@ -130,6 +134,33 @@ QCoro::Task<QList<SystemWarning>> fetchFakeWarnings(std::shared_ptr<FakeWarnings
     }
     co_return out;
 }
+
+// Clients with and without a warnings request, as systemWarningsFetchOf
+// sees them.
+struct FakeWarningRecord
+{
+    QDateTime publishTime;
+    QString warningType;
+    QString warningText;
+    int revision = 0; // what the alerts do not take
+};
+
+struct ClientWithWarnings
+{
+    QList<FakeWarningRecord> records;
+    QStringList asked;
+
+    QCoro::Task<QList<FakeWarningRecord>> getSystemWarnings(QDateTime from, QDateTime to)
+    {
+        asked.append(isoUtc(from) + QLatin1Char(' ') + isoUtc(to));
+        co_return records;
+    }
+};
+
+struct ClientWithoutWarnings
+{
+    QCoro::Task<QList<FakeWarningRecord>> getFuelInst(QDateTime) { co_return {}; }
+};
 
 AlertChoices enabled(const QStringList &ids)
 {
@@ -555,6 +586,44 @@ private Q_SLOTS:
             QCOMPARE(instant(request.queryValue(u"from"_qs)), instant(from));
             QCOMPARE(instant(request.queryValue(u"to"_qs)), instant(to));
         }
+    }
+
+    void warningsFetchOfAClient()
+    {
+        auto client = std::make_shared<ClientWithWarnings>();
+        const QDateTime at = utc(2024, 6, 3, 12, 0);
+        client->records = {{at, u"SO-SO"_qs, u"Text"_qs, 2}, {QDateTime(), QString(), u"Undated"_qs, 1}};
+        const WarningsFetch fetch = systemWarningsFetchOf(client);
+        QVERIFY(bool(fetch));
+        const auto outcome = awaitTask(fetch(at.addSecs(-900), at));
+        QVERIFY(outcome.succeeded());
+        QCOMPARE(*outcome.value,
+                 (QList<SystemWarning>{{at, u"SO-SO"_qs, u"Text"_qs}, {QDateTime(), QString(), u"Undated"_qs}}));
+        QCOMPARE(client->asked, QStringList{u"2024-06-03T11:45:00Z 2024-06-03T12:00:00Z"_qs});
+        QVERIFY(!systemWarningsFetchOf(std::make_shared<ClientWithoutWarnings>()));
+    }
+
+    // Through the application's own client, when it has a warnings request.
+    void warningsThroughTheBmrsClient()
+    {
+        const QDateTime published = utc(2024, 6, 3, 12, 10);
+        m_replies[u"warnings"_qs] = ScriptedReply::json(
+            QStringLiteral(R"({"data":[{"publishTime":"%1","warningType":"SO-SO","warningText":"Trades"},)"
+                           R"({"publishTime":"2024-06-03T11:00:00Z","warningType":"SO-SO","warningText":"Old"}]})")
+                .arg(isoUtc(published))
+                .toUtf8());
+        const Services services = Services::allAt(m_server->origin());
+        if (!systemWarningsFetch(services.bmrs()))
+            QSKIP("this BMRS client has no system warnings request");
+        m_watcher = std::make_unique<AlertWatcher>(services);
+        QSignalSpy raised(m_watcher.get(), &AlertWatcher::alertRaised);
+        m_watcher->setChoices(enabled({u"system-warning"_qs}));
+        QVERIFY(runUntil(utc(2024, 6, 3, 12, 15)));
+        QCOMPARE(m_log, (QStringList{u"warnings 12:02"_qs, u"warnings 12:15"_qs}));
+        const RecordedRequest &first = m_server->requests().at(0);
+        QCOMPARE(QDateTime::fromString(first.queryValue(u"publishDateTimeFrom"_qs), Qt::ISODate), kStart);
+        QCOMPARE(raised.count(), 1);
+        QCOMPARE(raised.at(0).at(0).value<AlertEvent>().text, u"SO-SO at 13:10: Trades"_qs);
     }
 
     // The panel's choices reach the watcher, and what it raises the panel.

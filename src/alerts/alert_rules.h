@@ -81,7 +81,6 @@ public:
     bool step(const Limits &limits, double value);
     // Armed again, as when switched on.
     void reset() { m_fired = Side::Within; }
-    bool armed() const { return m_fired == Side::Within; }
 
 private:
     enum class Side { Within, Low, High };

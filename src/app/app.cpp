@@ -122,7 +122,8 @@ void raiseRootWindow(QQmlApplicationEngine &engine)
     window->requestActivate();
 }
 
-std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins, bool *newWindow)
+std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins, bool *newWindow,
+                                       bool *noAlerts)
 {
     const StartupOptions options = readStartupOptions(arguments, QProcessEnvironment::systemEnvironment());
     if (options.exitCode)
@@ -130,6 +131,8 @@ std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrig
     origins = options.origins;
     if (newWindow)
         *newWindow = options.newWindow;
+    if (noAlerts)
+        *noAlerts = options.noAlerts;
     corvane::UpdateConfig::setStorageOrigin(options.origins.storage);
     if (!options.warning.isEmpty())
         std::fputs((QStringLiteral("Warning: ") + options.warning + QLatin1Char('\n')).toLocal8Bit().constData(),

@@ -27,9 +27,11 @@ void loadRootView(QQmlApplicationEngine &engine, const Services &services);
 // printing why) when they cannot be used, or 0 after --help or --version. A
 // service reached over plain HTTP off this machine is warned of once: on
 // standard error and in the about footer. `newWindow`, when given, says
-// whether --new-window asks for a window beside an instance already running.
-std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins,
-                                       bool *newWindow = nullptr);
+// whether --new-window asks for a window beside an instance already running;
+// `noAlerts`, when given, whether --no-alerts asks to start with every alert
+// off.
+std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins, bool *newWindow = nullptr,
+                                       bool *noAlerts = nullptr);
 
 // The command line as main() receives it, without the options the window
 // system takes for itself (-platform NAME, -reverse, …), so that the options

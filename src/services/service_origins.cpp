@@ -120,9 +120,13 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
     const QCommandLineOption newWindow(QStringLiteral("new-window"),
                                        QStringLiteral("Open a window of its own even when Wattmere already runs "
                                                       "(by default that one's window is shown instead)."));
+    const QCommandLineOption noAlerts(QStringLiteral("no-alerts"),
+                                      QStringLiteral("Start with every alert off, whatever alerts were chosen before "
+                                                     "(those choices are kept for the next start)."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(newWindow);
+    parser.addOption(noAlerts);
     QList<QCommandLineOption> originOptions;
     for (const OriginSetting &setting : originSettings()) {
         originOptions.append(
@@ -169,6 +173,7 @@ StartupOptions readStartupOptions(const QStringList &arguments, const QProcessEn
     }
 
     result.newWindow = parser.isSet(newWindow);
+    result.noAlerts = parser.isSet(noAlerts);
     for (size_t i = 0; i < originSettings().size(); ++i) {
         const OriginSetting &setting = originSettings()[i];
         QString value;

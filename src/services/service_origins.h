@@ -45,6 +45,9 @@ struct StartupOptions
     // --new-window: run beside an instance already running instead of
     // showing its window.
     bool newWindow = false;
+    // --no-alerts: start with every alert off, whatever choices are kept
+    // (and without writing that).
+    bool noAlerts = false;
     // Set when the application must stop at once with this exit code (after
     // printing `output` to standard output, or `error` to standard error):
     // 0 for --help and --version, 2 for a bad option or origin.

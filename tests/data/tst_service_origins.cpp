@@ -182,13 +182,38 @@ private slots:
         QVERIFY(options.output.isEmpty());
     }
 
+    void flags_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("newWindow");
+        QTest::addColumn<bool>("noAlerts");
+
+        QTest::newRow("neither") << QStringList{} << false << false;
+        QTest::newRow("a new window") << QStringList{u"--new-window"_qs} << true << false;
+        QTest::newRow("alerts off") << QStringList{u"--no-alerts"_qs} << false << true;
+        QTest::newRow("both, with an origin")
+            << QStringList{u"--no-alerts"_qs, u"--bmrs-origin=http://127.0.0.1:8765"_qs, u"--new-window"_qs} << true
+            << true;
+    }
+    void flags()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, newWindow);
+        QFETCH(bool, noAlerts);
+        const StartupOptions options = readStartupOptions(QStringList{u"wattmere"_qs} + arguments, {}, kBase);
+        QVERIFY2(!options.exitCode, qPrintable(options.error));
+        QCOMPARE(options.newWindow, newWindow);
+        QCOMPARE(options.noAlerts, noAlerts);
+    }
+
     void helpAndVersion()
     {
         const StartupOptions help = readStartupOptions({u"wattmere"_qs, u"--help"_qs}, {}, kBase);
         QCOMPARE(help.exitCode, std::optional<int>(0));
         QVERIFY2(help.output.startsWith(u"Usage: wattmere [options]"_qs), qPrintable(help.output));
-        for (const char *text : {"--bmrs-origin", "--neso-origin", "--kestrane-origin", "--storage-origin",
-                                 "WATTMERE_BMRS_ORIGIN", "WATTMERE_KESTRANE_ORIGIN", "https://bmrs.example"})
+        for (const char *text :
+             {"--bmrs-origin", "--neso-origin", "--kestrane-origin", "--storage-origin", "--no-alerts",
+              "WATTMERE_BMRS_ORIGIN", "WATTMERE_KESTRANE_ORIGIN", "https://bmrs.example"})
             QVERIFY2(help.output.contains(QLatin1String(text)), text);
         const StartupOptions version = readStartupOptions({u"wattmere"_qs, u"-v"_qs}, {}, kBase);
         QCOMPARE(version.exitCode, std::optional<int>(0));

@@ -283,7 +283,7 @@ manpage=$root/usr/share/man/man1/wattmere.1.gz
 if [[ -f "$manpage" ]]; then
     page=$(zcat "$manpage")
     grep -q '^\.TH WATTMERE "1"' <<<"$page" || fail "the manual page has no WATTMERE(1) title"
-    for option in --bmrs-origin --new-window --version; do
+    for option in --bmrs-origin --new-window --no-alerts --version; do
         grep -qF -- "${option//-/\\-}" <<<"$page" || fail "the manual page does not describe $option"
     done
 fi

@@ -81,7 +81,10 @@ PriceReadings systemPriceReadings(const QList<SystemPricesRecord> &records, QDat
 
 WarningsFetch systemWarningsFetch(const std::shared_ptr<BmrsService> &service)
 {
-    return systemWarningsFetchOf(service);
+    // The client is shared with each fetch, so that it outlives its request.
+    return [service](QDateTime from, QDateTime to) {
+        return fetchSystemWarnings(service, std::move(from), std::move(to));
+    };
 }
 
 QCoro::Task<Fetched> fetchSource(Source source, std::shared_ptr<BmrsService> service, WarningsFetch warnings,

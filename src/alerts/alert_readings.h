@@ -57,13 +57,11 @@ struct Fetched
 // The system warnings published from `from` to `to` (both UTC).
 using WarningsFetch = std::function<QCoro::Task<QList<SystemWarning>>(QDateTime from, QDateTime to)>;
 
-// Where the warnings come from: the BMRS client's SYSWARN request
-// (getSystemWarnings(from, to), whose records have a publishTime, a
-// warningType and a warningText); with a client that has none, no fetch (an
-// empty function), and the warning alert is never checked.
+// Where the warnings come from: the BMRS client's system warnings request.
 WarningsFetch systemWarningsFetch(const std::shared_ptr<BmrsService> &service);
 
-// The same for any client: what systemWarningsFetch makes of `service`.
+// The warnings `client` (the BMRS client, or a stand-in with the same
+// getSystemWarnings) gives for `from` to `to`, as the alerts read them.
 template<typename Client>
 QCoro::Task<QList<SystemWarning>> fetchSystemWarnings(std::shared_ptr<Client> client, QDateTime from, QDateTime to)
 {
@@ -73,19 +71,6 @@ QCoro::Task<QList<SystemWarning>> fetchSystemWarnings(std::shared_ptr<Client> cl
     for (const auto &record : records)
         warnings.append(SystemWarning{record.publishTime, record.warningType, record.warningText});
     co_return warnings;
-}
-
-template<typename Client>
-WarningsFetch systemWarningsFetchOf(const std::shared_ptr<Client> &client)
-{
-    if constexpr (requires(Client & c, QDateTime t) { c.getSystemWarnings(t, t); }) {
-        // The client is shared with each fetch, so that it outlives its request.
-        return [client](QDateTime from, QDateTime to) {
-            return fetchSystemWarnings(client, std::move(from), std::move(to));
-        };
-    } else {
-        return {};
-    }
 }
 
 // How far back the market index is asked for: the latest traded period lies

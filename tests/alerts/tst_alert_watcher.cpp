@@ -135,8 +135,7 @@ QCoro::Task<QList<SystemWarning>> fetchFakeWarnings(std::shared_ptr<FakeWarnings
     co_return out;
 }
 
-// Clients with and without a warnings request, as systemWarningsFetchOf
-// sees them.
+// A stand-in client whose warning records carry more than the alerts take.
 struct FakeWarningRecord
 {
     QDateTime publishTime;
@@ -155,11 +154,6 @@ struct ClientWithWarnings
         asked.append(isoUtc(from) + QLatin1Char(' ') + isoUtc(to));
         co_return records;
     }
-};
-
-struct ClientWithoutWarnings
-{
-    QCoro::Task<QList<FakeWarningRecord>> getFuelInst(QDateTime) { co_return {}; }
 };
 
 AlertChoices enabled(const QStringList &ids)
@@ -593,17 +587,14 @@ private Q_SLOTS:
         auto client = std::make_shared<ClientWithWarnings>();
         const QDateTime at = utc(2024, 6, 3, 12, 0);
         client->records = {{at, u"SO-SO"_qs, u"Text"_qs, 2}, {QDateTime(), QString(), u"Undated"_qs, 1}};
-        const WarningsFetch fetch = systemWarningsFetchOf(client);
-        QVERIFY(bool(fetch));
-        const auto outcome = awaitTask(fetch(at.addSecs(-900), at));
+        const auto outcome = awaitTask(fetchSystemWarnings(client, at.addSecs(-900), at));
         QVERIFY(outcome.succeeded());
         QCOMPARE(*outcome.value,
                  (QList<SystemWarning>{{at, u"SO-SO"_qs, u"Text"_qs}, {QDateTime(), QString(), u"Undated"_qs}}));
         QCOMPARE(client->asked, QStringList{u"2024-06-03T11:45:00Z 2024-06-03T12:00:00Z"_qs});
-        QVERIFY(!systemWarningsFetchOf(std::make_shared<ClientWithoutWarnings>()));
     }
 
-    // Through the application's own client, when it has a warnings request.
+    // Through the application's own client.
     void warningsThroughTheBmrsClient()
     {
         const QDateTime published = utc(2024, 6, 3, 12, 10);
@@ -613,8 +604,6 @@ private Q_SLOTS:
                 .arg(isoUtc(published))
                 .toUtf8());
         const Services services = Services::allAt(m_server->origin());
-        if (!systemWarningsFetch(services.bmrs()))
-            QSKIP("this BMRS client has no system warnings request");
         m_watcher = std::make_unique<AlertWatcher>(services);
         QSignalSpy raised(m_watcher.get(), &AlertWatcher::alertRaised);
         m_watcher->setChoices(enabled({u"system-warning"_qs}));

@@ -114,6 +114,9 @@ private Q_SLOTS:
 
 void TestDesktopNotifier::notifyArguments_data()
 {
+#ifndef WATTMERE_DESKTOP_DBUS
+    QSKIP("Notifications go through D-Bus on Linux only; Windows shows them as balloons (balloonClick)");
+#endif
     QTest::addColumn<QStringList>("capabilities");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("body");
@@ -170,6 +173,9 @@ void TestDesktopNotifier::notifyArguments()
 
 void TestDesktopNotifier::clicks_data()
 {
+#ifndef WATTMERE_DESKTOP_DBUS
+    QSKIP("Notifications go through D-Bus on Linux only; Windows shows them as balloons (balloonClick)");
+#endif
     QTest::addColumn<int>("index");        // which of the three notifications the server reports on
     QTest::addColumn<QString>("action");   // the action invoked
     QTest::addColumn<bool>("closedFirst"); // the notification closed before the action

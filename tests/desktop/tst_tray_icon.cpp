@@ -270,6 +270,9 @@ private Q_SLOTS:
 
 void TestTrayIcon::interfaces_data()
 {
+#ifndef WATTMERE_DESKTOP_DBUS
+    QSKIP("The StatusNotifierItem and its dbusmenu are Linux's");
+#endif
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("member");
     QTest::addColumn<QString>("signature");
@@ -331,6 +334,9 @@ void TestTrayIcon::interfaces()
 
 void TestTrayIcon::registration_data()
 {
+#ifndef WATTMERE_DESKTOP_DBUS
+    QSKIP("The StatusNotifierItem is Linux's; Windows: iconInTheArea");
+#endif
     QTest::addColumn<bool>("watcherFirst");
     QTest::newRow("watcher before the tray") << true;
     QTest::newRow("watcher after the tray") << false;
@@ -455,6 +461,9 @@ void TestTrayIcon::itemProperties()
 
 void TestTrayIcon::toolTip_data()
 {
+#ifndef WATTMERE_DESKTOP_DBUS
+    QSKIP("The StatusNotifierItem is Linux's; Windows: iconInTheArea");
+#endif
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("description");
 
@@ -501,6 +510,9 @@ void TestTrayIcon::toolTip()
 
 void TestTrayIcon::activation_data()
 {
+#ifndef WATTMERE_DESKTOP_DBUS
+    QSKIP("The StatusNotifierItem is Linux's; Windows: windowMessages");
+#endif
     QTest::addColumn<QString>("method");
     QTest::addColumn<int>("shows");
 
@@ -534,6 +546,9 @@ void TestTrayIcon::activation()
 
 void TestTrayIcon::menuLayout_data()
 {
+#ifndef WATTMERE_DESKTOP_DBUS
+    QSKIP("The dbusmenu is Linux's; Windows: popupMenu");
+#endif
     QTest::addColumn<int>("parent");
     QTest::addColumn<int>("depth");
     QTest::addColumn<QStringList>("names");
@@ -581,6 +596,9 @@ void TestTrayIcon::menuLayout()
 
 void TestTrayIcon::menuEvents_data()
 {
+#ifndef WATTMERE_DESKTOP_DBUS
+    QSKIP("The dbusmenu is Linux's; Windows: windowMessages");
+#endif
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("event");
     QTest::addColumn<bool>("answered"); // without an error
@@ -677,7 +695,7 @@ void TestTrayIcon::windowMessages_data()
     QTest::newRow("menu: Quit") << uint(WM_COMMAND) << uint(NotificationAreaIcon::QuitCommand) << 0u << 0 << 1;
     QTest::newRow("another command") << uint(WM_COMMAND) << 77u << 0u << 0 << 0;
 #else
-    QTest::newRow("Windows only") << 0u << 0u << 0u << 0 << 0;
+    QSKIP("The notification area's window is Windows' own; Linux: activation, menuEvents");
 #endif
 }
 

@@ -18,7 +18,9 @@ fi
 rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
 export WATTMERE_WINE_PREFIX="$prefix"
-exec xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
+# The first display number tried differs from run to run, so that two of
+# these started at once rarely race for the same one.
+exec xvfb-run -a -n $(($$ % 400 + 100)) -s "-screen 0 1024x768x24" sh -c '
     wine_run=$1
     shift
     # The Wine server started here, its output not held by the test run.

@@ -60,7 +60,7 @@ HICON makeIcon(int size)
     const QImage image = appIconImage(size);
     if (image.isNull())
         return LoadIconW(nullptr, IDI_APPLICATION);
-    return image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation).toHICON();
+    return image.scaledToWidth(size, Qt::SmoothTransformation).toHICON(); // square
 }
 
 } // namespace

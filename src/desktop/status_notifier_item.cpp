@@ -63,7 +63,7 @@ StatusNotifierItem::StatusNotifierItem(const QDBusConnection &bus, QObject *pare
 
 StatusNotifierItem::~StatusNotifierItem()
 {
-    if (m_shown)
+    if (m_shown && m_bus.isConnected())
         withdraw();
 }
 
@@ -85,6 +85,9 @@ void StatusNotifierItem::setShown(bool shown)
     if (shown == m_shown)
         return;
     m_shown = shown;
+    // Without a session bus there is nothing to show it in.
+    if (!m_bus.isConnected())
+        return;
     if (shown) {
         publish();
         if (m_watcherPresent)

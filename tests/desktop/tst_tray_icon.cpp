@@ -182,11 +182,12 @@ public Q_SLOTS:
     void catchSignal(const QDBusMessage &message) { caught.append(message); }
 };
 
-// The members of `interface` as its introspection gives them: "method Name"
+// The members of `interface` as the object's own description (the XML of
+// D-Bus's standard interface for it) lists them: "method Name"
 // → its arguments' types in, ">", out; "signal Name" → its arguments' types;
 // "property Name" → its type.
-QMap<QString, QString> introspect(const QDBusConnection &host, const QString &service, const QString &path,
-                                  const QString &interface)
+QMap<QString, QString> membersOf(const QDBusConnection &host, const QString &service, const QString &path,
+                                 const QString &interface)
 {
     const QDBusMessage reply = callAndWait(host,
                                            method(service, path, u"org.freedesktop.DBus.Introspectable"_s,
@@ -323,8 +324,8 @@ void TestTrayIcon::interfaces()
     f.tray->setVisible(true);
 
     // What a host finds, with the types it expects.
-    const QMap<QString, QString> members = introspect(f.host, f.tray->serviceName(), path,
-                                                      path == u"/MenuBar"_s ? kMenuInterface : kItemInterface);
+    const QMap<QString, QString> members = membersOf(f.host, f.tray->serviceName(), path,
+                                                     path == u"/MenuBar"_s ? kMenuInterface : kItemInterface);
     QVERIFY2(members.contains(member), qPrintable(QStringList(members.keys()).join(u", "_s)));
     QCOMPARE(members.value(member), signature);
 #else

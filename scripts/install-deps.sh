@@ -28,7 +28,8 @@ packages=(
     fonts-material-design-icons-iconfont fonts-dejavu-core
     # virtual display for screenshots without a desktop
     xvfb xauth
-    # accessibility test: a private session bus, the AT-SPI bus and registry, and a client
+    # accessibility test: a private session bus, the AT-SPI bus and registry, and a client;
+    # the desktop integration's tests (tests/desktop) start private session buses too
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
     # packaging: dpkg-shlibdeps, desktop entry checks, file types
     dpkg-dev desktop-file-utils file

@@ -2,7 +2,11 @@
 #                         [RESOURCES ...] [LIBRARIES ...])
 #
 # Creates a static library <target> backing the QML module <uri>, with a static
-# plugin <target>plugin. Every module made this way is linked into
+# plugin <target>plugin. Its qmldir names as dependencies QtQuick and the QML
+# modules among LIBRARIES: the C++ types of a module derive from and hold
+# types of those (a chart item is a QQuickPaintedItem, a screen's state has
+# properties of chart types), and qmllint reads them only through the
+# dependencies. Every module made this way is linked into
 # the interface target `wattmere_qml_plugins` and imported by the generated
 # header <wattmere/qml_plugins.h>, which executables include once.
 function(wattmere_add_qml_module target)
@@ -22,6 +26,15 @@ function(wattmere_add_qml_module target)
     if(ARG_RESOURCES)
         list(APPEND extra RESOURCES ${ARG_RESOURCES})
     endif()
+    set(dependencies QtQuick)
+    foreach(library IN LISTS ARG_LIBRARIES)
+        if(TARGET ${library})
+            get_target_property(library_uri ${library} QT_QML_MODULE_URI)
+            if(library_uri)
+                list(APPEND dependencies ${library_uri})
+            endif()
+        endif()
+    endforeach()
     qt_add_qml_module(${target}
         URI ${ARG_URI}
         VERSION 1.0
@@ -29,9 +42,11 @@ function(wattmere_add_qml_module target)
         OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
         PLUGIN_TARGET ${target}plugin
         CLASS_NAME ${class_stem}Plugin
-        # Every module's C++ types use QtQuick's value types (color, font…):
-        # declared, so that qmllint and the QML compiler know them.
-        DEPENDENCIES QtQuick
+        # QtQuick (every module's C++ types use its value types, color,
+        # font…, and the chart items derive from its QQuickPaintedItem) and
+        # the linked QML modules: declared, so that qmllint and the QML
+        # compiler know them.
+        DEPENDENCIES ${dependencies}
         ${extra})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick ${ARG_LIBRARIES})

@@ -6,9 +6,9 @@
 #   scripts/lint-qml.sh --all            every category as a warning, for a
 #                                        full list (fails while any is found)
 #
-# qmllint (Qt 6.4) cannot see the theme's roles (a QQmlPropertyMap), the chart
-# items' QQuickPaintedItem base or properties typed as QObject/Item, and asks
-# for `pragma ComponentBehavior: Bound` before ids are used inside delegates;
+# qmllint (Qt 6.4) cannot see the theme's roles (a QQmlPropertyMap) or
+# properties typed as QObject/Item, and asks for
+# `pragma ComponentBehavior: Bound` before ids are used inside delegates;
 # these categories are reported as information only, not failures:
 #   type, unqualified, import, property, deferred-property-id
 # Every other category fails the lint: alias, deprecated, inheritance-cycle,

@@ -10,7 +10,7 @@ namespace wattmere::charts {
 // intervals unless `leftAxis.min`/`max` fix it. `contentWidth` (also the
 // implicit width) is the width that gives every bar `barWidth` plus
 // `barSpacing`: put the chart in a Flickable when it is wider than the view.
-class StackedBarChart : public AxisChartItem
+class StackedBarChart : public wattmere::charts::AxisChartItem
 {
     Q_OBJECT
     QML_ELEMENT

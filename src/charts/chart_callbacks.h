@@ -28,7 +28,7 @@ signals:
 };
 
 // An AxisLabeler backed by a function.
-class FunctionAxisLabeler : public AxisLabeler
+class FunctionAxisLabeler : public wattmere::charts::AxisLabeler
 {
     Q_OBJECT
     QML_ANONYMOUS
@@ -73,7 +73,7 @@ signals:
 };
 
 // A TooltipBuilder backed by functions; an unset function uses the default.
-class FunctionTooltipBuilder : public TooltipBuilder
+class FunctionTooltipBuilder : public wattmere::charts::TooltipBuilder
 {
     Q_OBJECT
     QML_ANONYMOUS

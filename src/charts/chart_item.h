@@ -186,7 +186,7 @@ struct AxisLabel
 // cannot hold them either, they are turned to read upwards (in the largest
 // font whose longest label fits the band), side by side; only when even that
 // does not fit are labels left out (end labels kept first).
-class AxisChartItem : public ChartItem
+class AxisChartItem : public wattmere::charts::ChartItem
 {
     Q_OBJECT
     QML_ANONYMOUS

@@ -7,7 +7,7 @@ namespace wattmere::charts {
 // A line chart of several series (see LineSeries) over a left value axis and a
 // bottom axis. Hovering or touching shows one tooltip entry per series that
 // has a point near the pointer's x; the entries come from `tooltipBuilder`.
-class LineChart : public AxisChartItem
+class LineChart : public wattmere::charts::AxisChartItem
 {
     Q_OBJECT
     QML_ELEMENT

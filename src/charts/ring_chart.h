@@ -13,7 +13,7 @@ namespace wattmere::charts {
 // animation matches sections by index). When no value is positive the ring is
 // drawn whole in `emptyColour`. The ring is centred; when the hole and the
 // thickness do not fit, both shrink together. No labels, no tooltips.
-class RingChart : public ChartItem
+class RingChart : public wattmere::charts::ChartItem
 {
     Q_OBJECT
     QML_ELEMENT

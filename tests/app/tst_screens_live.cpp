@@ -318,7 +318,7 @@ private Q_SLOTS:
         // Every day's tariff read (by whichever names the portal uses), and
         // the SIP actuals beside it: nothing left out, nothing said missing.
         QCOMPARE(state.bsuos()->notes(), QStringList());
-        for (const QVariant &card : state.bsuos()->cards()) {
+        for (const QVariant &card : state.bsuos()->cardList()) {
             const QString value = card.toMap().value(QStringLiteral("value")).toString();
             QVERIFY2(value.startsWith(u'£') && pounds(value) > 0, qPrintable(value));
         }

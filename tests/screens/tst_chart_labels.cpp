@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTRY_VERIFY((chart = chartIn(*view, QStringLiteral("bsuosChart"))) && chart->isVisible() && chart->width() > 0);
         QTRY_VERIFY(!chart->isAnimating());
         const auto &days = state.bsuos()->content().days;
-        const int step = state.bsuos()->labelStep();
+        const int step = int(state.bsuos()->bottomInterval());
         QVERIFY(days.size() > 1 && step > 0);
         QStringList expected;
         for (int i = 0; i < int(days.size()); ++i) {

@@ -2,8 +2,6 @@
 
 #include "format.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 #include <cmath>
 
@@ -104,6 +102,22 @@ QList<charts::LineSeries> series(const ForecastChartData &data, const ForecastCh
     return out;
 }
 
+LineChartContent content(const ForecastChartData &data, const ForecastChartStyle &style)
+{
+    LineChartContent out;
+    out.series = series(data, style);
+    out.range = {0.0, axisTop(data.forecast, data.actual)};
+    if (!data.actual.isEmpty()) {
+        out.legend = {{QStringLiteral("Forecast"), style.forecastColour, true},
+                      {QStringLiteral("Actual"), style.actualColour, false}};
+    }
+    out.cards = data.cards;
+    out.bottomInterval = data.bottomInterval;
+    out.rangeText = rangeText(data.times.isEmpty() ? data.labels : data.times);
+    out.empty = data.forecast.isEmpty();
+    return out;
+}
+
 QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, const QStringList &labels,
                                     const ForecastChartStyle &style)
 {
@@ -120,37 +134,38 @@ QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, 
 
 } // namespace forecast
 
-ForecastChart::ForecastChart(ForecastChartStyle style, QObject *parent)
-    : QObject(parent)
-    , m_style(style)
+namespace {
+
+LineChartSettings settingsOf(const ForecastChartStyle &style)
 {
-    setData({});
+    LineChartSettings settings;
+    settings.leftReservedSize = style.leftReservedSize;
+    settings.leftIntervalUnit = forecast::axisUnit(style.axisDecimals);
+    settings.verticalGridLines = style.verticalGridLines;
+    settings.labelEnds = style.labelEnds;
+    return settings;
+}
+
+} // namespace
+
+ForecastChart::ForecastChart(ForecastChartStyle style, QObject *parent)
+    : LineChartPart(
+        settingsOf(style), [decimals = style.axisDecimals](double v) { return forecast::axisGigawatts(v, decimals); },
+        [this](double v) { return forecast::labelAt(m_data.labels, v); },
+        [this](const QList<charts::TouchedPoint> &touched) {
+            return forecast::tooltip(touched, m_data.labels, m_style);
+        },
+        parent)
+    , m_style(style)
+    , m_content(forecast::content({}, style))
+{
 }
 
 void ForecastChart::setData(ForecastChartData data)
 {
     m_data = std::move(data);
-    m_series = forecast::series(m_data, m_style);
-    m_yMax = forecast::axisTop(m_data.forecast, m_data.actual);
-    const int decimals = m_style.axisDecimals;
-    m_leftLabeler.setFunction([decimals](double v) { return forecast::axisGigawatts(v, decimals); });
-    m_bottomLabeler.setFunction([this](double v) { return forecast::labelAt(m_data.labels, v); });
-    m_tooltips.setLineFunction([this](const QList<charts::TouchedPoint> &touched) {
-        return forecast::tooltip(touched, m_data.labels, m_style);
-    });
-    Q_EMIT changed();
-}
-
-QVariantList ForecastChart::cardList() const
-{
-    QVariantList out;
-    for (const ForecastCard &card : m_data.cards) {
-        out.append(QVariantMap{{QStringLiteral("label"), card.label},
-                               {QStringLiteral("value"), card.value},
-                               {QStringLiteral("icon"), card.icon},
-                               {QStringLiteral("colour"), card.colour}});
-    }
-    return out;
+    m_content = forecast::content(m_data, m_style);
+    contentReplaced();
 }
 
 } // namespace wattmere

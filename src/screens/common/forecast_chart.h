@@ -1,41 +1,23 @@
 #pragma once
 
-// The forecast-against-actual view shared by the demand and wind screens: a
-// dashed forecast line and a solid actual line over positions 0, 1, 2, …, a
-// left axis in gigawatts, position labels along the bottom, tooltips in
-// gigawatts, a legend shown only with actual data, and a row of value cards.
+// The forecast-against-actual chart of the demand and wind screens, a line
+// chart part: a dashed forecast line and a solid actual line over positions
+// 0, 1, 2, …, a left axis in gigawatts from 0, position labels along the
+// bottom, tooltips in gigawatts, a legend only with actual data, and a row of
+// value cards.
 //
 // A screen computes a ForecastChartData from its records and hands it to its
 // ForecastChart (owned by the screen's state and exposed as a property); the
 // screen's QML binds a LineChart, the legend and the cards to that object
 // (see ForecastContent.qml in the Wattmere.Screens.Demand module).
 
-#include "charts/chart_callbacks.h"
-#include "charts/chart_types.h"
+#include "line_chart_part.h"
 
-#include <QColor>
-#include <QList>
-#include <QObject>
-#include <QPointF>
-#include <QString>
 #include <QStringList>
-#include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 namespace wattmere {
-
-// One value card under the chart.
-struct ForecastCard
-{
-    QString label;
-    QString value;
-    QString icon;  // Material icon ligature name
-    QColor colour; // the icon's colour
-
-    bool operator==(const ForecastCard &) const = default;
-};
 
 // What one successful load shows.
 struct ForecastChartData
@@ -49,7 +31,7 @@ struct ForecastChartData
     // the accessible description names (empty: that of `labels`).
     QStringList times;
     double bottomInterval = 1; // positions between bottom labels
-    QList<ForecastCard> cards;
+    QList<ChartCard> cards;
 };
 
 // The settings in which the two screens differ.
@@ -95,6 +77,11 @@ QString rangeText(const QStringList &labels);
 // The line series drawn for `data`: the forecast, then the actual when it
 // has points.
 QList<charts::LineSeries> series(const ForecastChartData &data, const ForecastChartStyle &style);
+// What the chart part shows for `data`: its series, the left axis from 0 to
+// axisTop, the legend "Forecast" (dashed) and "Actual" when there is actual
+// data, the cards, the bottom interval, the range text of `times` (or of
+// `labels` without them); empty without forecast points.
+LineChartContent content(const ForecastChartData &data, const ForecastChartStyle &style);
 // The tooltip of the touched points: one entry per point,
 // "[{label}\n]{Forecast|Actual}: {GW with 2 decimals} GW" in the line's colour.
 QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, const QStringList &labels,
@@ -103,29 +90,11 @@ QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, 
 } // namespace forecast
 
 // The bindable form of one screen's chart, legend and cards.
-class ForecastChart : public QObject
+class ForecastChart : public wattmere::LineChartPart
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(QList<wattmere::charts::LineSeries> series READ series NOTIFY changed)
-    Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(bool hasActual READ hasActual NOTIFY changed)
-    Q_PROPERTY(qreal yMax READ yMax NOTIFY changed)
-    Q_PROPERTY(qreal bottomInterval READ bottomInterval NOTIFY changed)
-    Q_PROPERTY(QVariantList cards READ cardList NOTIFY changed)
-    Q_PROPERTY(wattmere::charts::AxisLabeler *leftLabeler READ leftLabeler CONSTANT)
-    Q_PROPERTY(wattmere::charts::AxisLabeler *bottomLabeler READ bottomLabeler CONSTANT)
-    Q_PROPERTY(wattmere::charts::TooltipBuilder *tooltipBuilder READ tooltipBuilder CONSTANT)
-    Q_PROPERTY(QColor forecastColour READ forecastColour CONSTANT)
-    Q_PROPERTY(QColor actualColour READ actualColour CONSTANT)
-    Q_PROPERTY(qreal leftReservedSize READ leftReservedSize CONSTANT)
-    // MW that one unit of the left labels' last digit stands for (1000 for
-    // whole GW): the left axis' ticks are multiples of it.
-    Q_PROPERTY(qreal leftIntervalUnit READ leftIntervalUnit CONSTANT)
-    Q_PROPERTY(bool verticalGridLines READ verticalGridLines CONSTANT)
-    Q_PROPERTY(bool labelEnds READ labelEnds CONSTANT)
-    // "{first label} to {last label}" (accessible description).
-    Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed)
 
 public:
     explicit ForecastChart(ForecastChartStyle style, QObject *parent = nullptr);
@@ -134,34 +103,15 @@ public:
     const ForecastChartData &data() const { return m_data; }
     const ForecastChartStyle &style() const { return m_style; }
 
-    const QList<charts::LineSeries> &series() const { return m_series; }
-    bool empty() const { return m_data.forecast.isEmpty(); }
     bool hasActual() const { return !m_data.actual.isEmpty(); }
-    qreal yMax() const { return m_yMax; }
-    qreal bottomInterval() const { return m_data.bottomInterval; }
-    QVariantList cardList() const;
-    charts::AxisLabeler *leftLabeler() { return &m_leftLabeler; }
-    charts::AxisLabeler *bottomLabeler() { return &m_bottomLabeler; }
-    charts::TooltipBuilder *tooltipBuilder() { return &m_tooltips; }
-    QColor forecastColour() const { return m_style.forecastColour; }
-    QColor actualColour() const { return m_style.actualColour; }
-    qreal leftReservedSize() const { return m_style.leftReservedSize; }
-    qreal leftIntervalUnit() const { return forecast::axisUnit(m_style.axisDecimals); }
-    bool verticalGridLines() const { return m_style.verticalGridLines; }
-    QString rangeText() const { return forecast::rangeText(m_data.times.isEmpty() ? m_data.labels : m_data.times); }
-    bool labelEnds() const { return m_style.labelEnds; }
 
-Q_SIGNALS:
-    void changed();
+protected:
+    const LineChartContent &shown() const override { return m_content; }
 
 private:
     ForecastChartStyle m_style;
     ForecastChartData m_data;
-    QList<charts::LineSeries> m_series;
-    qreal m_yMax = 0;
-    charts::FunctionAxisLabeler m_leftLabeler;
-    charts::FunctionAxisLabeler m_bottomLabeler;
-    charts::FunctionTooltipBuilder m_tooltips;
+    LineChartContent m_content;
 };
 
 } // namespace wattmere

@@ -62,21 +62,17 @@ ColumnLayout {
         Layout.alignment: Qt.AlignHCenter
         visible: root.model.hasActual
         spacing: 20
-        LineLegend {
-            label: "Forecast"
-            colour: root.model.forecastColour
-            dashed: true
-            sampleWidth: 24
-            strokeWidth: 2.0
-            spacing: 6
-        }
-        LineLegend {
-            label: "Actual"
-            colour: root.model.actualColour
-            dashed: false
-            sampleWidth: 24
-            strokeWidth: 2.0
-            spacing: 6
+        Repeater {
+            model: root.model.legend
+            LineLegend {
+                required property var modelData
+                label: modelData.label
+                colour: modelData.colour
+                dashed: modelData.dashed
+                sampleWidth: 24
+                strokeWidth: 2.0
+                spacing: 6
+            }
         }
     }
 

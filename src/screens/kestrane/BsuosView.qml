@@ -62,7 +62,7 @@ ColumnLayout {
                     Layout.minimumHeight: 180
                     series: root.screenState.bsuos.series
                     horizontalGridLines: true
-                    verticalGridLines: false
+                    verticalGridLines: root.screenState.bsuos.verticalGridLines
                     gridColour: "#30363D"
                     gridWidth: 0.5
                     animationDuration: 150
@@ -78,7 +78,7 @@ ColumnLayout {
                         min: root.screenState.bsuos.yMin
                         max: root.screenState.bsuos.yMax
                         wholeNumbers: true
-                        reservedSize: 52
+                        reservedSize: root.screenState.bsuos.leftReservedSize
                         labeler: root.screenState.bsuos.leftLabeler
                         fontSize: 9
                         labelColour: "grey"
@@ -88,8 +88,8 @@ ColumnLayout {
                     }
                     bottomAxis {
                         reservedSize: 22
-                        interval: root.screenState.bsuos.labelStep
-                        includeEnds: true
+                        interval: root.screenState.bsuos.bottomInterval
+                        includeEnds: root.screenState.bsuos.labelEnds
                         labeler: root.screenState.bsuos.bottomLabeler
                         fontSize: 9
                         labelColour: "grey"

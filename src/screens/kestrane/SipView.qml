@@ -91,7 +91,7 @@ ColumnLayout {
                     Layout.minimumHeight: 180
                     series: root.screenState.sip.series
                     horizontalGridLines: true
-                    verticalGridLines: false
+                    verticalGridLines: root.screenState.sip.verticalGridLines
                     gridColour: "#30363D"
                     gridWidth: 0.5
                     animationDuration: 150
@@ -107,7 +107,7 @@ ColumnLayout {
                         min: root.screenState.sip.yMin
                         max: root.screenState.sip.yMax
                         wholeNumbers: true
-                        reservedSize: 52
+                        reservedSize: root.screenState.sip.leftReservedSize
                         labeler: root.screenState.sip.leftLabeler
                         fontSize: 9
                         labelColour: "grey"
@@ -117,8 +117,8 @@ ColumnLayout {
                     }
                     bottomAxis {
                         reservedSize: 22
-                        interval: 8
-                        includeEnds: true
+                        interval: root.screenState.sip.bottomInterval
+                        includeEnds: root.screenState.sip.labelEnds
                         labeler: root.screenState.sip.bottomLabeler
                         fontSize: 9
                         labelColour: "grey"

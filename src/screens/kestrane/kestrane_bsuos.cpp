@@ -102,7 +102,9 @@ BsuosContent bsuosContent(const QList<BsuosRecord> &bsuos, const QList<SipModelR
     BsuosContent content;
     content.notes = bsuosNotes(gaps);
     content.days = dailyPoints(bsuos, sip);
-    content.labelStep = bsuosLabelStep(content.days.size());
+    content.bottomInterval = bsuosLabelStep(content.days.size());
+    content.rangeText = bsuosRangeText(content.days);
+    content.empty = content.days.isEmpty();
 
     charts::LineSeries tariffLine = dailyLine(QStringLiteral("BSUoS"), palette::kLightAmber);
     charts::LineSeries sipLine = dailyLine(QStringLiteral("SIP"), palette::kGreen);
@@ -176,22 +178,20 @@ QList<charts::TooltipEntry> bsuosTooltip(const QList<charts::TouchedPoint> &touc
 } // namespace kestrane
 
 KestraneBsuosChart::KestraneBsuosChart(QObject *parent)
-    : KestraneLineChart(parent)
+    : LineChartPart(
+        kestrane::priceChartSettings(), &kestrane::poundLabel,
+        [this](double x) { return kestrane::bsuosBottomLabel(m_content.days, x); },
+        [this](const QList<charts::TouchedPoint> &touched) { return kestrane::bsuosTooltip(touched, m_content.days); },
+        parent)
+    , m_content(kestrane::bsuosContent({}, {}))
 {
-    m_content = kestrane::bsuosContent({}, {});
-    m_bottomLabeler.setFunction([this](double x) { return kestrane::bsuosBottomLabel(m_content.days, x); });
-    m_tooltips.setLineFunction(
-        [this](const QList<charts::TouchedPoint> &touched) { return kestrane::bsuosTooltip(touched, m_content.days); });
 }
 
 void KestraneBsuosChart::setData(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip,
                                  const kestrane::BsuosGaps &gaps)
 {
     m_content = kestrane::bsuosContent(bsuos, sip, gaps);
-    Q_EMIT changed();
-    // The bottom labels and tooltips read the new days.
-    Q_EMIT m_bottomLabeler.changed();
-    Q_EMIT m_tooltips.changed();
+    contentReplaced();
 }
 
 } // namespace wattmere

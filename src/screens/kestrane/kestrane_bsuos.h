@@ -57,11 +57,11 @@ QStringList bsuosNotes(const BsuosGaps &gaps);
 // The series have x = the day's index: "BSUoS" (days with a tariff mean),
 // then "SIP" (days with a SIP mean), each only when it has points. The legend
 // always has both entries; the cards are "Latest BSUoS", "Avg BSUoS" and
-// "Latest Avg SIP".
-struct BsuosContent : ChartContent
+// "Latest Avg SIP"; the bottom interval is bsuosLabelStep of the days, the
+// range text bsuosRangeText; empty without days.
+struct BsuosContent : LineChartContent
 {
     QList<DailyPoint> days;
-    int labelStep = 1;
     QStringList notes; // bsuosNotes(gaps)
 };
 BsuosContent bsuosContent(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip,
@@ -77,13 +77,10 @@ QList<charts::TooltipEntry> bsuosTooltip(const QList<charts::TouchedPoint> &touc
 } // namespace kestrane
 
 // The BSUoS view's chart, legend, cards and notes, bindable.
-class KestraneBsuosChart : public KestraneLineChart
+class KestraneBsuosChart : public wattmere::LineChartPart
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int labelStep READ labelStep NOTIFY changed)
-    // The span of the days (accessible description).
-    Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed)
     // What could not be loaded, one line each, shown under the chart; empty
     // when everything loaded.
     Q_PROPERTY(QStringList notes READ notes NOTIFY changed)
@@ -95,12 +92,10 @@ public:
                  const kestrane::BsuosGaps &gaps = {});
     const kestrane::BsuosContent &content() const { return m_content; }
 
-    int labelStep() const { return m_content.labelStep; }
-    QString rangeText() const { return kestrane::bsuosRangeText(m_content.days); }
     QStringList notes() const { return m_content.notes; }
 
 protected:
-    const kestrane::ChartContent &chartContent() const override { return m_content; }
+    const LineChartContent &shown() const override { return m_content; }
 
 private:
     kestrane::BsuosContent m_content;

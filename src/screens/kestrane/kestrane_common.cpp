@@ -1,11 +1,9 @@
 // What the Kestrane screen's views share: dates, "£" texts, the price axis
-// range, line series, QML maps of cards and legends, and KestraneLineChart.
+// range and the price lines.
 
 #include "kestrane_common.h"
 
 #include "screens/common/format.h"
-
-#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
@@ -17,17 +15,6 @@ namespace kestrane {
 namespace {
 
 const QString kDash = QStringLiteral("—");
-
-QVariantList legendList(const QList<LegendEntry> &legend)
-{
-    QVariantList out;
-    for (const LegendEntry &entry : legend) {
-        out.append(QVariantMap{{QStringLiteral("label"), entry.label},
-                               {QStringLiteral("colour"), entry.colour},
-                               {QStringLiteral("dashed"), entry.dashed}});
-    }
-    return out;
-}
 
 } // namespace
 
@@ -56,7 +43,7 @@ QString poundPerMwh(std::optional<double> value)
     return value ? format::poundsPerMwh(*value) : kDash;
 }
 
-YRange priceRange(const QList<charts::LineSeries> &series, double topFactor, double emptyTop)
+ChartRange priceRange(const QList<charts::LineSeries> &series, double topFactor, double emptyTop)
 {
     bool any = false;
     double smallest = 0;
@@ -79,6 +66,15 @@ YRange priceRange(const QList<charts::LineSeries> &series, double topFactor, dou
     return {std::floor(low), std::ceil(high)};
 }
 
+LineChartSettings priceChartSettings()
+{
+    LineChartSettings settings;
+    settings.leftReservedSize = 52;
+    settings.verticalGridLines = false;
+    settings.labelEnds = true;
+    return settings;
+}
+
 charts::LineSeries priceLine(const QString &name, QRgb colour, qreal width, bool dashed)
 {
     charts::LineSeries s;
@@ -91,34 +87,6 @@ charts::LineSeries priceLine(const QString &name, QRgb colour, qreal width, bool
     return s;
 }
 
-QVariantList cardList(const QList<ValueCard> &cards)
-{
-    QVariantList out;
-    for (const ValueCard &card : cards) {
-        out.append(QVariantMap{{QStringLiteral("label"), card.label},
-                               {QStringLiteral("value"), card.value},
-                               {QStringLiteral("icon"), card.icon},
-                               {QStringLiteral("colour"), card.colour}});
-    }
-    return out;
-}
-
 } // namespace kestrane
-
-KestraneLineChart::KestraneLineChart(QObject *parent)
-    : QObject(parent)
-    , m_leftLabeler(&kestrane::poundLabel)
-{
-}
-
-QVariantList KestraneLineChart::legend() const
-{
-    return kestrane::legendList(chartContent().legend);
-}
-
-QVariantList KestraneLineChart::cards() const
-{
-    return kestrane::cardList(chartContent().cards);
-}
 
 } // namespace wattmere

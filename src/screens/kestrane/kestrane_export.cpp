@@ -76,8 +76,8 @@ void KestraneState::connectExports()
     for (LoadStatus *status : {m_sipStatus, m_bmuStatus, m_bsuosStatus})
         connect(status, &LoadStatus::changed, this, &KestraneState::exportsChanged);
     connect(this, &KestraneState::segmentChanged, this, &KestraneState::exportsChanged);
-    connect(m_sip, &KestraneLineChart::changed, this, &KestraneState::exportsChanged);
-    connect(m_bsuos, &KestraneLineChart::changed, this, &KestraneState::exportsChanged);
+    connect(m_sip, &LineChartPart::changed, this, &KestraneState::exportsChanged);
+    connect(m_bsuos, &LineChartPart::changed, this, &KestraneState::exportsChanged);
     connect(m_fleet, &KestraneFleet::changed, this, &KestraneState::exportsChanged);
 }
 

@@ -39,7 +39,7 @@ struct FleetContent
     qint64 period = 0;            // settlement period of the first input row
     QList<BmuStatusRecord> shown; // units under the filter, order kept
     QString heading;              // "Settlement Period {p}  •  {n} units"
-    QList<ValueCard> cards;       // "Generating FPN", "Available (MEL)", "Forecast"
+    QList<ChartCard> cards;       // "Generating FPN", "Available (MEL)", "Forecast"
 };
 // `rows` must not be empty (the view shows "No fleet data available" then).
 // Aggregate rows are left out of the units; totals are over every unit
@@ -100,7 +100,7 @@ public:
 
     bool empty() const { return m_records.isEmpty(); }
     QString heading() const { return m_content.heading; }
-    QVariantList cards() const { return kestrane::cardList(m_content.cards); }
+    QVariantList cards() const { return cardMaps(m_content.cards); }
     QString filter() const { return m_filter; }
     QStringList filters() const { return kestrane::kFleetFilters; }
     KestraneBmuRows *rowsModel() const { return m_rows; }

@@ -23,6 +23,9 @@ struct SipLine
     std::optional<double> SipModelRecord::*price;
 };
 
+// Settlement periods between bottom labels.
+constexpr double kPeriodsPerLabel = 8;
+
 constexpr SipLine kSipLines[] = {
     {"Base", palette::kLightAmber, true, &SipModelRecord::sipBase},
     {"Low", palette::kBlue, true, &SipModelRecord::sipLow},
@@ -64,6 +67,8 @@ SipContent sipContent(const QList<SipModelRecord> &rows, int currentSp)
 
     SipContent content;
     content.range = priceRange(all, 1.1, 200);
+    content.bottomInterval = kPeriodsPerLabel;
+    content.empty = rows.isEmpty();
     for (const charts::LineSeries &s : all) {
         if (s.points.isEmpty())
             continue;
@@ -109,18 +114,19 @@ QList<charts::TooltipEntry> sipTooltip(const QList<charts::TouchedPoint> &touche
 } // namespace kestrane
 
 KestraneSipChart::KestraneSipChart(QObject *parent)
-    : KestraneLineChart(parent)
+    : LineChartPart(kestrane::priceChartSettings(), &kestrane::poundLabel, &kestrane::sipBottomLabel,
+                    &kestrane::sipTooltip, parent)
 {
-    m_bottomLabeler.setFunction(&kestrane::sipBottomLabel);
-    m_tooltips.setLineFunction(&kestrane::sipTooltip);
     m_content.range = kestrane::priceRange({}, 1.1, 200);
+    m_content.bottomInterval = kestrane::kPeriodsPerLabel;
+    m_content.empty = true;
 }
 
 void KestraneSipChart::setRows(QList<SipModelRecord> rows, int currentSp)
 {
     m_rows = std::move(rows);
     m_content = kestrane::sipContent(m_rows, currentSp);
-    Q_EMIT changed();
+    contentReplaced();
 }
 
 } // namespace wattmere

@@ -15,8 +15,9 @@ namespace kestrane {
 // The SIP chart, legend and cards of one day's rows. The drawn series, each
 // only when it has points, are in the order Base, Low, High, Actual, with
 // x the settlement period; one legend entry per drawn series, same order;
-// the cards are "Latest Actual SIP" and "Base SIP (SP {n})".
-using SipContent = ChartContent;
+// the cards are "Latest Actual SIP" and "Base SIP (SP {n})"; a bottom label
+// every 8 periods; empty without rows.
+using SipContent = LineChartContent;
 
 // `currentSp`: the settlement period of the present moment (of its
 // Europe/London settlement day, as the rows number theirs), whatever day the
@@ -30,11 +31,10 @@ QList<charts::TooltipEntry> sipTooltip(const QList<charts::TouchedPoint> &touche
 } // namespace kestrane
 
 // The SIP view's chart, legend and cards, bindable.
-class KestraneSipChart : public KestraneLineChart
+class KestraneSipChart : public wattmere::LineChartPart
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(bool empty READ empty NOTIFY changed)
 
 public:
     explicit KestraneSipChart(QObject *parent = nullptr);
@@ -43,10 +43,8 @@ public:
     const QList<SipModelRecord> &rows() const { return m_rows; }
     const kestrane::SipContent &content() const { return m_content; }
 
-    bool empty() const { return m_rows.isEmpty(); }
-
 protected:
-    const kestrane::ChartContent &chartContent() const override { return m_content; }
+    const LineChartContent &shown() const override { return m_content; }
 
 private:
     QList<SipModelRecord> m_rows;

@@ -162,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(content.labels.size(), 48);
         QCOMPARE(content.labels.first(), QStringLiteral("SP 1"));
         QCOMPARE(content.bottomInterval, 8.0);
-        const QList<ForecastCard> expected{
+        const QList<ChartCard> expected{
             {"Peak Forecast", "29.6 GW", "arrow_upward", QColor::fromRgba(0xFFF43F5E)},
             {"Current Demand", "15.1 GW", "bolt", QColor::fromRgba(0xFFFFAA33)},    // period 20: 15100
             {"Avg Forecast", "24.9 GW", "bar_chart", QColor::fromRgba(0xFF34D399)}, // 24900
@@ -175,7 +175,7 @@ private Q_SLOTS:
         const State::DemandData data = State::todayData({ndf(1, 31000, kNine), ndf(2, 28449, kNine)}, {});
         const ForecastChartData content = State::content(data);
         QVERIFY(content.actual.isEmpty());
-        const QList<ForecastCard> expected{
+        const QList<ChartCard> expected{
             {"Peak Forecast", "31.0 GW", "arrow_upward", QColor::fromRgba(0xFFF43F5E)},
             {"Min Forecast", "28.4 GW", "arrow_downward", QColor::fromRgba(0xFF34D399)},
         };

@@ -66,7 +66,7 @@ private Q_SLOTS:
         for (qsizetype i = 0; i < data.actual.size(); ++i)
             QCOMPARE(data.actual[i].x(), double(i));
         QStringList labels;
-        for (const ForecastCard &card : data.cards)
+        for (const ChartCard &card : data.cards)
             labels.append(card.label);
         if (data.actual.isEmpty()) {
             QCOMPARE(labels, (QStringList{"Peak Forecast", "Min Forecast"}));

@@ -51,10 +51,10 @@ QList<QPointF> pointsOf(const QList<LineSeries> &series, const QString &name)
     return {};
 }
 
-QStringList cardTexts(const QList<ValueCard> &cards)
+QStringList cardTexts(const QList<ChartCard> &cards)
 {
     QStringList out;
-    for (const ValueCard &c : cards)
+    for (const ChartCard &c : cards)
         out.append(c.label + QStringLiteral(": ") + c.value);
     return out;
 }
@@ -105,23 +105,27 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("drawn");
         QTest::addColumn<double>("minY");
         QTest::addColumn<double>("maxY");
+        // The view shows "No SIP data available" in place of the chart.
+        QTest::addColumn<bool>("empty");
 
         QTest::newRow("all four") << QList<SipModelRecord>{sip(1, 25, 20, 30, 22), sip(2, 26, 21, 29, 27)}
-                                  << QStringList{"Base", "Low", "High", "Actual"} << 18.0 << 33.0;
+                                  << QStringList{"Base", "Low", "High", "Actual"} << 18.0 << 33.0 << false;
         QTest::newRow("base and actual only") << QList<SipModelRecord>{sip(1, 25, {}, {}, 22), sip(2, 30, {}, {}, {})}
-                                              << QStringList{"Base", "Actual"} << 19.0 << 33.0;
+                                              << QStringList{"Base", "Actual"} << 19.0 << 33.0 << false;
         QTest::newRow("actual only, one row")
-            << QList<SipModelRecord>{sip(5, {}, {}, {}, 40)} << QStringList{"Actual"} << 36.0 << 44.0;
+            << QList<SipModelRecord>{sip(5, {}, {}, {}, 40)} << QStringList{"Actual"} << 36.0 << 44.0 << false;
         // No price at all: the range of 0 and 200 (ceil of 1.1 × 200 in
-        // floating point is 221).
+        // floating point is 221). The rows are there, so the chart is shown
+        // (with its cards), only without lines.
         QTest::newRow("no prices") << QList<SipModelRecord>{sip(1, {}, {}, {}, {}), sip(2, {}, {}, {}, {})}
-                                   << QStringList{} << 0.0 << 221.0;
+                                   << QStringList{} << 0.0 << 221.0 << false;
+        QTest::newRow("no rows") << QList<SipModelRecord>{} << QStringList{} << 0.0 << 221.0 << true;
         // Negative prices stay inside the range: 1.1 × the smallest below it,
         // 0.9 × a negative largest above it.
         QTest::newRow("negative prices") << QList<SipModelRecord>{sip(1, -10, -50, -20, -30)}
-                                         << QStringList{"Base", "Low", "High", "Actual"} << -56.0 << -9.0;
+                                         << QStringList{"Base", "Low", "High", "Actual"} << -56.0 << -9.0 << false;
         QTest::newRow("negative to positive")
-            << QList<SipModelRecord>{sip(1, -50, {}, 30, {})} << QStringList{"Base", "High"} << -56.0 << 33.0;
+            << QList<SipModelRecord>{sip(1, -50, {}, 30, {})} << QStringList{"Base", "High"} << -56.0 << 33.0 << false;
     }
     void sipSeriesAndRange()
     {
@@ -129,13 +133,16 @@ private Q_SLOTS:
         QFETCH(QStringList, drawn);
         QFETCH(double, minY);
         QFETCH(double, maxY);
+        QFETCH(bool, empty);
 
         const SipContent content = sipContent(rows, 1);
         QCOMPARE(names(content.series), drawn);
         QCOMPARE(content.range.min, minY);
         QCOMPARE(content.range.max, maxY);
+        QCOMPARE(content.empty, empty);
+        QCOMPARE(content.bottomInterval, 8.0); // SP1, SP9, SP17, …
         QStringList legend;
-        for (const LegendEntry &e : content.legend)
+        for (const ChartLegendEntry &e : content.legend)
             legend.append(e.label);
         QCOMPARE(legend, drawn);
         // Every point lies inside the range.
@@ -386,6 +393,9 @@ private Q_SLOTS:
         }
         QCOMPARE(content.series[0].colour.rgba(), 0xFFFBBF24u);
         QCOMPARE(content.series[1].colour.rgba(), 0xFF34D399u);
+        // The accessible description names the span of the days.
+        QCOMPARE(content.rangeText, QStringLiteral("01 Jun 2024 to 05 Jun 2024"));
+        QVERIFY(!content.empty);
     }
 
     void labelStep_data()
@@ -425,8 +435,8 @@ private Q_SLOTS:
         for (int i = 0; i < days; ++i)
             bsuos.append({utc(2024, 6, 1 + i), 1.0});
         const BsuosContent content = bsuosContent(bsuos, {});
-        QCOMPARE(content.labelStep, bsuosLabelStep(days));
-        QCOMPARE(axisLabels(0, days - 1, content.labelStep,
+        QCOMPARE(content.bottomInterval, bsuosLabelStep(days));
+        QCOMPARE(axisLabels(0, days - 1, content.bottomInterval,
                             [&](double x) { return bsuosBottomLabel(content.days, x); }),
                  labels);
         QCOMPARE(bsuosBottomLabel(content.days, -1), QString());
@@ -488,9 +498,11 @@ private Q_SLOTS:
         const BsuosContent content = bsuosContent({}, {sip(1, 40, {}, {}, {}, utc(2024, 6, 1))});
         QVERIFY(content.days.isEmpty());
         QVERIFY(content.series.isEmpty());
-        QCOMPARE(content.range, (YRange{0, 115}));
-        QCOMPARE(content.labelStep, 1);
+        QCOMPARE(content.range, (ChartRange{0, 115}));
+        QCOMPARE(content.bottomInterval, 1);
         QCOMPARE(bsuosBottomLabel(content.days, 0), QString());
+        QCOMPARE(content.rangeText, QString());
+        QVERIFY(content.empty);
     }
 
     void bsuosTooltips()

@@ -47,10 +47,10 @@ struct Counts
     bool operator==(const Counts &) const = default;
 };
 
-QStringList cardTexts(const QList<kestrane::ValueCard> &cards)
+QStringList cardTexts(const QList<ChartCard> &cards)
 {
     QStringList out;
-    for (const kestrane::ValueCard &c : cards)
+    for (const ChartCard &c : cards)
         out.append(c.label + QStringLiteral(": ") + c.value);
     return out;
 }
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(bsuos.days.first().day, kestrane::bsuosWindow(now, 2).start);
         QCOMPARE(seriesNames(bsuos.series), (QStringList{"BSUoS", "SIP"}));
         QCOMPARE(bsuos.series.first().points.first().x(), 0.0);
-        QCOMPARE(bsuos.labelStep, 3);
+        QCOMPARE(bsuos.bottomInterval, 3);
         QCOMPARE(state->bsuos()->notes(), QStringList());
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(bsuos.days.size(), 7);
         QCOMPARE(bsuos.days.first().day, QDateTime(QDate(2026, 7, 9), QTime(0, 0), QTimeZone::utc()));
         QCOMPARE(bsuos.days.last().day, QDateTime(QDate(2026, 7, 15), QTime(0, 0), QTimeZone::utc()));
-        QCOMPARE(bsuos.labelStep, 2);
+        QCOMPARE(bsuos.bottomInterval, 2);
 
         // Choosing the window already shown asks for nothing.
         state->selectWeeks(1);
@@ -564,7 +564,7 @@ private Q_SLOTS:
         auto *chart = qobject_cast<charts::LineChart *>(findNamed(root, "bsuosChart"));
         QVERIFY(chart);
         QTRY_COMPARE(chart->series(), state->bsuos()->series());
-        QCOMPARE(chart->bottomAxis()->interval(), qreal(state->bsuos()->labelStep()));
+        QCOMPARE(chart->bottomAxis()->interval(), state->bsuos()->bottomInterval());
         QVERIFY(chart->bottomAxis()->includeEnds());
         QCOMPARE(chart->bottomAxis()->labelFor(0, 0), kestrane::bsuosBottomLabel(state->bsuos()->content().days, 0));
         QVERIFY(shown(findNamed(root, "card_Avg BSUoS")));

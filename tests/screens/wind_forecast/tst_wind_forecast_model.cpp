@@ -171,7 +171,7 @@ private Q_SLOTS:
         ForecastChart chart(State::chartStyle());
         chart.setData(content(rows, gen));
 
-        const QList<ForecastCard> expected{
+        const QList<ChartCard> expected{
             {"Peak Forecast", "5.0 GW", "arrow_upward", QColor::fromRgba(0xFF34D399)},
             {"Min Forecast", "3.2 GW", "arrow_downward", QColor::fromRgba(0xFF60A5FA)},
             {"Avg Forecast", "4.1 GW", "bar_chart", QColor::fromRgba(0xFF53B1F2)},

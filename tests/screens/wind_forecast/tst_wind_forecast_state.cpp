@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY2(data.actual.size() >= period - 2 && data.actual.size() <= period,
                  qPrintable(QStringLiteral("%1 actual points in period %2").arg(data.actual.size()).arg(period)));
         QStringList labels;
-        for (const ForecastCard &card : data.cards)
+        for (const ChartCard &card : data.cards)
             labels.append(card.label);
         QCOMPARE(labels, (QStringList{"Peak Forecast", "Min Forecast", "Avg Forecast"}));
         QCOMPARE(m_sim->requestCount(kWindFor), 1);

@@ -1,5 +1,6 @@
 import QtQuick
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 import Wattmere.Screens.Dashboard
 
 // The Dashboard: header with a refresh action above the loading, error or

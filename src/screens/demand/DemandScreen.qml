@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 import Wattmere.Screens.Demand
 
 // Demand: the national demand forecast against actual demand, for today or

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 import Wattmere.Screens.Generation
 
 // Generation: the selected day's half-hourly mix, the current instant and

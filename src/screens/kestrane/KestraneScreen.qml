@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 import Wattmere.Screens.Kestrane
 
 // HALD: the SIP model against the actual SIP for a day, the BMU fleet status

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Charts
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 
 // The SIP view: a date line that moves a day at a time, then the SIP model
 // against the actual SIP for that day, its legend and two cards.

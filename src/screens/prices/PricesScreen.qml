@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 import Wattmere.Screens.Prices
 
 // The Prices screen: header with a refresh action, the date bar, the

@@ -1,6 +1,6 @@
 import QtQuick
 import Wattmere.Widgets
-import Wattmere.Screens.Demand
+import Wattmere.Screens.Common
 import Wattmere.Screens.WindForecast
 
 // Wind: today's wind generation forecast against actual wind output. No date

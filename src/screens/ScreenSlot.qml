@@ -1,5 +1,6 @@
 import QtQuick
 import Wattmere.Screens
+import Wattmere.Screens.Common
 
 // One destination of the shell: builds its screen once and keeps it alive.
 // It is the delegate of the destination list (ShellScaffoldState's
@@ -26,11 +27,10 @@ Loader {
     // The destination's state once it may be asked for: the destination
     // shown at start (the first) has its state made with the window, the
     // others once every state is made.
-    readonly property QtObject screenState: slot.index === 0 || slot.screens.allMade
-                                            ? slot.screens.state(slot.index) : null
+    readonly property ScreenState screenState: slot.index === 0 || slot.screens.allMade
+                                               ? slot.screens.state(slot.index) : null
     // Whether the slot's state is in its loads.
-    readonly property bool stateLoading: slot.screenState === null
-                                         || slot.screens.loads(slot.index).some(status => status.loading)
+    readonly property bool stateLoading: slot.screenState === null || slot.screenState.loading
     // True until the screen exists and has finished its loads (the meaning
     // of a screen's own `loading`).
     readonly property bool loading: slot.status !== Loader.Ready || slot.item.loading === true

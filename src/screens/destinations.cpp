@@ -6,34 +6,10 @@ namespace wattmere {
 
 namespace {
 
-// Every load a state shows: its one status, or each of its sections'.
-template<typename State>
-QList<LoadStatus *> loadsOf(State &state)
-{
-    return {state.status()};
-}
-
-QList<LoadStatus *> loadsOf(GenerationState &state)
-{
-    return {state.selectedDayStatus(), state.statsStatus(), state.multiDayStatus()};
-}
-
-QList<LoadStatus *> loadsOf(KestraneState &state)
-{
-    return {state.sipStatus(), state.bmuStatus(), state.bsuosStatus()};
-}
-
 template<auto get>
-QObject *stateOf(ScreenStates &states)
+ScreenState *stateOf(ScreenStates &states)
 {
     return (states.*get)();
-}
-
-template<auto get>
-LiveTarget liveTargetOf(ScreenStates &states)
-{
-    auto *state = (states.*get)();
-    return LiveTarget{loadsOf(*state), [state] { state->refresh(); }};
 }
 
 // The view `file` of the screen module under Wattmere/Screens/`module`.
@@ -52,43 +28,37 @@ const QList<Destination> &destinations()
          .icon = QStringLiteral("space_dashboard"),
          .selectedIcon = QStringLiteral("dashboard"),
          .view = viewOf(u"Dashboard", u"DashboardScreen"),
-         .state = stateOf<&ScreenStates::dashboard>,
-         .liveTarget = liveTargetOf<&ScreenStates::dashboard>},
+         .state = stateOf<&ScreenStates::dashboard>},
         {.name = QStringLiteral("generation"),
          .label = QStringLiteral("Generation"),
          .icon = QStringLiteral("offline_bolt"),
          .selectedIcon = QStringLiteral("bolt"),
          .view = viewOf(u"Generation", u"GenerationScreen"),
-         .state = stateOf<&ScreenStates::generation>,
-         .liveTarget = liveTargetOf<&ScreenStates::generation>},
+         .state = stateOf<&ScreenStates::generation>},
         {.name = QStringLiteral("wind"),
          .label = QStringLiteral("Wind"),
          .icon = QStringLiteral("air"),
          .selectedIcon = QStringLiteral("air"),
          .view = viewOf(u"WindForecast", u"WindForecastScreen"),
-         .state = stateOf<&ScreenStates::wind>,
-         .liveTarget = liveTargetOf<&ScreenStates::wind>},
+         .state = stateOf<&ScreenStates::wind>},
         {.name = QStringLiteral("demand"),
          .label = QStringLiteral("Demand"),
          .icon = QStringLiteral("trending_up"),
          .selectedIcon = QStringLiteral("trending_up"),
          .view = viewOf(u"Demand", u"DemandScreen"),
-         .state = stateOf<&ScreenStates::demand>,
-         .liveTarget = liveTargetOf<&ScreenStates::demand>},
+         .state = stateOf<&ScreenStates::demand>},
         {.name = QStringLiteral("prices"),
          .label = QStringLiteral("Prices"),
          .icon = QStringLiteral("attach_money"),
          .selectedIcon = QStringLiteral("monetization_on"),
          .view = viewOf(u"Prices", u"PricesScreen"),
-         .state = stateOf<&ScreenStates::prices>,
-         .liveTarget = liveTargetOf<&ScreenStates::prices>},
+         .state = stateOf<&ScreenStates::prices>},
         {.name = QStringLiteral("kestrane"),
          .label = QStringLiteral("HALD"),
          .icon = QStringLiteral("insert_chart_outlined"),
          .selectedIcon = QStringLiteral("analytics"),
          .view = viewOf(u"Kestrane", u"KestraneScreen"),
-         .state = stateOf<&ScreenStates::kestrane>,
-         .liveTarget = liveTargetOf<&ScreenStates::kestrane>},
+         .state = stateOf<&ScreenStates::kestrane>},
     };
     return list;
 }

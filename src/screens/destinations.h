@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/live_mode.h"
+#include "screens/common/screen_state.h"
 
 #include <QList>
 #include <QObject>
@@ -27,10 +27,7 @@ struct Destination
     // state as `screenState` and the window's live mode as `liveMode`.
     QUrl view;
     // Its state in `states`, made if need be.
-    QObject *(*state)(ScreenStates &states) = nullptr;
-    // Every load its state shows and how to start them all again (the state
-    // made if need be).
-    LiveTarget (*liveTarget)(ScreenStates &states) = nullptr;
+    ScreenState *(*state)(ScreenStates &states) = nullptr;
 };
 
 // The six destinations in the navigation bar's order, which is also the

@@ -16,16 +16,6 @@ qint64 intervalMs(int screen)
     return interval.count();
 }
 
-bool anyLoading(const QList<LoadStatus *> &statuses)
-{
-    return std::any_of(statuses.begin(), statuses.end(), [](const LoadStatus *s) { return s->loading(); });
-}
-
-bool anyFailed(const QList<LoadStatus *> &statuses)
-{
-    return std::any_of(statuses.begin(), statuses.end(), [](const LoadStatus *s) { return s->failed(); });
-}
-
 // The wait before the retry after `failedRounds` failed rounds in a row (1 or more).
 qint64 retryWaitMs(int failedRounds)
 {
@@ -36,9 +26,9 @@ qint64 retryWaitMs(int failedRounds)
 
 } // namespace
 
-LiveMode::LiveMode(TargetOf targetOf, QObject *parent)
+LiveMode::LiveMode(StateOf stateOf, QObject *parent)
     : QObject(parent)
-    , m_targetOf(std::move(targetOf))
+    , m_stateOf(std::move(stateOf))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &LiveMode::onTimeout);
@@ -53,19 +43,6 @@ QDateTime LiveMode::nextRefresh(int screen, const QDateTime &after)
     // Floor division, so that instants before 1970 round the same way.
     const qint64 boundary = (t >= 0 ? t / step : (t - step + 1) / step) * step;
     return QDateTime::fromMSecsSinceEpoch(boundary + step, Qt::UTC);
-}
-
-QDateTime LiveMode::shownSince(const QList<LoadStatus *> &statuses)
-{
-    QDateTime oldest;
-    for (const LoadStatus *status : statuses) {
-        const QDateTime at = status->loadedAt();
-        if (status->failed() || !at.isValid())
-            continue;
-        if (!oldest.isValid() || at < oldest)
-            oldest = at;
-    }
-    return oldest;
 }
 
 QString LiveMode::updatedTextFor(const QDateTime &at)
@@ -98,27 +75,26 @@ void LiveMode::setScreen(int screen)
 // of both.
 void LiveMode::follow()
 {
-    for (const QMetaObject::Connection &c : std::as_const(m_watched))
-        disconnect(c);
-    m_watched.clear();
+    disconnect(m_watched);
     m_timer.stop();
     m_due = {};
     m_retryDue = {};
     m_failedRounds = 0;
     m_wasLoading = false;
     if (m_enabled) {
-        const LiveTarget target = m_targetOf(m_screen);
-        for (LoadStatus *status : target.statuses)
-            m_watched.append(connect(status, &LoadStatus::changed, this, &LiveMode::onLoadsChanged));
-        m_wasLoading = anyLoading(target.statuses);
-        // A screen that shows a failure is tried again after the first wait.
-        if (!m_wasLoading && anyFailed(target.statuses)) {
-            m_failedRounds = 1;
-            m_retryDue = clock::nowUtc().addMSecs(retryWaitMs(m_failedRounds));
+        QDateTime since;
+        if (ScreenState *state = m_stateOf(m_screen)) {
+            m_watched = connect(state, &ScreenState::loadsChanged, this, &LiveMode::onLoadsChanged);
+            m_wasLoading = state->loading();
+            // A screen that shows a failure is tried again after the first wait.
+            if (!m_wasLoading && state->failed()) {
+                m_failedRounds = 1;
+                m_retryDue = clock::nowUtc().addMSecs(retryWaitMs(m_failedRounds));
+            }
+            since = state->loadedAt();
         }
         // Data loaded before the last boundary is due now (the timer fires at
         // once); a screen that has shown nothing yet waits for the next one.
-        const QDateTime since = shownSince(target.statuses);
         plan(since.isValid() ? since : clock::nowUtc());
     }
     updateText();
@@ -136,10 +112,12 @@ void LiveMode::plan(const QDateTime &after)
 // failure the retry is planned, after a success the waits start again.
 void LiveMode::onLoadsChanged()
 {
-    const QList<LoadStatus *> statuses = m_targetOf(m_screen).statuses;
-    const bool loading = anyLoading(statuses);
+    const ScreenState *state = m_stateOf(m_screen);
+    if (!state)
+        return;
+    const bool loading = state->loading();
     if (m_wasLoading && !loading) {
-        if (anyFailed(statuses)) {
+        if (state->failed()) {
             ++m_failedRounds;
             m_retryDue = clock::nowUtc().addMSecs(retryWaitMs(m_failedRounds));
             if (m_due.isValid() && m_retryDue < m_due) {
@@ -180,9 +158,9 @@ void LiveMode::onTimeout()
     // The retry is used up either way: this refresh is it, or the loads
     // running now plan the next one when they end.
     m_retryDue = {};
-    const LiveTarget target = m_targetOf(m_screen);
-    if (!anyLoading(target.statuses) && target.refresh)
-        target.refresh();
+    ScreenState *state = m_stateOf(m_screen);
+    if (state && !state->loading())
+        state->refresh();
     // However late the timer fired, the next refresh is the next boundary
     // after now: one refresh for any number of missed ones.
     plan(now);
@@ -191,8 +169,10 @@ void LiveMode::onTimeout()
 void LiveMode::updateText()
 {
     QString text;
-    if (m_enabled)
-        text = updatedTextFor(shownSince(m_targetOf(m_screen).statuses));
+    if (m_enabled) {
+        if (const ScreenState *state = m_stateOf(m_screen))
+            text = updatedTextFor(state->loadedAt());
+    }
     if (text == m_updatedText)
         return;
     m_updatedText = std::move(text);

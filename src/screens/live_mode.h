@@ -1,9 +1,8 @@
 #pragma once
 
-#include "screens/common/load_status.h"
+#include "screens/common/screen_state.h"
 
 #include <QDateTime>
-#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -16,22 +15,15 @@
 
 namespace wattmere {
 
-// What live mode needs of one screen: every load the screen shows and how to
-// start them all again.
-struct LiveTarget
-{
-    QList<LoadStatus *> statuses;
-    std::function<void()> refresh;
-};
-
 // Live mode keeps the shown screen current. Off (the default) nothing
 // refreshes by itself. On, the shown screen is refreshed when its data is due:
 // the Dashboard at each 5-minute boundary (:00, :05, … as FUELINST publishes
 // a reading every 5 minutes), every other screen at each settlement-period
 // boundary (:00 and :30). A screen whose data is already older than that
 // (loaded before the last boundary) is refreshed at once when live mode is
-// turned on or the screen is shown. A refresh is never started while any of
-// the screen's loads is still running: that boundary is skipped. After a
+// turned on or the screen is shown (how old its data is: the state's
+// loadedAt). A refresh is never started while any of the screen's loads is
+// still running: that boundary is skipped. After a
 // long gap (the machine slept, the clock jumped) the screen is refreshed
 // once, then the plan starts again from the time of that refresh.
 //
@@ -53,7 +45,7 @@ class LiveMode : public QObject
     // The destination shown (its index in the navigation bar); the shell sets it.
     Q_PROPERTY(int screen READ screen WRITE setScreen NOTIFY screenChanged)
     // "Updated HH:mm" in local time: when the shown screen's data was loaded
-    // (see shownSince). Empty while off or before the screen has loaded.
+    // (its state's loadedAt). Empty while off or before the screen has loaded.
     Q_PROPERTY(QString updatedText READ updatedText NOTIFY updatedTextChanged)
 
 public:
@@ -67,21 +59,17 @@ public:
     static constexpr std::array<std::chrono::minutes, 3> kRetryWaits{std::chrono::minutes(1), std::chrono::minutes(2),
                                                                      std::chrono::minutes(5)};
 
-    // The screens' loads and refreshes by destination index; asked only
+    // The screens' states by destination index (null for none); asked only
     // while live mode is on, and only for the shown screen.
-    using TargetOf = std::function<LiveTarget(int screen)>;
+    using StateOf = std::function<ScreenState *(int screen)>;
 
-    explicit LiveMode(TargetOf targetOf, QObject *parent = nullptr);
+    explicit LiveMode(StateOf stateOf, QObject *parent = nullptr);
 
     // The first refresh boundary of `screen` strictly after `after`: the next
     // whole 5 minutes of UTC for the Dashboard, the next half hour for the
     // others. GB's clock changes move local time by whole hours, so these are
     // the local boundaries too.
     static QDateTime nextRefresh(int screen, const QDateTime &after);
-    // How old the data a screen shows is: the earliest last successful load
-    // among its loads that have not failed since (a failed load shows its
-    // error, not its older data). Invalid when none shows loaded data.
-    static QDateTime shownSince(const QList<LoadStatus *> &statuses);
     // "Updated HH:mm" of `at` in local time; empty for an invalid time.
     static QString updatedTextFor(const QDateTime &at);
 
@@ -106,7 +94,7 @@ private:
     void onLoadsChanged();
     void updateText();
 
-    TargetOf m_targetOf;
+    StateOf m_stateOf;
     bool m_enabled = false;
     int m_screen = kDashboard;
     QString m_updatedText;
@@ -115,7 +103,7 @@ private:
     int m_failedRounds = 0; // rounds of the shown screen's loads that ended in a failure, in a row
     bool m_wasLoading = false;
     QTimer m_timer;
-    QList<QMetaObject::Connection> m_watched;
+    QMetaObject::Connection m_watched;
 };
 
 } // namespace wattmere

@@ -7,28 +7,15 @@ namespace wattmere {
 ScreenStates::ScreenStates(Services services, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_live(new LiveMode([this](int index) { return liveTarget(index); }, this))
+    , m_live(new LiveMode([this](int index) { return state(index); }, this))
 {
 }
 
-LiveTarget ScreenStates::liveTarget(int index)
-{
-    if (index < 0 || index >= destinations().size())
-        return {};
-    return destinations().at(index).liveTarget(*this);
-}
-
-QObject *ScreenStates::state(int index)
+ScreenState *ScreenStates::state(int index)
 {
     if (index < 0 || index >= destinations().size())
         return nullptr;
     return destinations().at(index).state(*this);
-}
-
-QList<QObject *> ScreenStates::loads(int index)
-{
-    const QList<LoadStatus *> statuses = liveTarget(index).statuses;
-    return {statuses.begin(), statuses.end()};
 }
 
 void ScreenStates::makeAll()

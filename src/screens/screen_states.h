@@ -52,16 +52,10 @@ public:
     LiveMode *live() const { return m_live; }
     bool allMade() const { return m_allMade; }
 
-    // The loads and the refresh of destination `index` (the order of the
-    // destination list), its state made if need be; nothing for an index out
-    // of range.
-    LiveTarget liveTarget(int index);
-    // The state of destination `index`, made if need be; null for an index
-    // out of range.
-    Q_INVOKABLE QObject *state(int index);
-    // The LoadStatus of every load of destination `index` (its state made if
-    // need be); none for an index out of range.
-    Q_INVOKABLE QList<QObject *> loads(int index);
+    // The state of destination `index` (the order of the destination list),
+    // made if need be; null for an index out of range. Live mode and the
+    // shell's slots reach the screens through this.
+    Q_INVOKABLE wattmere::ScreenState *state(int index);
 
     // Makes every state not made yet.
     void makeAll();

@@ -1,5 +1,7 @@
 #include "date_picker_model.h"
 
+#include "date_patterns.h"
+
 #include <QLocale>
 #include <QVariantMap>
 
@@ -31,12 +33,12 @@ DatePickerModel::DatePickerModel(QObject *parent)
 
 QDate DatePickerModel::parse(const QString &text)
 {
-    return QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return QDate::fromString(text, format::kIsoDate);
 }
 
 QString DatePickerModel::text(QDate date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    return date.isValid() ? date.toString(format::kIsoDate) : QString();
 }
 
 bool DatePickerModel::isSelectable(QDate date, QDate first, QDate last)

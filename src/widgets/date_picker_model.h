@@ -4,12 +4,12 @@
 // shown and selectable, month navigation within a first and last date, and
 // the selected day.
 //
-// Dates cross into QML as "yyyy-MM-dd" texts (never as JavaScript Date
-// objects, whose time zone would shift the day):
+// Dates cross into QML as "yyyy-MM-dd" texts (format::kIsoDate, never as
+// JavaScript Date objects, whose time zone would shift the day):
 //
 //   DatePickerDialog {
-//       firstDate: "2020-01-01"; lastDate: state.today; initialDate: state.day
-//       onPicked: date => state.pickDate(date)
+//       firstDate: "2020-01-01"; lastDate: day.lastDate; initialDate: day.initialDate
+//       onPicked: date => day.pick(date)
 //   }
 //
 // Weeks start on Sunday (en_US); a month grid holds blank cells before its

@@ -225,10 +225,10 @@ private Q_SLOTS:
         QFETCH(QString, day);
         QFETCH(int, bars);
         GenerationState state(Services::allAt(sim(profile).origin()));
-        state.pickDate(day);
+        state.day()->pick(day);
         QTRY_VERIFY_WITH_TIMEOUT(settled(state.selectedDayStatus()), kGuardMs);
         QVERIFY2(state.selectedDayStatus()->ready(), qPrintable(state.selectedDayStatus()->errorMessage()));
-        QCOMPARE(state.selectedDayKey(), day);
+        QCOMPARE(state.day()->key(), day);
         QCOMPARE(state.halfHourly()->bars().size(), bars);
     }
 
@@ -356,11 +356,11 @@ private Q_SLOTS:
                     && settled(hald.sipStatus()) && settled(hald.bmuStatus()) && settled(hald.bsuosStatus());
             };
             QTRY_VERIFY_WITH_TIMEOUT(allSettled(), kGuardMs);
-            prices.previousDay();
-            generation.pickDate(QStringLiteral("2025-06-10"));
+            prices.day()->previous();
+            generation.day()->pick(QStringLiteral("2025-06-10"));
             demand.selectLookahead(1);
             hald.selectWeeks(4);
-            hald.previousDay();
+            hald.sipDay()->previous();
             QTRY_VERIFY_WITH_TIMEOUT(allSettled(), kGuardMs);
             dashboard.refresh();
             wind.refresh();
@@ -425,8 +425,8 @@ private Q_SLOTS:
         QFETCH(int, periods);
         PricesState state(Services::allAt(sim(u"live"_qs).origin()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(state.status()), kGuardMs);
-        state.pickDate(day);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(state.status()) && state.dayKey() == day, kGuardMs);
+        state.day()->pick(day);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(state.status()) && state.day()->key() == day, kGuardMs);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
 
         // The APX price of each period of the day, from a window of start

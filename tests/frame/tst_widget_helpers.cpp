@@ -1,11 +1,7 @@
-#include "services/service_errors.h"
-#include "widgets/error_view.h"
 #include "widgets/fuel_colour.h"
 #include "widgets/line_sample.h"
 
 #include <QTest>
-
-#include <stdexcept>
 
 using namespace wattmere;
 
@@ -77,20 +73,6 @@ private Q_SLOTS:
         QFETCH(bool, simplify);
         QFETCH(QString, key);
         QCOMPARE(FuelColour::normalise(type, simplify), key);
-    }
-
-    void errorMessage()
-    {
-        auto messageOf = [](auto error) { return errorMessageFor(std::make_exception_ptr(error)); };
-        QCOMPARE(messageOf(BmrsException(QStringLiteral("HTTP 404 for /datasets/NDF"))),
-                 QStringLiteral("HTTP 404 for /datasets/NDF"));
-        QCOMPARE(messageOf(NesoException(QStringLiteral("HTTP 500 for BSUoS 2025-01-01"))),
-                 QStringLiteral("Failed to load data"));
-        QCOMPARE(messageOf(KestraneException(QStringLiteral("HTTP 502"))), QStringLiteral("Failed to load data"));
-        QCOMPARE(messageOf(DataFormatError(QStringLiteral("settlementPeriod: expected an integer"))),
-                 QStringLiteral("Failed to load data"));
-        QCOMPARE(messageOf(std::runtime_error("time-out")), QStringLiteral("Failed to load data"));
-        QCOMPARE(errorMessageFor(nullptr), QStringLiteral("Failed to load data"));
     }
 
     void lineSampleSegments_data()

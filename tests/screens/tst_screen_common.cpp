@@ -1,4 +1,5 @@
 #include "screens/common/clock.h"
+#include "screens/common/error_view.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
 #include "services/service_errors.h"
@@ -6,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+
+#include <stdexcept>
 
 using namespace wattmere;
 
@@ -34,6 +37,21 @@ private Q_SLOTS:
         QCOMPARE(status.errorMessage(), QStringLiteral("HTTP 500 for /datasets/NDF"));
         status.fail(status.begin(), std::make_exception_ptr(NesoException("x")));
         QCOMPARE(status.errorMessage(), QStringLiteral("Failed to load data"));
+    }
+
+    // What the error view shows for a failed load.
+    void errorMessage()
+    {
+        auto messageOf = [](auto error) { return errorMessageFor(std::make_exception_ptr(error)); };
+        QCOMPARE(messageOf(BmrsException(QStringLiteral("HTTP 404 for /datasets/NDF"))),
+                 QStringLiteral("HTTP 404 for /datasets/NDF"));
+        QCOMPARE(messageOf(NesoException(QStringLiteral("HTTP 500 for BSUoS 2025-01-01"))),
+                 QStringLiteral("Failed to load data"));
+        QCOMPARE(messageOf(KestraneException(QStringLiteral("HTTP 502"))), QStringLiteral("Failed to load data"));
+        QCOMPARE(messageOf(DataFormatError(QStringLiteral("settlementPeriod: expected an integer"))),
+                 QStringLiteral("Failed to load data"));
+        QCOMPARE(messageOf(std::runtime_error("time-out")), QStringLiteral("Failed to load data"));
+        QCOMPARE(errorMessageFor(nullptr), QStringLiteral("Failed to load data"));
     }
 
     void fixed_data()

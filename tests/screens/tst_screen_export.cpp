@@ -261,10 +261,10 @@ private Q_SLOTS:
         QCOMPARE(halfHourly.first().mid(0, 3), (QStringList{"Settlement date", "Settlement period", "Start (UTC)"}));
         checkBars(halfHourly, state.halfHourly()->bars(), 3, QStringLiteral("MW"));
         const QList<charts::BarGroup> &bars = state.halfHourly()->bars();
-        QCOMPARE(halfHourly.at(1).at(0), state.selectedDayKey());
+        QCOMPARE(halfHourly.at(1).at(0), state.day()->key());
         QCOMPARE(num(halfHourly.at(1).at(1)), bars.first().x);
         QCOMPARE(num(halfHourly.last().at(1)), bars.last().x);
-        const QDate day = QDate::fromString(state.selectedDayKey(), Qt::ISODate);
+        const QDate day = state.day()->date();
         QCOMPARE(utcTime(halfHourly.last().at(2)), clock::settlementPeriodStart(day, qint64(bars.last().x)));
         // Simplified, the interconnectors are one column.
         QCOMPARE(halfHourly.first().contains(FuelColour::labelForType(QStringLiteral("INTFR")) + " (MW)"), !simplify);

@@ -6,6 +6,7 @@
 
 #include "screens/common/clock.h"
 #include "screens/common/load_status.h"
+#include "screens/common/screen_state.h"
 #include "screens/live_mode.h"
 #include "screens/destinations.h"
 #include "virtual_clock_dispatcher.h"
@@ -50,40 +51,39 @@ void setNow(const QDateTime &at)
     g_wallJumpMs = kStart.msecsTo(at) - virtualClock()->now();
 }
 
-// A screen with up to three loads, as LiveMode sees one. Its refresh starts
+// A screen with one or three loads, as LiveMode sees one. Its refresh starts
 // every load; with `instant` they succeed at once, otherwise they stay
 // loading until finish().
-struct FakeScreen
+struct FakeScreen : ScreenState
 {
-    std::array<LoadStatus, 3> loads;
-    int loadCount = 1;
+    explicit FakeScreen(int loadCount)
+    {
+        for (int i = 0; i < loadCount; ++i)
+            addLoad();
+    }
     bool instant = true;
     bool fails = false; // its loads fail (the last one of them) when they finish
     int refreshes = 0;
     std::array<int, 3> tickets{};
 
-    LiveTarget target()
-    {
-        QList<LoadStatus *> statuses;
-        for (int i = 0; i < loadCount; ++i)
-            statuses.append(&loads[i]);
-        return {statuses, [this] { refresh(); }};
-    }
-    void refresh()
+    LoadStatus &load(int i) const { return *loads().at(i); }
+    int loadCount() const { return int(loads().size()); }
+    void refresh() override
     {
         ++refreshes;
-        for (int i = 0; i < loadCount; ++i)
-            tickets[i] = loads[i].begin();
+        for (int i = 0; i < loadCount(); ++i)
+            tickets[std::size_t(i)] = load(i).begin();
         if (instant)
             finish();
     }
+    QList<CsvTable> csvTables() const override { return {}; }
     void finish()
     {
-        for (int i = 0; i < loadCount; ++i) {
-            if (fails && i == loadCount - 1)
-                loads[i].fail(tickets[i], std::make_exception_ptr(std::runtime_error("down")));
+        for (int i = 0; i < loadCount(); ++i) {
+            if (fails && i == loadCount() - 1)
+                load(i).fail(tickets[std::size_t(i)], std::make_exception_ptr(std::runtime_error("down")));
             else
-                loads[i].succeed(tickets[i]);
+                load(i).succeed(tickets[std::size_t(i)]);
         }
     }
     // Its loads succeed, as at the time `at`.
@@ -91,8 +91,8 @@ struct FakeScreen
     {
         const QDateTime was = now();
         setNow(at);
-        for (int i = 0; i < loadCount; ++i)
-            loads[i].succeed(loads[i].begin());
+        for (int i = 0; i < loadCount(); ++i)
+            load(i).succeed(load(i).begin());
         setNow(was);
     }
 };
@@ -128,15 +128,13 @@ private Q_SLOTS:
     void init()
     {
         setNow(kStart); // every test starts there
-        for (auto &s : m_screens)
-            s = std::make_unique<FakeScreen>();
-        screen(Generation).loadCount = 3;
-        screen(Hald).loadCount = 3;
+        for (int i = 0; i < int(m_screens.size()); ++i)
+            m_screens[std::size_t(i)] = std::make_unique<FakeScreen>(i == Generation || i == Hald ? 3 : 1);
         // Each screen has loaded once, at the start.
         for (auto &s : m_screens)
             s->loadedAt(kStart);
-        m_live = std::make_unique<LiveMode>([this](int index) {
-            return index >= 0 && index < int(m_screens.size()) ? screen(index).target() : LiveTarget{};
+        m_live = std::make_unique<LiveMode>([this](int index) -> ScreenState * {
+            return index >= 0 && index < int(m_screens.size()) ? &screen(index) : nullptr;
         });
     }
     void cleanup() { m_live.reset(); }
@@ -211,30 +209,6 @@ private Q_SLOTS:
         QFETCH(QDateTime, at);
         QFETCH(QString, expected);
         QCOMPARE(LiveMode::updatedTextFor(at), expected);
-    }
-
-    // The age of what a screen shows: its oldest load that shows data.
-    void shownSince()
-    {
-        LoadStatus sip, fleet, tariff;
-        const QList<LoadStatus *> all{&sip, &fleet, &tariff};
-        QCOMPARE(LiveMode::shownSince(all), QDateTime()); // nothing loaded yet
-
-        setNow(utc(2024, 6, 3, 14, 3));
-        fleet.succeed(fleet.begin());
-        QCOMPARE(fleet.loadedAt(), utc(2024, 6, 3, 14, 3));
-        QCOMPARE(LiveMode::shownSince(all), utc(2024, 6, 3, 14, 3)); // one never loaded
-
-        setNow(utc(2024, 6, 3, 14, 7));
-        sip.succeed(sip.begin());
-        tariff.succeed(tariff.begin());
-        QCOMPARE(LiveMode::shownSince(all), utc(2024, 6, 3, 14, 3)); // the oldest
-
-        const int reload = fleet.begin();
-        QCOMPARE(LiveMode::shownSince(all), utc(2024, 6, 3, 14, 3)); // kept while it reloads
-        fleet.fail(reload, std::make_exception_ptr(std::runtime_error("down")));
-        QCOMPARE(fleet.loadedAt(), utc(2024, 6, 3, 14, 3));
-        QCOMPARE(LiveMode::shownSince(all), utc(2024, 6, 3, 14, 7)); // it shows its error now
     }
 
     void offRefreshesNothing()
@@ -312,11 +286,11 @@ private Q_SLOTS:
         m_live->setScreen(shown);
         m_live->setEnabled(true);
         const QDateTime first = m_live->due();
-        const int ticket = s.loads[std::size_t(running)].begin(); // e.g. a Refresh pressed just before
+        const int ticket = s.load(running).begin(); // e.g. a Refresh pressed just before
         runUntil(first);
         QCOMPARE(s.refreshes, 0);
-        QVERIFY(s.loads[std::size_t(running)].loading());
-        s.loads[std::size_t(running)].succeed(ticket);
+        QVERIFY(s.load(running).loading());
+        s.load(running).succeed(ticket);
         const QDateTime second = m_live->due();
         QVERIFY(second > first);
         runUntil(second);
@@ -468,10 +442,10 @@ private Q_SLOTS:
         runUntil(utc(2024, 6, 3, 14, 30));
         QCOMPARE(s.refreshes, 1);
         QCOMPARE(m_live->due(), utc(2024, 6, 3, 14, 31));
-        const int pressed = s.loads[0].begin();
+        const int pressed = s.load(0).begin();
         runUntil(utc(2024, 6, 3, 14, 32));
         QCOMPARE(s.refreshes, 1); // skipped while it runs
-        s.loads[0].fail(pressed, std::make_exception_ptr(std::runtime_error("down")));
+        s.load(0).fail(pressed, std::make_exception_ptr(std::runtime_error("down")));
         QCOMPARE(m_live->due(), utc(2024, 6, 3, 14, 34)); // the second wait, from this failure
         runUntil(utc(2024, 6, 3, 14, 34));
         QCOMPARE(s.refreshes, 2);
@@ -483,7 +457,7 @@ private Q_SLOTS:
         FakeScreen &s = screen(Demand);
         s.fails = true;
         s.refresh();
-        QVERIFY(s.loads[0].failed());
+        QVERIFY(s.load(0).failed());
         m_live->setScreen(Demand);
         m_live->setEnabled(true);
         QCOMPARE(m_live->due(), utc(2024, 6, 3, 14, 3));
@@ -502,7 +476,7 @@ private Q_SLOTS:
 
         screen(Dashboard).instant = false;
         runUntil(utc(2024, 6, 3, 14, 5));
-        QVERIFY(screen(Dashboard).loads[0].loading());
+        QVERIFY(screen(Dashboard).load(0).loading());
         QCOMPARE(m_live->updatedText(), QStringLiteral("Updated 15:02")); // while it reloads
         runUntil(utc(2024, 6, 3, 14, 6));
         screen(Dashboard).finish();
@@ -512,8 +486,8 @@ private Q_SLOTS:
         m_live->setScreen(Wind);
         QCOMPARE(m_live->updatedText(), QStringLiteral("Updated 14:59"));
 
-        const int failing = screen(Demand).loads[0].begin();
-        screen(Demand).loads[0].fail(failing, std::make_exception_ptr(std::runtime_error("down")));
+        const int failing = screen(Demand).load(0).begin();
+        screen(Demand).load(0).fail(failing, std::make_exception_ptr(std::runtime_error("down")));
         m_live->setScreen(Demand);
         QCOMPARE(m_live->updatedText(), QString()); // it shows its error
         // A screen no longer shown does not change the text.

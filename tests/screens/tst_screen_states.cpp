@@ -5,7 +5,7 @@
 #include "screens/screen_states.h"
 
 #include <QFile>
-
+#include <QQmlListReference>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -64,8 +64,9 @@ private Q_SLOTS:
         QCOMPARE(states.dashboard(), shown);
     }
 
-    // Live mode reaches each destination's loads, all of them, and its refresh.
-    void liveTargetsByDestination_data()
+    // Each destination's state, as live mode and the shell reach it: its
+    // loads, all of them, and its refresh.
+    void statesByDestination_data()
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("loads");
@@ -77,40 +78,34 @@ private Q_SLOTS:
         QTest::newRow("HALD") << 5 << 3;
     }
 
-    void liveTargetsByDestination()
+    void statesByDestination()
     {
         QFETCH(int, index);
         QFETCH(int, loads);
         ScreenStates states(nowhere());
-        const LiveTarget target = states.liveTarget(index);
+        ScreenState *state = states.state(index);
+        QVERIFY(state);
         QCOMPARE(madeCount(states), 1);
-        QObject *state = states.children().constLast();
+        QCOMPARE(states.children().constLast(), state);
         static const char *const kStates[] = {"Dashboard", "Generation", "WindForecast",
                                               "Demand",    "Prices",     "Kestrane"};
         QCOMPARE(QByteArray(state->metaObject()->className()),
                  QByteArray("wattmere::") + kStates[index] + QByteArray("State"));
         // Every load the state has, each once.
         const QList<LoadStatus *> own = state->findChildren<LoadStatus *>(Qt::FindDirectChildrenOnly);
-        QCOMPARE(target.statuses.size(), loads);
+        QCOMPARE(state->loads().size(), loads);
         QCOMPARE(own.size(), loads);
         for (LoadStatus *status : own)
-            QCOMPARE(target.statuses.count(status), 1);
+            QCOMPARE(state->loads().count(status), 1);
 
         // The first loads end at once (nothing listens); the refresh starts them all again.
         for (LoadStatus *status : own)
             QTRY_VERIFY(!status->loading());
-        QVERIFY(target.refresh);
-        target.refresh();
+        QVERIFY(!state->loading());
+        state->refresh();
         for (LoadStatus *status : own)
             QVERIFY(status->loading());
-    }
-
-    void liveTargetOutOfRangeIsNothing()
-    {
-        ScreenStates states(nowhere());
-        QVERIFY(states.liveTarget(6).statuses.isEmpty());
-        QVERIFY(!states.liveTarget(-1).refresh);
-        QCOMPARE(madeCount(states), 0);
+        QVERIFY(state->loading());
     }
 
     // The destination list, in the bar's order.
@@ -131,8 +126,7 @@ private Q_SLOTS:
     }
 
     // Each destination's name is the ScreenStates property of its state, its
-    // view a QML file of the application, and its state, loads and live
-    // target all reach the same state.
+    // view a QML file of the application, and its loads are its state's.
     void eachDestinationReachesItsStateAndView_data()
     {
         QTest::addColumn<int>("index");
@@ -154,14 +148,15 @@ private Q_SLOTS:
         QCOMPARE(destination.view.scheme(), QStringLiteral("qrc"));
         QVERIFY2(QFile::exists(QLatin1Char(':') + destination.view.path()), qPrintable(destination.view.toString()));
 
-        const QList<LoadStatus *> statuses = states.liveTarget(index).statuses;
-        QVERIFY(!statuses.isEmpty());
-        const QList<QObject *> loads = states.loads(index);
-        QCOMPARE(loads.size(), statuses.size());
-        for (int i = 0; i < loads.size(); ++i) {
-            QCOMPARE(loads.at(i), statuses.at(i));
-            QCOMPARE(loads.at(i)->parent(), state);
-        }
+        const QList<LoadStatus *> &loads = states.state(index)->loads();
+        QVERIFY(!loads.isEmpty());
+        for (const LoadStatus *load : loads)
+            QCOMPARE(load->parent(), state);
+        // QML reads the same list.
+        const QQmlListReference list(state, "loads");
+        QCOMPARE(list.count(), loads.size());
+        for (int i = 0; i < loads.size(); ++i)
+            QCOMPARE(list.at(i), loads.at(i));
     }
 
     void stateOutOfRangeIsNothing()
@@ -169,7 +164,6 @@ private Q_SLOTS:
         ScreenStates states(nowhere());
         QVERIFY(!states.state(6));
         QVERIFY(!states.state(-1));
-        QVERIFY(states.loads(6).isEmpty());
         QCOMPARE(madeCount(states), 0);
     }
 

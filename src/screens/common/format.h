@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/date_patterns.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -61,11 +63,8 @@ QString pounds(double price, int decimals = 2);
 // A price per MWh with 2 decimals: "£12.50/MWh", or "—" when not physical.
 QString poundsPerMwh(double price);
 
-// The date patterns every screen uses: kIsoDate in query texts, keys, the
-// date picker's texts and file names ("2026-12-15"), kShownDate where a
-// screen shows a day ("15 Dec 2026").
-inline const QString kIsoDate = QStringLiteral("yyyy-MM-dd");
-inline const QString kShownDate = QStringLiteral("dd MMM yyyy");
+// The date patterns every screen uses, kIsoDate and kShownDate, are
+// widgets/date_patterns.h (the date picker writes the same).
 
 // A date-time with an en_US pattern (kShownDate, "HH:mm", …), in the zone
 // the value carries.

@@ -2,7 +2,7 @@
 
 #include "clock.h"
 
-#include "widgets/error_view.h"
+#include "screens/common/error_view.h"
 
 namespace wattmere {
 

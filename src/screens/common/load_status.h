@@ -38,7 +38,8 @@ namespace wattmere {
 class LoadStatus : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A load's status belongs to a screen's state")
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     Q_PROPERTY(bool ready READ ready NOTIFY changed)

@@ -1,5 +1,5 @@
 import QtQuick
-import Wattmere.Widgets
+import Wattmere.Screens.Common
 import Wattmere.Screens.Dashboard
 
 // The Dashboard: header with a refresh action above the loading, error or
@@ -7,13 +7,7 @@ import Wattmere.Screens.Dashboard
 // successful load (so the gauge starts again at ±1000). No date bar.
 ScreenPage {
     id: root
-    // The state this screen shows (made by the application).
-    required property DashboardState screenState
-    exporter: root.screenState
-    readonly property bool loading: root.screenState.status.loading
 
-    status: root.screenState.status
     rebuildOnLoad: true
     content: DashboardContent { dashboard: root.screenState }
-    onRefreshRequested: root.screenState.refresh()
 }

@@ -18,12 +18,6 @@ QStringList periodFields(QDate day, qint64 period)
 
 } // namespace
 
-void DashboardState::connectExports()
-{
-    connect(m_status, &LoadStatus::changed, this, &DashboardState::exportsChanged);
-    connect(this, &DashboardState::contentChanged, this, &DashboardState::exportsChanged);
-}
-
 QList<CsvTable> DashboardState::csvTables() const
 {
     QList<CsvTable> tables;

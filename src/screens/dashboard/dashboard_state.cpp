@@ -311,11 +311,11 @@ StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPrices
 } // namespace dashboard
 
 DashboardState::DashboardState(const Services &services, QObject *parent)
-    : QObject(parent)
+    : ScreenState(parent)
     , m_service(services.bmrs())
-    , m_status(new LoadStatus(this))
+    , m_status(addLoad())
 {
-    connectExports();
+    exportsFollow(this, &DashboardState::contentChanged);
     refresh();
 }
 

@@ -14,6 +14,7 @@
 #include "niv_gauge.h"
 #include "screens/common/csv_table.h"
 #include "screens/common/load_status.h"
+#include "screens/common/screen_state.h"
 #include "widgets/palette.h"
 
 #include "charts/chart_types.h"
@@ -152,7 +153,7 @@ StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPrices
 // The Dashboard's state: starts loading when created; `refresh()` (the
 // header's refresh button and the error view's "Retry") starts a new load
 // that replaces the pending one. Every value the view shows is a property.
-class DashboardState : public QObject
+class DashboardState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -177,8 +178,6 @@ class DashboardState : public QObject
     Q_PROPERTY(QVariantMap systemStatus READ systemStatus NOTIFY contentChanged)
     Q_PROPERTY(double gaugeNiv READ gaugeNiv NOTIFY contentChanged)
     Q_PROPERTY(QList<wattmere::dashboard::NivMark> gaugeHistory READ gaugeHistory NOTIFY contentChanged)
-    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
-    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     // Uses the built-in BMRS origin (or the one set for tests).
@@ -203,24 +202,16 @@ public:
     double gaugeNiv() const;
     QList<dashboard::NivMark> gaugeHistory() const;
 
-    Q_INVOKABLE void refresh();
+    void refresh() override;
 
     // CSV export (dashboard_export.cpp): the mix, the latest prices and the
     // NIV history, each while the last load succeeded and has it.
-    QList<CsvTable> csvTables() const;
-    QVariantList exports() const { return csv::exportList(csvTables()); }
-    // "" once written, otherwise the message to show.
-    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
-    {
-        return csv::exportTo(csvTables(), id, file);
-    }
+    QList<CsvTable> csvTables() const override;
 
 Q_SIGNALS:
     void contentChanged();
-    void exportsChanged();
 
 private:
-    void connectExports();
     QCoro::Task<> load();
     void setData(dashboard::DashboardData data);
 

@@ -1,16 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Widgets
-import Wattmere.Screens.Demand
+import Wattmere.Screens.Common
 
 // Demand: the national demand forecast against actual demand, for today or
 // from 24 hours back to 48 hours ahead. No date bar.
 ScreenPage {
     id: root
-    // The state this screen shows (made by the application).
-    required property DemandState screenState
-    exporter: root.screenState
-    readonly property bool loading: root.screenState.status.loading
 
     // The look-ahead: one segment selected at a time.
     bars: SegmentedButtons {
@@ -25,11 +21,9 @@ ScreenPage {
         currentIndex: root.screenState.lookahead
         onActivated: index => root.screenState.selectLookahead(index)
     }
-    status: root.screenState.status
     content: ForecastBody {
         chart: root.screenState.chart
         emptyText: root.screenState.emptyText
         chartName: "National demand forecast against actual demand"
     }
-    onRefreshRequested: root.screenState.refresh()
 }

@@ -5,12 +5,6 @@
 
 namespace wattmere {
 
-void DemandState::connectExports()
-{
-    connect(m_status, &LoadStatus::changed, this, &DemandState::exportsChanged);
-    connect(m_chart, &ForecastChart::changed, this, &DemandState::exportsChanged);
-}
-
 QList<CsvTable> DemandState::csvTables() const
 {
     if (!m_status->ready() || m_chart->empty())

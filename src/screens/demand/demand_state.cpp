@@ -29,12 +29,12 @@ QString periodLabel(qint64 period)
 } // namespace
 
 DemandState::DemandState(const Services &services, QObject *parent)
-    : QObject(parent)
+    : ScreenState(parent)
     , m_service(services.bmrs())
-    , m_status(new LoadStatus(this))
+    , m_status(addLoad())
     , m_chart(new ForecastChart(chartStyle(), this))
 {
-    connectExports();
+    exportsFollow(m_chart, &ForecastChart::changed);
     refresh();
 }
 

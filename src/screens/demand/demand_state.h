@@ -5,6 +5,7 @@
 #include "screens/common/csv_table.h"
 #include "screens/common/forecast_chart.h"
 #include "screens/common/load_status.h"
+#include "screens/common/screen_state.h"
 
 #include <QDateTime>
 #include <QList>
@@ -36,7 +37,7 @@ class BmrsService;
 // error / ready), `state.chart` (series, axes, tooltips, legend, cards),
 // `state.lookahead` with `state.lookaheadOptions`, and call `state.refresh()`
 // or `state.selectLookahead(index)`.
-class DemandState : public QObject
+class DemandState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -48,8 +49,6 @@ class DemandState : public QObject
     // One {label, icon} per segment, in order.
     Q_PROPERTY(QVariantList lookaheadOptions READ lookaheadOptions CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
-    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
-    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     // Uses the built-in BMRS origin.
@@ -64,26 +63,18 @@ public:
     QString emptyText() const { return QStringLiteral("No forecast data available"); }
 
     // Starts a new load, replacing the pending one.
-    Q_INVOKABLE void refresh();
+    void refresh() override;
     // Chooses a segment (see `lookahead`) and starts a new load.
     Q_INVOKABLE void selectLookahead(int index);
 
     // CSV export (demand_export.cpp): the chart's forecast and actual values per
     // position, while the last load succeeded and has a forecast.
-    QList<CsvTable> csvTables() const;
-    QVariantList exports() const { return csv::exportList(csvTables()); }
-    // "" once written, otherwise the message to show.
-    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
-    {
-        return csv::exportTo(csvTables(), id, file);
-    }
+    QList<CsvTable> csvTables() const override;
 
 Q_SIGNALS:
     void lookaheadChanged();
-    void exportsChanged();
 
 private:
-    void connectExports();
     friend class ::TestDemandModel;
 
     enum class Lookahead { Today, TwoDays };

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 import Wattmere.Screens.Generation
 
 // Generation: the selected day's half-hourly mix, the current instant and
@@ -11,22 +12,11 @@ import Wattmere.Screens.Generation
 // its date bar with it.
 ScreenPage {
     id: root
-    // The state this screen shows (made by the application).
-    required property GenerationState screenState
-    exporter: root.screenState
-    readonly property bool loading: root.screenState.loading
     readonly property alias helpSheet: helpSheet
-    readonly property alias datePicker: picker
 
     function showHelpSheet() { helpSheet.open() }
 
-    dateText: root.screenState.dateText
-    canGoPrevious: true
-    canGoNext: root.screenState.nextEnabled
-    onRefreshRequested: root.screenState.refresh()
-    onPreviousDayRequested: root.screenState.previousDay()
-    onNextDayRequested: root.screenState.nextDay()
-    onPickRequested: picker.open()
+    day: root.screenState.day
 
     tools: IconToolButton {
         objectName: "helpButton"
@@ -99,8 +89,8 @@ ScreenPage {
                     visible: !root.screenState.selectedDayEmpty
                     width: parent.width
                     model: root.screenState.halfHourly
-                    dayKey: root.screenState.selectedDayKey
-                    dateText: root.screenState.dateText
+                    dayKey: root.screenState.day.key
+                    dateText: root.screenState.day.text
                 }
             }
 
@@ -203,14 +193,4 @@ ScreenPage {
     }
 
     HelpSheet { id: helpSheet }
-
-    DatePickerDialog {
-        id: picker
-        objectName: "datePicker"
-        firstDate: root.screenState.pickerFirstDate
-        lastDate: root.screenState.pickerLastDate
-        initialDate: root.screenState.pickerInitialDate
-        currentDate: root.screenState.pickerLastDate
-        onPicked: date => root.screenState.pickDate(date)
-    }
 }

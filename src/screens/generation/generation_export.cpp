@@ -5,7 +5,6 @@
 #include "generation_state.h"
 
 #include "screens/common/clock.h"
-#include "screens/common/format.h"
 #include "widgets/fuel_colour.h"
 
 #include <QHash>
@@ -126,25 +125,12 @@ CsvTable instantMixTable(const QString &title, const QList<FuelInstRecord> &read
 
 } // namespace
 
-void GenerationState::connectExports()
-{
-    for (LoadStatus *status : {m_selectedDayStatus, m_statsStatus, m_multiDayStatus})
-        connect(status, &LoadStatus::changed, this, &GenerationState::exportsChanged);
-    connect(this, &GenerationState::selectedDayChanged, this, &GenerationState::exportsChanged);
-    connect(this, &GenerationState::simplifyChanged, this, &GenerationState::exportsChanged);
-    for (FuelTableModel *table : {m_instantTable, m_dayTable, m_sevenDayTable, m_fourWeekTable})
-        connect(table, &FuelTableModel::changed, this, &GenerationState::exportsChanged);
-    for (DailyBarChartModel *chart : {m_sevenDayChart, m_fourWeekChart})
-        connect(chart, &DailyBarChartModel::barsChanged, this, &GenerationState::exportsChanged);
-}
-
-QList<CsvTable> GenerationState::csvTables(bool rows) const
+QList<CsvTable> GenerationState::exportTables(bool rows) const
 {
     QList<CsvTable> tables;
     const QDate today = clock::nowUtc().toUTC().date();
     if (m_selectedDayStatus->ready() && !m_selectedDay.isEmpty()) {
-        const QDate day = QDate::fromString(selectedDayKey(), format::kIsoDate);
-        tables.append(halfHourlyTable(m_selectedDay, m_simplify, day));
+        tables.append(halfHourlyTable(m_selectedDay, m_simplify, m_day->date()));
     }
     if (m_statsStatus->ready()) {
         const QList<generation::FuelEntry> instant = generation::instantEntries(m_fuelInst, m_simplify);

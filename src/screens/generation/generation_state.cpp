@@ -4,7 +4,6 @@
 
 #include "screens/common/clock.h"
 #include "screens/common/first_failure.h"
-#include "screens/common/format.h"
 #include "services/bmrs_service.h"
 #include "services/services.h"
 
@@ -15,7 +14,7 @@
 namespace wattmere {
 
 GenerationState::GenerationState(const Services &services, QObject *parent)
-    : QObject(parent)
+    : ScreenState(parent)
     , m_service(services.bmrs())
 {
     init();
@@ -25,9 +24,14 @@ GenerationState::~GenerationState() = default;
 
 void GenerationState::init()
 {
-    m_selectedDayStatus = new LoadStatus(this);
-    m_statsStatus = new LoadStatus(this);
-    m_multiDayStatus = new LoadStatus(this);
+    m_selectedDayStatus = addLoad();
+    m_statsStatus = addLoad();
+    m_multiDayStatus = addLoad();
+    // The first day the picker offers.
+    const QDate firstPickable(2020, 1, 1);
+    m_day = new DayCursor(clock::nowUtc().toUTC().addSecs(-generation::kDaySecs).date(),
+                          {.stop = DayCursor::Stop::LocalToday, .firstPickable = firstPickable}, this);
+    m_zoomDay = m_day->date();
     m_halfHourly = new HalfHourlyChartModel(this);
     m_instantTable = new FuelTableModel(QStringLiteral("Instant (current SP)"), QStringLiteral("MW"), true, this);
     m_dayTable = new FuelTableModel(QStringLiteral("Current Day to now"), QStringLiteral("GWh"), false, this);
@@ -35,44 +39,18 @@ void GenerationState::init()
     m_fourWeekChart = new DailyBarChartModel(7, generation::kDayLabelFmt, this);
     m_sevenDayTable = new FuelTableModel(QStringLiteral("7-Day Mix"), QStringLiteral("GWh"), false, this);
     m_fourWeekTable = new FuelTableModel(QStringLiteral("4-Week Mix"), QStringLiteral("GWh"), false, this);
-    for (LoadStatus *status : {m_selectedDayStatus, m_statsStatus, m_multiDayStatus})
-        connect(status, &LoadStatus::changed, this, &GenerationState::loadingChanged);
-    connectExports();
+    // Connected first: the new day's load begins before anyone hears of it.
+    connect(m_day, &DayCursor::changed, this, &GenerationState::onDayChanged);
+    exportsFollow(this, &GenerationState::selectedDayChanged);
+    exportsFollow(this, &GenerationState::simplifyChanged);
+    for (FuelTableModel *table : {m_instantTable, m_dayTable, m_sevenDayTable, m_fourWeekTable})
+        exportsFollow(table, &FuelTableModel::changed);
+    for (DailyBarChartModel *chart : {m_sevenDayChart, m_fourWeekChart})
+        exportsFollow(chart, &DailyBarChartModel::barsChanged);
 
-    m_selectedDate = clock::nowUtc().toUTC().addSecs(-generation::kDaySecs);
     loadSelectedDay();
     loadStats();
     loadMultiDay();
-}
-
-bool GenerationState::loading() const
-{
-    return m_selectedDayStatus->loading() || m_statsStatus->loading() || m_multiDayStatus->loading();
-}
-
-QString GenerationState::dateText() const
-{
-    return format::date(m_selectedDate, format::kShownDate);
-}
-
-QString GenerationState::selectedDayKey() const
-{
-    return format::date(m_selectedDate, format::kIsoDate);
-}
-
-bool GenerationState::nextEnabled() const
-{
-    return !isToday(m_selectedDate);
-}
-
-QString GenerationState::pickerLastDate() const
-{
-    return format::settlementDate(clock::nowUtc());
-}
-
-bool GenerationState::isToday(const QDateTime &date)
-{
-    return date.date() == clock::nowLocal().date();
 }
 
 void GenerationState::setSimplify(bool simplify)
@@ -84,43 +62,12 @@ void GenerationState::setSimplify(bool simplify)
     rebuild();
 }
 
-void GenerationState::previousDay()
+void GenerationState::onDayChanged()
 {
-    changeDate(-1);
-}
-
-void GenerationState::nextDay()
-{
-    if (nextEnabled())
-        changeDate(1);
-}
-
-void GenerationState::changeDate(int days)
-{
-    // Calendar days, so that a day picked as local midnight moves by one date
-    // also across a clock change (a fixed 24 hours would skip or repeat one).
-    setSelectedDate(m_selectedDate.addDays(days));
-}
-
-void GenerationState::pickDate(const QDate &date)
-{
-    if (!date.isValid())
-        return;
-    setSelectedDate(QDateTime(date, QTime(0, 0), QTimeZone::systemTimeZone()));
-}
-
-void GenerationState::pickDate(const QString &date)
-{
-    pickDate(QDate::fromString(date, format::kIsoDate));
-}
-
-void GenerationState::setSelectedDate(const QDateTime &date)
-{
-    const bool newDay = selectedDayKey() != format::date(date, format::kIsoDate);
-    m_selectedDate = date;
-    if (newDay)
+    if (m_day->date() != m_zoomDay) {
+        m_zoomDay = m_day->date();
         m_halfHourly->resetZoom();
-    Q_EMIT selectedDateChanged();
+    }
     loadSelectedDay();
 }
 
@@ -176,7 +123,11 @@ void GenerationState::rebuildMultiDay()
 QCoro::Task<> GenerationState::loadSelectedDay()
 {
     return LoadStatus::run(
-        m_selectedDayStatus, [service = m_service, day = m_selectedDate] { return service->getFuelHh(day); },
+        m_selectedDayStatus,
+        // The service reads the calendar day of the date-time it is given.
+        [service = m_service, day = QDateTime(m_day->date(), QTime(0, 0), QTimeZone::utc())] {
+            return service->getFuelHh(day);
+        },
         [this](QList<FuelHhRecord> records) {
             m_selectedDay = std::move(records);
             rebuildSelectedDay();

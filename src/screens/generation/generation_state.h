@@ -11,7 +11,7 @@
 //
 // QML: the application makes the state and hands it to GenerationScreen.qml;
 // bind the three LoadStatus objects, the fuel tables, the three chart models
-// and the date bar texts; call previousDay(), nextDay(), pickDate(date),
+// and the selected day (`day`, whose moves reload that section alone); call
 // refresh(), retrySelectedDay(), retryStats(), retryMultiDay() and set
 // `simplify`.
 
@@ -20,7 +20,9 @@
 #include "models/fuel_hh_record.h"
 #include "models/fuel_inst_record.h"
 #include "screens/common/csv_table.h"
+#include "screens/common/day_cursor.h"
 #include "screens/common/load_status.h"
+#include "screens/common/screen_state.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -38,7 +40,7 @@ namespace wattmere {
 class BmrsService;
 class Services;
 
-class GenerationState : public QObject
+class GenerationState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -46,19 +48,11 @@ class GenerationState : public QObject
     Q_PROPERTY(wattmere::LoadStatus *selectedDayStatus READ selectedDayStatus CONSTANT)
     Q_PROPERTY(wattmere::LoadStatus *statsStatus READ statsStatus CONSTANT)
     Q_PROPERTY(wattmere::LoadStatus *multiDayStatus READ multiDayStatus CONSTANT)
-    // True while any of the three loads is pending.
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
-    Q_PROPERTY(QDateTime selectedDate READ selectedDate NOTIFY selectedDateChanged)
-    Q_PROPERTY(QString dateText READ dateText NOTIFY selectedDateChanged)
-    // "yyyy-MM-dd" of the selected day: the key of the selected-day section.
-    Q_PROPERTY(QString selectedDayKey READ selectedDayKey NOTIFY selectedDateChanged)
-    Q_PROPERTY(bool nextEnabled READ nextEnabled NOTIFY selectedDateChanged)
-    // The date picker's range and initial date, "yyyy-MM-dd"; the last is
-    // today's UTC date, read from the clock whenever the picker opens.
-    Q_PROPERTY(QString pickerFirstDate READ pickerFirstDate CONSTANT)
-    Q_PROPERTY(QString pickerLastDate READ pickerLastDate NOTIFY selectedDateChanged)
-    Q_PROPERTY(QString pickerInitialDate READ pickerInitialDate NOTIFY selectedDateChanged)
+    // The selected day: yesterday's UTC date at start, back without limit,
+    // forward up to today's local date, or a date picked from 2020-01-01 to
+    // today's UTC date. Its key is the selected-day section's.
+    Q_PROPERTY(wattmere::DayCursor *day READ day CONSTANT)
 
     Q_PROPERTY(bool simplify READ simplify WRITE setSimplify NOTIFY simplifyChanged)
     Q_PROPERTY(bool selectedDayEmpty READ selectedDayEmpty NOTIFY selectedDayChanged)
@@ -70,8 +64,6 @@ class GenerationState : public QObject
     Q_PROPERTY(wattmere::DailyBarChartModel *fourWeekChart READ fourWeekChart CONSTANT)
     Q_PROPERTY(wattmere::FuelTableModel *sevenDayTable READ sevenDayTable CONSTANT)
     Q_PROPERTY(wattmere::FuelTableModel *fourWeekTable READ fourWeekTable CONSTANT)
-    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
-    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     // Reaches the BMRS service through `services`; starts its three loads.
@@ -81,17 +73,10 @@ public:
     LoadStatus *selectedDayStatus() const { return m_selectedDayStatus; }
     LoadStatus *statsStatus() const { return m_statsStatus; }
     LoadStatus *multiDayStatus() const { return m_multiDayStatus; }
-    bool loading() const;
 
-    QDateTime selectedDate() const { return m_selectedDate; }
-    QString dateText() const;
-    QString selectedDayKey() const;
+    DayCursor *day() const { return m_day; }
     // The latest FUELINST reading behind the instant table.
     const QList<FuelInstRecord> &fuelInst() const { return m_fuelInst; }
-    bool nextEnabled() const;
-    QString pickerFirstDate() const { return QStringLiteral("2020-01-01"); }
-    QString pickerLastDate() const;
-    QString pickerInitialDate() const { return selectedDayKey(); }
 
     bool simplify() const { return m_simplify; }
     void setSimplify(bool simplify);
@@ -105,15 +90,8 @@ public:
     FuelTableModel *sevenDayTable() const { return m_sevenDayTable; }
     FuelTableModel *fourWeekTable() const { return m_fourWeekTable; }
 
-    // Day bar: one day back or forward, reloading the selected day only.
-    Q_INVOKABLE void previousDay();
-    Q_INVOKABLE void nextDay();
-    // A date confirmed in the picker (its local midnight becomes the day).
-    void pickDate(const QDate &date);
-    // The same with a "yyyy-MM-dd" text; an unreadable text changes nothing.
-    Q_INVOKABLE void pickDate(const QString &date);
     // New loads for all three sections.
-    Q_INVOKABLE void refresh();
+    void refresh() override;
     Q_INVOKABLE void retrySelectedDay();
     Q_INVOKABLE void retryStats();
     Q_INVOKABLE void retryMultiDay();
@@ -121,33 +99,25 @@ public:
     // cutoff from the clock); never loads.
     Q_INVOKABLE void rebuild();
 
-    // True when `date`'s calendar day (in its own zone) is today's local date.
-    static bool isToday(const QDateTime &date);
-
     // CSV export (generation_export.cpp): each chart and table whose section
-    // loaded and has rows, with the fuels as the charts group them. Without
-    // `rows` only the multi-day tables' names are made, not their contents
-    // (summing four weeks of records): enough for the list of exports.
-    QList<CsvTable> csvTables(bool rows = true) const;
-    QVariantList exports() const { return csv::exportList(csvTables(false)); }
-    // "" once written, otherwise the message to show.
-    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
-    {
-        return csv::exportTo(csvTables(), id, file);
-    }
+    // loaded and has rows, with the fuels as the charts group them.
+    QList<CsvTable> csvTables() const override { return exportTables(true); }
 
 Q_SIGNALS:
-    void exportsChanged();
-    void loadingChanged();
-    void selectedDateChanged();
     void simplifyChanged();
     void selectedDayChanged();
 
+protected:
+    // Only the multi-day tables' names, not their contents (summing four
+    // weeks of records): enough for the list of exports.
+    QList<CsvTable> menuTables() const override { return exportTables(false); }
+
 private:
     void init();
-    void connectExports();
-    void changeDate(int days);
-    void setSelectedDate(const QDateTime &date);
+    // The tables of csvTables(); without `rows` the multi-day ones are empty.
+    QList<CsvTable> exportTables(bool rows) const;
+    // A new selected day: reloads that section alone.
+    void onDayChanged();
     void rebuildSelectedDay();
     void rebuildStats();
     void rebuildMultiDay();
@@ -167,6 +137,7 @@ private:
     LoadStatus *m_selectedDayStatus;
     LoadStatus *m_statsStatus;
     LoadStatus *m_multiDayStatus;
+    DayCursor *m_day;
     HalfHourlyChartModel *m_halfHourly;
     FuelTableModel *m_instantTable;
     FuelTableModel *m_dayTable;
@@ -175,7 +146,8 @@ private:
     FuelTableModel *m_sevenDayTable;
     FuelTableModel *m_fourWeekTable;
 
-    QDateTime m_selectedDate;
+    // The day the half-hourly chart's zoom is for: another day starts unzoomed.
+    QDate m_zoomDay;
     bool m_simplify = false;
     QList<FuelHhRecord> m_selectedDay;
     QList<FuelInstRecord> m_fuelInst;

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Charts
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 
 // The BSUoS view: the window (1, 2 or 4 weeks), then the daily mean BSUoS
 // tariff against the daily mean actual SIP, a note for each thing that could

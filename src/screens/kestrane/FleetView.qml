@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 
 // The fleet view: period and unit count, three totals, the status filter
 // chips and the list of units (built lazily as rows scroll into view).

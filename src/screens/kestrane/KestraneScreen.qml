@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 import Wattmere.Screens.Kestrane
 
 // HALD: the SIP model against the actual SIP for a day, the BMU fleet status
@@ -9,16 +10,11 @@ import Wattmere.Screens.Kestrane
 // day the window's Alt+Left / Alt+Right move while that view is shown.
 ScreenPage {
     id: root
-    // The state this screen shows (made by the application).
-    required property KestraneState screenState
-    exporter: root.screenState
-    readonly property bool loading: root.screenState.loading
 
+    // The SIP view's day, moved by the window's shortcuts while it is shown.
+    day: root.screenState.sipDay
     canGoPrevious: root.screenState.segment === 0
     canGoNext: root.screenState.segment === 0
-    onRefreshRequested: root.screenState.refresh()
-    onPreviousDayRequested: root.screenState.previousDay()
-    onNextDayRequested: root.screenState.nextDay()
 
     bars: SegmentedButtons {
         objectName: "viewSegments"

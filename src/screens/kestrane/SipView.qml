@@ -4,12 +4,14 @@ import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Charts
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 
 // The SIP view: a date line that moves a day at a time, then the SIP model
 // against the actual SIP for that day, its legend and two cards.
 ColumnLayout {
     id: root
     required property QtObject screenState
+    readonly property DayCursor day: root.screenState.sipDay
     spacing: 0
 
     // The date line: previous day, the day, next day (both always enabled).
@@ -23,7 +25,7 @@ ColumnLayout {
             iconName: "chevron_left"
             toolTipText: qsTr("Previous day (Alt+Left)")
             Accessible.name: qsTr("Previous day")
-            onClicked: root.screenState.previousDay()
+            onClicked: root.day.previous()
         }
         Text {
             objectName: "sipDate"
@@ -31,7 +33,7 @@ ColumnLayout {
             Accessible.name: text
             Layout.minimumWidth: 120
             horizontalAlignment: Text.AlignHCenter
-            text: root.screenState.sipDateText
+            text: root.day.text
             color: "white"
             font.pixelSize: CorvaneThemes.dark.titleSmall
             font.weight: Font.Medium
@@ -41,7 +43,7 @@ ColumnLayout {
             iconName: "chevron_right"
             toolTipText: qsTr("Next day (Alt+Right)")
             Accessible.name: qsTr("Next day")
-            onClicked: root.screenState.nextDay()
+            onClicked: root.day.next()
         }
     }
 
@@ -101,7 +103,7 @@ ColumnLayout {
                     Accessible.role: Accessible.Chart
                     Accessible.name: "SIP model against actual SIP"
                     // The span drawn, then every tooltip's values.
-                    summary: root.screenState.sipDateText
+                    summary: root.day.text
                     Accessible.description: sipLineChart.description
                     leftAxis {
                         min: root.screenState.sip.yMin

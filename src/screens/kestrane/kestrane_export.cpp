@@ -71,23 +71,13 @@ CsvTable bsuosTable(const QList<kestrane::DailyPoint> &days, QDate day)
 
 } // namespace
 
-void KestraneState::connectExports()
-{
-    for (LoadStatus *status : {m_sipStatus, m_bmuStatus, m_bsuosStatus})
-        connect(status, &LoadStatus::changed, this, &KestraneState::exportsChanged);
-    connect(this, &KestraneState::segmentChanged, this, &KestraneState::exportsChanged);
-    connect(m_sip, &LineChartPart::changed, this, &KestraneState::exportsChanged);
-    connect(m_bsuos, &LineChartPart::changed, this, &KestraneState::exportsChanged);
-    connect(m_fleet, &KestraneFleet::changed, this, &KestraneState::exportsChanged);
-}
-
 QList<CsvTable> KestraneState::csvTables() const
 {
     const QDate today = clock::nowUtc().toUTC().date();
     switch (m_segment) {
     case SipForecast:
         if (m_sipStatus->ready() && !m_sip->empty())
-            return {sipTable(m_sip->rows(), m_sipDate.toUTC().date())};
+            return {sipTable(m_sip->rows(), m_sipDay->date())};
         break;
     case FleetStatus:
         if (m_bmuStatus->ready() && !m_fleet->empty())

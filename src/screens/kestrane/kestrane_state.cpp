@@ -8,46 +8,33 @@
 #include "services/neso_service.h"
 #include "services/services.h"
 
+#include <QTimeZone>
 #include <QVariantMap>
 
 namespace wattmere {
 
 KestraneState::KestraneState(const Services &services, QObject *parent)
-    : QObject(parent)
+    : ScreenState(parent)
     , m_kestraneService(services.kestrane())
     , m_nesoService(services.neso())
-    , m_sipStatus(new LoadStatus(this))
-    , m_bmuStatus(new LoadStatus(this))
-    , m_bsuosStatus(new LoadStatus(this))
+    , m_sipStatus(addLoad())
+    , m_bmuStatus(addLoad())
+    , m_bsuosStatus(addLoad())
+    , m_sipDay(new DayCursor(clock::nowUtc().date(), {.stop = DayCursor::Stop::Never}, this))
     , m_sip(new KestraneSipChart(this))
     , m_fleet(new KestraneFleet(this))
     , m_bsuos(new KestraneBsuosChart(this))
-    , m_sipDate(clock::nowUtc())
 {
-    connectStatus(m_sipStatus);
-    connectStatus(m_bmuStatus);
-    connectStatus(m_bsuosStatus);
-    connectExports();
+    // Connected first: the new day's load begins before anyone hears of it.
+    connect(m_sipDay, &DayCursor::changed, this, [this] { loadSip(); });
+    exportsFollow(this, &KestraneState::segmentChanged);
+    exportsFollow(m_sip, &LineChartPart::changed);
+    exportsFollow(m_bsuos, &LineChartPart::changed);
+    exportsFollow(m_fleet, &KestraneFleet::changed);
     refresh();
 }
 
 KestraneState::~KestraneState() = default;
-
-void KestraneState::connectStatus(LoadStatus *status)
-{
-    connect(status, &LoadStatus::changed, this, [this] {
-        const bool now = loading();
-        if (now != m_loading) {
-            m_loading = now;
-            Q_EMIT loadingChanged();
-        }
-    });
-}
-
-bool KestraneState::loading() const
-{
-    return m_sipStatus->loading() || m_bmuStatus->loading() || m_bsuosStatus->loading();
-}
 
 QVariantList KestraneState::segmentOptions() const
 {
@@ -79,23 +66,6 @@ void KestraneState::refresh()
     loadSip();
     loadBmu();
     loadBsuosSip();
-}
-
-void KestraneState::previousDay()
-{
-    moveSipDay(-1);
-}
-
-void KestraneState::nextDay()
-{
-    moveSipDay(1);
-}
-
-void KestraneState::moveSipDay(int days)
-{
-    m_sipDate = m_sipDate.addSecs(qint64(days) * 86400);
-    Q_EMIT sipDateChanged();
-    loadSip();
 }
 
 void KestraneState::retrySip()
@@ -133,7 +103,9 @@ QCoro::Task<> KestraneState::loadSip()
 {
     return LoadStatus::run(
         m_sipStatus,
-        [service = m_kestraneService, day = m_sipDate] { return service->getSipModel(kestrane::apiDate(day)); },
+        [service = m_kestraneService, day = QDateTime(m_sipDay->date(), QTime(0, 0), QTimeZone::utc())] {
+            return service->getSipModel(kestrane::apiDate(day));
+        },
         [this](QList<SipModelRecord> rows) {
             // The period the present moment has in the services' numbering:
             // Europe/London settlement days, as the rows' own periods are.

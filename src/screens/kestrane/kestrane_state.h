@@ -21,7 +21,9 @@
 #include "kestrane_sip.h"
 
 #include "screens/common/csv_table.h"
+#include "screens/common/day_cursor.h"
 #include "screens/common/load_status.h"
+#include "screens/common/screen_state.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -43,8 +45,8 @@ class NesoService;
 // BMU and BSUoS loads (in that order, all at once) when made.
 //
 // QML: bind `segment`/`segmentOptions` and call `selectSegment(i)`; the SIP
-// view binds `sipStatus`, `sipDateText`, `sip` and calls `previousDay()`,
-// `nextDay()`, `retrySip()`; the fleet view `bmuStatus`, `fleet`,
+// view binds `sipStatus`, `sipDay` (its date line: a day back or forward,
+// without limit), `sip` and calls `retrySip()`; the fleet view `bmuStatus`, `fleet`,
 // `selectFilter(label)`, `retryBmu()`; the BSUoS view `bsuosStatus`, `weeks`,
 // `weekOptions`, `bsuos`, `selectWeeks(n)`, `retryBsuos()`. `refresh()`
 // restarts all three loads.
@@ -52,7 +54,7 @@ class NesoService;
 // The BSUoS view's load never fails: BSUoS days that fail are left out and
 // counted, and a failed SIP-model call leaves the SIP series out; both are
 // told under the chart (`bsuos.notes`).
-class KestraneState : public QObject
+class KestraneState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -64,17 +66,14 @@ class KestraneState : public QObject
     Q_PROPERTY(wattmere::LoadStatus *sipStatus READ sipStatus CONSTANT)
     Q_PROPERTY(wattmere::LoadStatus *bmuStatus READ bmuStatus CONSTANT)
     Q_PROPERTY(wattmere::LoadStatus *bsuosStatus READ bsuosStatus CONSTANT)
-    // True while any of the three loads is pending.
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(QString sipDateText READ sipDateText NOTIFY sipDateChanged)
+    // The SIP view's day (a UTC date, today's at start); each move reloads it.
+    Q_PROPERTY(wattmere::DayCursor *sipDay READ sipDay CONSTANT)
     Q_PROPERTY(wattmere::KestraneSipChart *sip READ sip CONSTANT)
     Q_PROPERTY(wattmere::KestraneFleet *fleet READ fleet CONSTANT)
     Q_PROPERTY(wattmere::KestraneBsuosChart *bsuos READ bsuos CONSTANT)
     Q_PROPERTY(int weeks READ weeks NOTIFY weeksChanged)
     // One {weeks, label} per window choice: 1 "1 Week", 2 "2 Weeks", 4 "4 Weeks".
     Q_PROPERTY(QVariantList weekOptions READ weekOptions CONSTANT)
-    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
-    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     enum Segment { SipForecast = 0, FleetStatus = 1, BsuosSip = 2 };
@@ -90,9 +89,7 @@ public:
     LoadStatus *sipStatus() const { return m_sipStatus; }
     LoadStatus *bmuStatus() const { return m_bmuStatus; }
     LoadStatus *bsuosStatus() const { return m_bsuosStatus; }
-    bool loading() const;
-    QDateTime sipDate() const { return m_sipDate; }
-    QString sipDateText() const { return kestrane::displayDate(m_sipDate); }
+    DayCursor *sipDay() const { return m_sipDay; }
     KestraneSipChart *sip() const { return m_sip; }
     KestraneFleet *fleet() const { return m_fleet; }
     KestraneBsuosChart *bsuos() const { return m_bsuos; }
@@ -102,10 +99,7 @@ public:
     // Shows another view; loads nothing.
     Q_INVOKABLE void selectSegment(int segment);
     // Restarts the SIP, BMU and BSUoS loads, in that order.
-    Q_INVOKABLE void refresh();
-    // Moves the SIP day back or forward by 86,400 seconds and reloads it.
-    Q_INVOKABLE void previousDay();
-    Q_INVOKABLE void nextDay();
+    void refresh() override;
     Q_INVOKABLE void retrySip();
     Q_INVOKABLE void retryBmu();
     Q_INVOKABLE void retryBsuos();
@@ -117,19 +111,10 @@ public:
 
     // CSV export (kestrane_export.cpp): the shown view's chart or list, while
     // its last load succeeded and has rows.
-    QList<CsvTable> csvTables() const;
-    QVariantList exports() const { return csv::exportList(csvTables()); }
-    // "" once written, otherwise the message to show.
-    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
-    {
-        return csv::exportTo(csvTables(), id, file);
-    }
+    QList<CsvTable> csvTables() const override;
 
 Q_SIGNALS:
-    void exportsChanged();
     void segmentChanged();
-    void loadingChanged();
-    void sipDateChanged();
     void weeksChanged();
 
 private:
@@ -145,23 +130,18 @@ private:
     QCoro::Task<> loadBsuosSip();
     static QCoro::Task<BsuosSipData> fetchBsuosSip(NesoService *neso, KestraneService *proxy,
                                                    kestrane::DayWindow window);
-    void connectStatus(LoadStatus *status);
-    void connectExports();
-    // Moves the SIP day by `days` × 86,400 seconds and reloads it.
-    void moveSipDay(int days);
 
     std::shared_ptr<KestraneService> m_kestraneService;
     std::shared_ptr<NesoService> m_nesoService;
     LoadStatus *m_sipStatus;
     LoadStatus *m_bmuStatus;
     LoadStatus *m_bsuosStatus;
+    DayCursor *m_sipDay;
     KestraneSipChart *m_sip;
     KestraneFleet *m_fleet;
     KestraneBsuosChart *m_bsuos;
     int m_segment = SipForecast;
-    QDateTime m_sipDate;
     int m_weeks = 2;
-    bool m_loading = false;
 };
 
 } // namespace wattmere

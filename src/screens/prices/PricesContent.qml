@@ -58,7 +58,7 @@ Flickable {
             legend: root.prices.sipLegend
             priceLabeler: root.prices.priceLabeler
             periodLabeler: root.prices.periodLabeler
-            dateText: root.prices.dateText
+            dateText: root.prices.day.text
         }
         PriceChartBlock {
             objectName: "midChart"
@@ -70,7 +70,7 @@ Flickable {
             legend: root.prices.midLegend
             priceLabeler: root.prices.priceLabeler
             periodLabeler: root.prices.periodLabeler
-            dateText: root.prices.dateText
+            dateText: root.prices.day.text
         }
         PriceChartBlock {
             objectName: "combinedChart"
@@ -82,7 +82,7 @@ Flickable {
             legend: root.prices.combinedLegend
             priceLabeler: root.prices.priceLabeler
             periodLabeler: root.prices.periodLabeler
-            dateText: root.prices.dateText
+            dateText: root.prices.day.text
         }
 
         SectionLabel {

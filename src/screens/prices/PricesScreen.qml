@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Wattmere.Widgets
+import Wattmere.Screens.Common
 import Wattmere.Screens.Prices
 
 // The Prices screen: header with a refresh action, the date bar, the
@@ -9,25 +9,9 @@ import Wattmere.Screens.Prices
 // change of day never shows the previous day's data.
 ScreenPage {
     id: root
-    // The state this screen shows (made by the application).
-    required property PricesState screenState
-    exporter: root.screenState
-    readonly property bool loading: root.screenState.status.loading
 
+    day: root.screenState.day
     dateBar: true
-    dateText: root.screenState.dateText
-    canGoPrevious: true
-    canGoNext: root.screenState.nextEnabled
-    onRefreshRequested: root.screenState.refresh()
-    onPreviousDayRequested: root.screenState.previousDay()
-    onNextDayRequested: root.screenState.nextDay()
-    onPickRequested: {
-        picker.firstDate = root.screenState.firstPickableDate
-        picker.lastDate = root.screenState.lastPickableDate()
-        picker.currentDate = picker.lastDate
-        picker.initialDate = root.screenState.dayKey
-        picker.open()
-    }
 
     bars: Item {
         Layout.fillWidth: true
@@ -41,16 +25,9 @@ ScreenPage {
             onToggled: root.screenState.combined = checked
         }
     }
-    status: root.screenState.status
     // Inactive from the moment a load begins (a new day begins its load
     // before the day is announced): the content of a day is never shown
     // under another.
     rebuildOnLoad: true
     content: PricesContent { prices: root.screenState }
-
-    DatePickerDialog {
-        id: picker
-        objectName: "datePicker"
-        onPicked: date => { root.screenState.pickDate(date) }
-    }
 }

@@ -53,13 +53,6 @@ void appendPriceRows(CsvTable &out, const prices::PricesView &view, const QStrin
 
 } // namespace
 
-void PricesState::connectExports()
-{
-    connect(m_status, &LoadStatus::changed, this, &PricesState::exportsChanged);
-    connect(this, &PricesState::contentChanged, this, &PricesState::exportsChanged);
-    connect(this, &PricesState::combinedChanged, this, &PricesState::exportsChanged);
-}
-
 QList<CsvTable> PricesState::csvTables() const
 {
     QList<CsvTable> tables;

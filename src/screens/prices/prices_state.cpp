@@ -274,51 +274,26 @@ QString periodAxisLabel(double value)
     return QStringLiteral("SP") + QString::number(qint64(value));
 }
 
-bool isToday(QDate day, const QDateTime &nowUtc)
-{
-    return day == nowUtc.toUTC().date();
-}
-
 } // namespace prices
 
 PricesState::PricesState(const Services &services, QObject *parent)
-    : QObject(parent)
+    : ScreenState(parent)
     , m_service(services.bmrs())
-    , m_status(new LoadStatus(this))
-    , m_day(clock::nowUtc().date())
+    , m_status(addLoad())
+    , m_day(new DayCursor(clock::nowUtc().date(),
+                          {.stop = DayCursor::Stop::UtcToday, .firstPickable = prices::firstPickableDate()}, this))
     , m_priceLabeler(&prices::priceAxisLabel)
     , m_periodLabeler(&prices::periodAxisLabel)
 {
-    connectExports();
+    // Connected first: the load of a new day begins before anyone hears of
+    // the day, so that nothing of the previous day is shown under it.
+    connect(m_day, &DayCursor::changed, this, [this] { load(); });
+    exportsFollow(this, &PricesState::contentChanged);
+    exportsFollow(this, &PricesState::combinedChanged);
     load();
 }
 
 PricesState::~PricesState() = default;
-
-QString PricesState::dateText() const
-{
-    return format::date(QDateTime(m_day, QTime(0, 0), Qt::UTC), format::kShownDate);
-}
-
-QString PricesState::dayKey() const
-{
-    return m_day.toString(format::kIsoDate);
-}
-
-bool PricesState::nextEnabled() const
-{
-    return !prices::isToday(m_day, clock::nowUtc());
-}
-
-QString PricesState::firstPickableDateText() const
-{
-    return prices::firstPickableDate().toString(format::kIsoDate);
-}
-
-QString PricesState::lastPickableDate() const
-{
-    return clock::nowUtc().date().toString(format::kIsoDate);
-}
 
 void PricesState::setCombined(bool combined)
 {
@@ -333,41 +308,12 @@ void PricesState::refresh()
     load();
 }
 
-void PricesState::previousDay()
-{
-    changeDay(m_day.addDays(-1));
-}
-
-void PricesState::nextDay()
-{
-    if (!nextEnabled())
-        return;
-    changeDay(m_day.addDays(1));
-}
-
-void PricesState::pickDate(const QString &date)
-{
-    const QDate picked = QDate::fromString(date, format::kIsoDate);
-    if (!picked.isValid())
-        return;
-    changeDay(picked);
-}
-
-void PricesState::changeDay(QDate day)
-{
-    m_day = day;
-    // The load begins before anyone hears of the new day, so that nothing
-    // of the previous day is shown under it.
-    load();
-    Q_EMIT dayChanged();
-}
-
 QCoro::Task<> PricesState::load()
 {
     // The service is shared with the load, so that it outlives this state
     // while its requests run.
     return LoadStatus::run(
-        m_status, [service = m_service, day = m_day] { return prices::loadPricesData(service, day); },
+        m_status, [service = m_service, day = m_day->date()] { return prices::loadPricesData(service, day); },
         [this](prices::PricesData data) { setData(std::move(data)); });
 }
 

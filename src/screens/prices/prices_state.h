@@ -15,7 +15,9 @@
 #include "models/market_index_record.h"
 #include "models/system_prices_record.h"
 #include "screens/common/csv_table.h"
+#include "screens/common/day_cursor.h"
 #include "screens/common/load_status.h"
+#include "screens/common/screen_state.h"
 #include "widgets/palette.h"
 
 #include <QColor>
@@ -198,26 +200,20 @@ QString spToTime(QDate day, qint64 period);
 QString priceAxisLabel(double value);
 QString periodAxisLabel(double value);
 
-// Whether `day` is the current UTC settlement day at `nowUtc`.
-bool isToday(QDate day, const QDateTime &nowUtc);
-
 } // namespace prices
 
 // The state of the Prices screen. Starts loading today's data (the UTC date)
-// when created. Day changes, a picked date, refresh and retry start a new
-// load that replaces the pending one (whose result is then never shown).
-class PricesState : public QObject
+// when created. Day changes (`day`: back without limit, forward up to today's
+// UTC date, or a date picked from 2020-01-01 on), refresh and retry start a
+// new load that replaces the pending one (whose result is then never shown).
+class PricesState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("A screen's state is made by the application")
     Q_PROPERTY(wattmere::LoadStatus *status READ status CONSTANT)
-    // The date bar.
-    Q_PROPERTY(QString dateText READ dateText NOTIFY dayChanged)
-    // "yyyy-MM-dd" of the selected day: the key of the content area.
-    Q_PROPERTY(QString dayKey READ dayKey NOTIFY dayChanged)
-    Q_PROPERTY(bool nextEnabled READ nextEnabled NOTIFY dayChanged)
-    Q_PROPERTY(QString firstPickableDate READ firstPickableDateText CONSTANT)
+    // The selected settlement day: the date bar; its key is the content's.
+    Q_PROPERTY(wattmere::DayCursor *day READ day CONSTANT)
     Q_PROPERTY(bool combined READ combined WRITE setCombined NOTIFY combinedChanged)
     // Content of the latest successful load.
     Q_PROPERTY(bool empty READ empty NOTIFY contentChanged)
@@ -242,8 +238,6 @@ class PricesState : public QObject
     Q_PROPERTY(QVariantList tableRows READ tableRowList NOTIFY contentChanged)
     Q_PROPERTY(wattmere::charts::AxisLabeler *priceLabeler READ priceLabeler CONSTANT)
     Q_PROPERTY(wattmere::charts::AxisLabeler *periodLabeler READ periodLabeler CONSTANT)
-    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
-    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     // Uses the built-in BMRS origin (or the one set for tests).
@@ -252,14 +246,10 @@ public:
     ~PricesState() override;
 
     LoadStatus *status() const { return m_status; }
-    QDate day() const { return m_day; }
+    DayCursor *day() const { return m_day; }
     const prices::PricesData &data() const { return m_data; }
     const prices::PricesView &view() const { return m_view; }
 
-    QString dateText() const;
-    QString dayKey() const;
-    bool nextEnabled() const;
-    QString firstPickableDateText() const;
     bool combined() const { return m_combined; }
     void setCombined(bool combined);
 
@@ -281,40 +271,24 @@ public:
     charts::AxisLabeler *priceLabeler() { return &m_priceLabeler; }
     charts::AxisLabeler *periodLabeler() { return &m_periodLabeler; }
 
-    // The last day the picker offers: today's UTC date, "yyyy-MM-dd".
-    Q_INVOKABLE QString lastPickableDate() const;
     // A new load of the selected day (refresh, retry).
-    Q_INVOKABLE void refresh();
-    Q_INVOKABLE void previousDay();
-    // Does nothing while the selected day is today.
-    Q_INVOKABLE void nextDay();
-    // Shows a picked day ("yyyy-MM-dd"); a text that is not a date changes nothing.
-    Q_INVOKABLE void pickDate(const QString &date);
+    void refresh() override;
 
-    // CSV export (prices_export.cpp): the charts shown (SIP and MID, or the combined one) and the table, while the last load succeeded.
-    QList<CsvTable> csvTables() const;
-    QVariantList exports() const { return csv::exportList(csvTables()); }
-    // "" once written, otherwise the message to show.
-    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
-    {
-        return csv::exportTo(csvTables(), id, file);
-    }
+    // CSV export (prices_export.cpp): the charts shown (SIP and MID, or the
+    // combined one) and the table, while the last load succeeded.
+    QList<CsvTable> csvTables() const override;
 
 Q_SIGNALS:
-    void dayChanged();
     void combinedChanged();
     void contentChanged();
-    void exportsChanged();
 
 private:
-    void connectExports();
-    void changeDay(QDate day);
     QCoro::Task<> load();
     void setData(prices::PricesData data);
 
     std::shared_ptr<BmrsService> m_service;
     LoadStatus *m_status;
-    QDate m_day;
+    DayCursor *m_day;
     bool m_combined = false;
     prices::PricesData m_data;
     prices::PricesView m_view;

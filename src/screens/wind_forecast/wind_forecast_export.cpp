@@ -5,12 +5,6 @@
 
 namespace wattmere {
 
-void WindForecastState::connectExports()
-{
-    connect(m_status, &LoadStatus::changed, this, &WindForecastState::exportsChanged);
-    connect(m_chart, &ForecastChart::changed, this, &WindForecastState::exportsChanged);
-}
-
 QList<CsvTable> WindForecastState::csvTables() const
 {
     if (!m_status->ready() || m_chart->empty())

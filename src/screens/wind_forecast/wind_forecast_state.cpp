@@ -19,12 +19,12 @@ constexpr int kLabelEvery = 4;
 } // namespace
 
 WindForecastState::WindForecastState(const Services &services, QObject *parent)
-    : QObject(parent)
+    : ScreenState(parent)
     , m_service(services.bmrs())
-    , m_status(new LoadStatus(this))
+    , m_status(addLoad())
     , m_chart(new ForecastChart(chartStyle(), this))
 {
-    connectExports();
+    exportsFollow(m_chart, &ForecastChart::changed);
     refresh();
 }
 

@@ -5,6 +5,7 @@
 #include "screens/common/csv_table.h"
 #include "screens/common/forecast_chart.h"
 #include "screens/common/load_status.h"
+#include "screens/common/screen_state.h"
 
 #include <QDateTime>
 #include <QList>
@@ -32,7 +33,7 @@ class BmrsService;
 //
 // QML: `WindForecastState { id: state }`, then bind `state.status` and
 // `state.chart`, and call `state.refresh()`.
-class WindForecastState : public QObject
+class WindForecastState : public ScreenState
 {
     Q_OBJECT
     QML_ELEMENT
@@ -40,8 +41,6 @@ class WindForecastState : public QObject
     Q_PROPERTY(wattmere::LoadStatus *status READ status CONSTANT)
     Q_PROPERTY(wattmere::ForecastChart *chart READ chart CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
-    // The sections shown with data that can be saved as CSV: {id, title, fileName}.
-    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
 
 public:
     // Uses the built-in BMRS origin.
@@ -54,23 +53,13 @@ public:
     QString emptyText() const { return QStringLiteral("No wind forecast data available"); }
 
     // Starts a new load, replacing the pending one.
-    Q_INVOKABLE void refresh();
+    void refresh() override;
 
     // CSV export (wind_forecast_export.cpp): the chart's forecast and actual values per
     // position, while the last load succeeded and has a forecast.
-    QList<CsvTable> csvTables() const;
-    QVariantList exports() const { return csv::exportList(csvTables()); }
-    // "" once written, otherwise the message to show.
-    Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const
-    {
-        return csv::exportTo(csvTables(), id, file);
-    }
-
-Q_SIGNALS:
-    void exportsChanged();
+    QList<CsvTable> csvTables() const override;
 
 private:
-    void connectExports();
     friend class ::TestWindForecastModel;
 
     // The result of one load.

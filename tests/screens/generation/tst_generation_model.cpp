@@ -677,17 +677,6 @@ private Q_SLOTS:
         QCOMPARE(lastSevenDays(odd, now).size(), 1);
     }
 
-    // ---- the day ------------------------------------------------------------------
-
-    void isToday()
-    {
-        clock::setNowForTesting([] { return QDateTime(QDate(2026, 12, 14), QTime(12, 0), QTimeZone::utc()); });
-        const QDateTime now = clock::nowLocal();
-        QVERIFY(GenerationState::isToday(now));
-        QVERIFY(!GenerationState::isToday(now.addDays(-1)));
-        QVERIFY(GenerationState::isToday(QDateTime(now.date(), QTime(0, 0), now.timeZone())));
-    }
-
     // ---- the guide ----------------------------------------------------------------
 
     void guideOrder()

@@ -68,9 +68,9 @@ private Q_SLOTS:
         QVERIFY2(state.multiDayStatus()->ready(), qPrintable(state.multiDayStatus()->errorMessage()));
 
         const QDateTime yesterday = now.addSecs(-86400);
-        QCOMPARE(state.dateText(), format::date(yesterday, QStringLiteral("dd MMM yyyy")));
-        QCOMPARE(state.selectedDayKey(), format::settlementDate(yesterday));
-        QVERIFY(state.nextEnabled());
+        QCOMPARE(state.day()->text(), format::date(yesterday, QStringLiteral("dd MMM yyyy")));
+        QCOMPARE(state.day()->key(), format::settlementDate(yesterday));
+        QVERIFY(state.day()->nextEnabled());
 
         const auto &bars = state.halfHourly()->bars();
         QCOMPARE(bars.size(), 48);
@@ -181,7 +181,7 @@ private Q_SLOTS:
     {
         GenerationState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
-        const QDateTime start = state.selectedDate();
+        const QDate start = state.day()->date();
         const qint64 hh = m_sim->requestCount(kFuelHh);
 
         state.halfHourly()->zoomIn();
@@ -191,27 +191,26 @@ private Q_SLOTS:
         QCOMPARE(m_sim->requestCount(kFuelInst), 2);
         QCOMPARE(m_sim->requestCount(kFuelHh), hh + 31);
 
-        state.previousDay();
+        state.day()->previous();
         QCOMPARE(state.halfHourly()->zoom(), 1.0);
-        QCOMPARE(state.selectedDate(), start.addDays(-1));
+        QCOMPARE(state.day()->date(), start.addDays(-1));
         QVERIFY(state.selectedDayStatus()->loading());
         QVERIFY(state.statsStatus()->ready() && state.multiDayStatus()->ready());
         QTRY_VERIFY_WITH_TIMEOUT(state.selectedDayStatus()->ready(), kGuardMs);
         QCOMPARE(m_sim->requestCount(kFuelHh), hh + 31 + 1);
         QCOMPARE(m_sim->requestCount(kFuelInst), 2);
         // Published from 22:00 the evening before the day.
-        QVERIFY2(m_sim->lastRequest(kFuelHh).contains(format::settlementDate(start.addDays(-2))
-                                                      + QStringLiteral("T22")),
+        QVERIFY2(m_sim->lastRequest(kFuelHh).contains(start.addDays(-2).toString(Qt::ISODate) + QStringLiteral("T22")),
                  qPrintable(m_sim->lastRequest(kFuelHh)));
 
-        state.nextDay();
-        state.nextDay();
-        QVERIFY(!state.nextEnabled());
-        QCOMPARE(state.selectedDayKey(), format::settlementDate(QDateTime::currentDateTimeUtc()));
+        state.day()->next();
+        state.day()->next();
+        QVERIFY(!state.day()->nextEnabled());
+        QCOMPARE(state.day()->key(), format::settlementDate(QDateTime::currentDateTimeUtc()));
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
         const qint64 count = m_sim->requestCount(kFuelHh);
-        state.nextDay(); // disabled: nothing happens
-        QCOMPARE(state.selectedDayKey(), format::settlementDate(QDateTime::currentDateTimeUtc()));
+        state.day()->next(); // disabled: nothing happens
+        QCOMPARE(state.day()->key(), format::settlementDate(QDateTime::currentDateTimeUtc()));
         QCOMPARE(m_sim->requestCount(kFuelHh), count);
     }
 
@@ -256,7 +255,7 @@ private Q_SLOTS:
         const HalfHourlyChartModel *chart = state.halfHourly();
         const QList<generation::PeriodIntensity> before = chart->intensities();
         QCOMPARE(before.size(), chart->bars().size());
-        const int year = QDate::fromString(state.selectedDayKey(), Qt::ISODate).year();
+        const int year = state.day()->date().year();
         for (qsizetype i = 0; i < before.size(); ++i) {
             const generation::PeriodIntensity &p = before.at(i);
             QCOMPARE(double(p.period), chart->bars().at(i).x);
@@ -274,7 +273,7 @@ private Q_SLOTS:
         state.setSimplify(true);
         QCOMPARE(chart->intensities(), before);
 
-        state.previousDay();
+        state.day()->previous();
         QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), kGuardMs);
         QVERIFY(state.selectedDayStatus()->ready());
         QCOMPARE(chart->intensities().size(), chart->bars().size());
@@ -323,20 +322,20 @@ private Q_SLOTS:
         auto view = showScreen(kScreenUrl, &state, QSize(1000, 800));
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
         QQuickItem *bar = findNamed(*view, "dateSelector");
-        const QString first = state.dateText();
+        const QString first = state.day()->text();
         QVERIFY(findText(bar, first));
 
         QVERIFY(
             click(*view, findItem(bar, [](QQuickItem *i) { return i->inherits("QQuickToolButton") && i->x() < 10; })));
         QVERIFY(state.selectedDayStatus()->loading());
-        QCOMPARE(state.selectedDate().date(), QDateTime::currentDateTimeUtc().date().addDays(-2));
-        QVERIFY(findText(bar, state.dateText()));
+        QCOMPARE(state.day()->date(), QDateTime::currentDateTimeUtc().date().addDays(-2));
+        QVERIFY(findText(bar, state.day()->text()));
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);
 
         // The date opens the picker; a confirmed date becomes the day.
         QObject *picker = view->rootObject()->property("datePicker").value<QObject *>();
         QVERIFY(picker);
-        QVERIFY(click(*view, findText(bar, state.dateText())));
+        QVERIFY(click(*view, findText(bar, state.day()->text())));
         QTRY_VERIFY(picker->property("opened").toBool());
         QCOMPARE(picker->property("lastDate").toString(), format::settlementDate(QDateTime::currentDateTimeUtc()));
         QCOMPARE(picker->property("firstDate").toString(), QStringLiteral("2020-01-01"));
@@ -346,9 +345,9 @@ private Q_SLOTS:
         QVERIFY(selected);
         QVERIFY(click(*view, findNamed(*view, "pickerOk")));
         QTRY_VERIFY(!picker->property("visible").toBool());
-        QCOMPARE(state.selectedDayKey(), QStringLiteral("2024-03-05"));
-        QCOMPARE(state.dateText(), QStringLiteral("05 Mar 2024"));
-        QVERIFY(state.nextEnabled());
+        QCOMPARE(state.day()->key(), QStringLiteral("2024-03-05"));
+        QCOMPARE(state.day()->text(), QStringLiteral("05 Mar 2024"));
+        QVERIFY(state.day()->nextEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(state.selectedDayStatus()->ready(), kGuardMs);
         QVERIFY2(m_sim->lastRequest(kFuelHh).contains(QStringLiteral("2024-03-04T22")),
                  qPrintable(m_sim->lastRequest(kFuelHh)));

@@ -124,7 +124,7 @@ private Q_SLOTS:
 
         // SIP: the 48 periods of today, dated today.
         const QDateTime now = clock::nowUtc();
-        QCOMPARE(state->sipDateText(), kestrane::displayDate(now));
+        QCOMPARE(state->sipDay()->text(), kestrane::displayDate(now));
         const QList<SipModelRecord> &rows = state->sip()->rows();
         QCOMPARE(rows.size(), 48);
         for (const SipModelRecord &row : rows)
@@ -164,7 +164,7 @@ private Q_SLOTS:
         auto state = makeState();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
         QVERIFY2(state->sipStatus()->ready(), qPrintable(state->sipStatus()->errorMessage()));
-        QCOMPARE(state->sipDateText(), QStringLiteral("15 Jul 2026"));
+        QCOMPARE(state->sipDay()->text(), QStringLiteral("15 Jul 2026"));
 
         KestraneService direct(m_sim->origin());
         const auto rows = awaitTask(direct.getSipModel(QStringLiteral("15-Jul-2026")));
@@ -202,11 +202,11 @@ private Q_SLOTS:
         QCOMPARE(counts(), (Counts{before.sip + 1, before.bmu, before.neso + 7 * m_nesoPerDay}));
 
         // The date line moves by whole days; only the SIP view reloads.
-        state->nextDay();
+        state->sipDay()->next();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
-        QCOMPARE(state->sipDateText(), QStringLiteral("16 Jul 2026"));
+        QCOMPARE(state->sipDay()->text(), QStringLiteral("16 Jul 2026"));
         QCOMPARE(m_sim->lastRequest(kSip), QStringLiteral("/sip-model?startDate=16-Jul-2026&endDate=16-Jul-2026"));
-        QCOMPARE(state->sipDate(), now.addSecs(86400));
+        QCOMPARE(state->sipDay()->date(), now.addSecs(86400).date());
         QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu, before.neso + 7 * m_nesoPerDay}));
     }
 
@@ -354,16 +354,16 @@ private Q_SLOTS:
     {
         auto state = makeState();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
-        const QString today = state->sipDateText();
+        const QString today = state->sipDay()->text();
         const qint64 before = m_sim->requestCount(kSip);
 
         QVERIFY(m_sim->setFault(kSip, SimulatorFault{0, 0, QStringLiteral("hang"), 1}));
-        state->nextDay();
+        state->sipDay()->next();
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(kSip), before + 1, kGuardMs); // held
-        state->previousDay();
+        state->sipDay()->previous();
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
         QVERIFY(state->sipStatus()->ready());
-        QCOMPARE(state->sipDateText(), today);
+        QCOMPARE(state->sipDay()->text(), today);
 
         QVERIFY(m_sim->clearFault(kSip)); // the held request now gets 503
         QTest::qWait(1000);
@@ -450,7 +450,7 @@ private Q_SLOTS:
         QVERIFY(shown(latest));
         QCOMPARE(latest->property("value").toString(), state->sip()->content().cards.at(0).value);
 
-        const QString today = state->sipDateText();
+        const QString today = state->sipDay()->text();
         QCOMPARE(findNamed(root, "sipDate")->property("text").toString(), today);
         const Counts before = counts();
         QVERIFY(click(*view, findNamed(root, "previousDay")));

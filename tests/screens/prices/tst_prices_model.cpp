@@ -373,27 +373,6 @@ private Q_SLOTS:
         QCOMPARE(priceAxisLabel(value), price);
         QCOMPARE(periodAxisLabel(value), period);
     }
-
-    void today_data()
-    {
-        QTest::addColumn<QDate>("day");
-        QTest::addColumn<QDateTime>("now");
-        QTest::addColumn<bool>("today");
-        const QDateTime lateEvening(QDate(2026, 12, 15), QTime(23, 59, 59), Qt::UTC);
-        QTest::newRow("same UTC day") << QDate(2026, 12, 15) << lateEvening << true;
-        QTest::newRow("day before") << QDate(2026, 12, 14) << lateEvening << false;
-        QTest::newRow("before 2020") << QDate(2019, 12, 31) << lateEvening << false;
-        // An instant given in another zone counts by its UTC date.
-        QTest::newRow("UTC date of an offset instant")
-            << QDate(2026, 12, 15) << QDateTime(QDate(2026, 12, 16), QTime(0, 30), Qt::OffsetFromUTC, 3600) << true;
-    }
-    void today()
-    {
-        QFETCH(QDate, day);
-        QFETCH(QDateTime, now);
-        QFETCH(bool, today);
-        QCOMPARE(isToday(day, now), today);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestPricesModel)

@@ -45,8 +45,8 @@ private Q_SLOTS:
         const QDate today = QDateTime::currentDateTimeUtc().date();
         PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(state.status()->loading());
-        QCOMPARE(state.dayKey(), iso(today));
-        QVERIFY(!state.nextEnabled());
+        QCOMPARE(state.day()->key(), iso(today));
+        QVERIFY(!state.day()->nextEnabled());
         QVERIFY(waitSettled(state));
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
         QCOMPARE(m_sim->requestCount(kPrices), 1);
@@ -85,12 +85,12 @@ private Q_SLOTS:
         const QDate yesterday = QDateTime::currentDateTimeUtc().date().addDays(-1);
         PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(waitSettled(state));
-        QSignalSpy dayChanges(&state, &PricesState::dayChanged);
-        state.previousDay();
+        QSignalSpy dayChanges(state.day(), &DayCursor::changed);
+        state.day()->previous();
         QCOMPARE(dayChanges.count(), 1);
         QVERIFY(state.status()->loading());
-        QCOMPARE(state.dayKey(), iso(yesterday));
-        QVERIFY(state.nextEnabled());
+        QCOMPARE(state.day()->key(), iso(yesterday));
+        QVERIFY(state.day()->nextEnabled());
         QVERIFY(waitSettled(state));
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
         QCOMPARE(m_sim->lastRequest(kPrices), kPrices + QLatin1Char('/') + iso(yesterday));
@@ -122,13 +122,13 @@ private Q_SLOTS:
         QCOMPARE(prices::tableRows(view), prices::tableRows(expected));
 
         // Back to today: the next-day button is off again, and does nothing.
-        state.nextDay();
-        QCOMPARE(state.dayKey(), iso(yesterday.addDays(1)));
-        QVERIFY(!state.nextEnabled());
+        state.day()->next();
+        QCOMPARE(state.day()->key(), iso(yesterday.addDays(1)));
+        QVERIFY(!state.day()->nextEnabled());
         QVERIFY(waitSettled(state));
         const qint64 requests = m_sim->requestCount(kPrices);
-        state.nextDay();
-        QCOMPARE(state.dayKey(), iso(yesterday.addDays(1)));
+        state.day()->next();
+        QCOMPARE(state.day()->key(), iso(yesterday.addDays(1)));
         QCOMPARE(m_sim->requestCount(kPrices), requests);
     }
 
@@ -136,20 +136,20 @@ private Q_SLOTS:
     {
         PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(waitSettled(state));
-        state.pickDate(QStringLiteral("2020-01-01"));
-        QCOMPARE(state.dateText(), QStringLiteral("01 Jan 2020"));
+        state.day()->pick(QStringLiteral("2020-01-01"));
+        QCOMPARE(state.day()->text(), QStringLiteral("01 Jan 2020"));
         QVERIFY(waitSettled(state));
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
         QCOMPARE(m_sim->lastRequest(kPrices), kPrices + QStringLiteral("/2020-01-01"));
         // The previous-day button still works before the first pickable day.
-        state.previousDay();
-        QCOMPARE(state.dayKey(), QStringLiteral("2019-12-31"));
+        state.day()->previous();
+        QCOMPARE(state.day()->key(), QStringLiteral("2019-12-31"));
         QVERIFY(waitSettled(state));
         QCOMPARE(m_sim->lastRequest(kPrices), kPrices + QStringLiteral("/2019-12-31"));
         // Not a date: nothing changes and nothing is requested.
         const qint64 requests = m_sim->requestCount();
-        state.pickDate(QStringLiteral("31/12/2019"));
-        QCOMPARE(state.dayKey(), QStringLiteral("2019-12-31"));
+        state.day()->pick(QStringLiteral("31/12/2019"));
+        QCOMPARE(state.day()->key(), QStringLiteral("2019-12-31"));
         QVERIFY(!state.status()->loading());
         QCOMPARE(m_sim->requestCount(), requests);
     }
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
         PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(waitSettled(state));
-        state.pickDate(iso(day));
+        state.day()->pick(iso(day));
         QVERIFY(waitSettled(state));
         QVERIFY(state.status()->failed());
         QVERIFY2(state.status()->errorMessage().startsWith(message), qPrintable(state.status()->errorMessage()));
@@ -193,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(state.status()->loading());
         QVERIFY(waitSettled(state));
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
-        QCOMPARE(state.dayKey(), iso(day));
+        QCOMPARE(state.day()->key(), iso(day));
         QVERIFY(state.combined());
         QVERIFY(state.hasCombinedChart());
         QCOMPARE(state.tableRowList().size(), 48);
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(waitSettled(state));
         QVERIFY(m_sim->setFault(kIndex, SimulatorFault{502, indexDelayMs, QString(), 0}));
         QVERIFY(m_sim->setFault(kPrices, SimulatorFault{500, pricesDelayMs, QString(), 0}));
-        state.pickDate(iso(day));
+        state.day()->pick(iso(day));
         QVERIFY(waitSettled(state));
         QVERIFY(state.status()->failed());
         QCOMPARE(state.status()->errorMessage(), message);
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(m_sim->setFault(todayRoute, SimulatorFault{0, 0, QStringLiteral("hang"), 0}));
         PricesState state(Services::allAt(m_sim->origin()));
         QTRY_COMPARE_WITH_TIMEOUT(m_sim->requestCount(todayRoute), 1, 20000);
-        state.previousDay();
+        state.day()->previous();
         QVERIFY(waitSettled(state));
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
         QSignalSpy statusChanges(state.status(), &LoadStatus::changed);
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY(state.status()->ready());
         QCOMPARE(statusChanges.count(), 0);
         QCOMPARE(contentChanges.count(), 0);
-        QCOMPARE(state.dayKey(), iso(today.addDays(-1)));
+        QCOMPARE(state.day()->key(), iso(today.addDays(-1)));
         QCOMPARE(state.tableRowList().size(), 48);
     }
 
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(!state.status()->loading());
         QCOMPARE(m_sim->requestCount(), requests);
         // The chip's state survives a change of day.
-        state.previousDay();
+        state.day()->previous();
         QVERIFY(waitSettled(state));
         QVERIFY(state.combined());
     }

@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(!next->isEnabled());
 
         QVERIFY(click(*m_view, previous));
-        QCOMPARE(state()->dayKey(), iso(today.addDays(-1)));
+        QCOMPARE(state()->day()->key(), iso(today.addDays(-1)));
         QVERIFY(root()->property("loading").toBool());
         QVERIFY(!find("priceTable")); // nothing of the day before is kept
         QVERIFY(next->isEnabled());
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(rows->property("count").toInt(), 48);
 
         QVERIFY(click(*m_view, next));
-        QCOMPARE(state()->dayKey(), iso(today));
+        QCOMPARE(state()->day()->key(), iso(today));
         QVERIFY(!next->isEnabled());
         QVERIFY(waitLoaded());
         // The disabled button does nothing.
@@ -147,7 +147,7 @@ private Q_SLOTS:
         QVERIFY(cancel);
         QVERIFY(click(*m_view, cancel));
         QTRY_VERIFY(!picker->property("visible").toBool());
-        QCOMPARE(state()->dayKey(), iso(today));
+        QCOMPARE(state()->day()->key(), iso(today));
         QVERIFY(!root()->property("loading").toBool());
 
         // Tomorrow cannot be chosen; a day of the month before can.
@@ -169,10 +169,10 @@ private Q_SLOTS:
         QVERIFY(day);
         QVERIFY(click(*m_view, day));
         QCOMPARE(picker->property("selectedDate").toString(), iso(chosen));
-        QCOMPARE(state()->dayKey(), iso(today)); // not before OK
+        QCOMPARE(state()->day()->key(), iso(today)); // not before OK
         QVERIFY(click(*m_view, findButton(overlayRoot, QStringLiteral("OK"))));
         QTRY_VERIFY(!picker->property("visible").toBool());
-        QCOMPARE(state()->dayKey(), iso(chosen));
+        QCOMPARE(state()->day()->key(), iso(chosen));
         QCOMPARE(dateBarButtons(find("dateSelector"))[1]->property("text").toString(),
                  chosen.toString(QStringLiteral("dd MMM yyyy")));
         QVERIFY(waitLoaded());
@@ -184,14 +184,14 @@ private Q_SLOTS:
         QCOMPARE(picker->property("selectedDate").toString(), iso(chosen));
         QTest::keyClick(m_view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!picker->property("visible").toBool());
-        QCOMPARE(state()->dayKey(), iso(chosen));
+        QCOMPARE(state()->day()->key(), iso(chosen));
     }
 
     void chipSwitchesCharts()
     {
         QVERIFY(openScreen());
         QVERIFY(waitLoaded());
-        state()->previousDay();
+        state()->day()->previous();
         QVERIFY(waitLoaded());
         auto *chip = find("combinedChip");
         auto *sip = find("sipChart");
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(waitLoaded());
         auto *refresh = find("refreshButton");
         QVERIFY(refresh);
-        const QString day = state()->dayKey();
+        const QString day = state()->day()->key();
 
         // Refresh: the loading view at once, then content; one request more.
         QVERIFY(m_sim->setFault(kPrices, SimulatorFault{500, 0, {}, 1}));
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QVERIFY(waitLoaded());
         QVERIFY2(state()->status()->ready(), qPrintable(state()->status()->errorMessage()));
         QVERIFY(!error->isVisible());
-        QCOMPARE(state()->dayKey(), day);
+        QCOMPARE(state()->day()->key(), day);
         QVERIFY(find("priceTable"));
     }
 };

@@ -4,23 +4,23 @@ import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import Corvane.Design
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 
 // The header's Export button: a menu of the sections the shown screen can
 // save as CSV ("Export … as CSV…"), each opening a save dialog with a
 // suggested file name; a file that cannot be written is reported in a dialog
 // with the reason, and nothing is left of it.
 //
-// `exporter` is the screen's state: `exports` (one {id, text, fileUrl,
-// folderUrl} per section shown with data) and exportCsv(id, url), which
-// returns "" once written or the message to show. Without sections the
+// The sections are the screen state's `exports` (one {id, text, fileUrl,
+// folderUrl} per section shown with data), saved by its exportCsv(id, url),
+// which returns "" once written or the message to show. Without sections the
 // button is disabled and its tool tip says why.
 Item {
     id: root
-    property QtObject exporter: null
+    property ScreenState screenState: null
     // Read only while shown: a screen built out of sight does not work out
     // its tables (the list is made from them) until it is shown.
-    readonly property var sections: root.visible && root.exporter !== null && root.exporter.exports !== undefined
-                                    ? root.exporter.exports : []
+    readonly property var sections: root.visible && root.screenState !== null ? root.screenState.exports : []
     readonly property bool available: root.sections.length > 0
     readonly property alias menu: menu
     readonly property alias fileDialog: fileDialog
@@ -47,9 +47,9 @@ Item {
 
     // Writes the pending section to `file`; a failure opens the error dialog.
     function save(file) {
-        if (root.pending === null || root.exporter === null)
+        if (root.pending === null || root.screenState === null)
             return
-        const message = root.exporter.exportCsv(root.pending.id, file)
+        const message = root.screenState.exportCsv(root.pending.id, file)
         root.pending = null
         if (message.length > 0) {
             errorDialog.message = message

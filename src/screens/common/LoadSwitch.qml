@@ -1,12 +1,13 @@
 import QtQuick
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 
 // Shows LoadingView while a load is pending, ErrorView when it failed and the
-// content (this item's children) once it succeeded. Bind `status` to a
-// screen state's LoadStatus.
+// content (this item's children) once it succeeded. Bind `status` to one of
+// a screen state's loads.
 Item {
     id: root
-    required property QtObject status
+    required property LoadStatus status
     default property alias content: contentArea.data
     signal retry()
 

@@ -3,27 +3,30 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 
 // The frame of every screen, top to bottom: the app header with the screen's
 // `tools` and Refresh, the date bar (with `dateBar`), the screen's `bars`, and
 // the body built from `content`.
 //
-// With `status` set the body is that load's switch: the loading view while it
-// is pending, the error view with Retry (which refreshes) when it failed, and
-// the content once it succeeded. The content is built once, or with
-// `rebuildOnLoad` afresh for every successful load, so what one load showed
-// never stays under the next. Without `status` (a screen whose parts load on
-// their own) the content is the whole body.
+// Everything the frame does with the screen's state goes through
+// `screenState`. A screen with one load has that load's switch as its body:
+// the loading view while it is pending, the error view with Retry (which
+// refreshes) when it failed, and the content once it succeeded. The content is
+// built once, or with `rebuildOnLoad` afresh for every successful load, so
+// what one load showed never stays under the next. A screen with several
+// loads (whose parts follow their own) has the content as its whole body.
+// `loading` is the state's: true while any of its loads runs.
 //
 // The window's shortcuts act on the shown screen through refresh() (F5 /
-// Ctrl+R) and, where `canGoPrevious` / `canGoNext` hold, previousDay() /
-// nextDay() (Alt+Left / Alt+Right). The date bar's buttons are enabled by the
-// same two properties and call the same functions; a screen answers with its
-// handlers of the *Requested signals.
+// Ctrl+R), which refreshes the state, and, where `canGoPrevious` /
+// `canGoNext` hold, previousDay() / nextDay() (Alt+Left / Alt+Right), which
+// move `day`. The date bar (PageDateBar) shows `day`, its buttons are enabled
+// by the same two properties and call the same functions, and its date opens
+// the date picker on the day (when the day is pickable).
 //
-// With `exporter` set (the screen's state) the header's Export button offers
-// the sections the state can save as CSV; openExportMenu() (Ctrl+E) opens
-// its menu.
+// The header's Export button offers the sections the state can save as CSV;
+// openExportMenu() (Ctrl+E) opens its menu.
 //
 // With `liveMode` set (the shell's LiveMode) the header also shows the Live
 // toggle and, while it is on, the "Updated HH:mm" text it gives.
@@ -34,28 +37,42 @@ Item {
     // Items between the header (or the date bar) and the body, in a column.
     property alias bars: barColumn.data
 
-    property bool dateBar: false
-    property string dateText
-    property bool canGoPrevious: false
-    property bool canGoNext: false
+    // The state this screen shows (made by the application).
+    required property ScreenState screenState
+    readonly property bool loading: page.screenState.loading
+    // The load whose switch is the body: the state's only one, if it has one.
+    readonly property LoadStatus status: page.screenState.loads.length === 1 ? page.screenState.loads[0] : null
 
-    property QtObject status: null
+    // The day the date bar shows and the day shortcuts move; null for none.
+    property DayCursor day: null
+    property bool dateBar: false
+    property bool canGoPrevious: page.day !== null && page.day.previousEnabled
+    property bool canGoNext: page.day !== null && page.day.nextEnabled
+
+    // The shell's LiveMode (a type of the shell's module, above this one).
     property QtObject liveMode: null
     property bool rebuildOnLoad: false
-    property QtObject exporter: null
     readonly property alias exportButton: exportButton
+    // The date picker of a pickable day; null without one.
+    readonly property DatePickerDialog datePicker: pickerLoader.item !== null ? pickerLoader.item.dialog : null
     required property Component content
 
-    signal refreshRequested()
-    signal previousDayRequested()
-    signal nextDayRequested()
-    // The date bar's date was pressed: the screen opens its date picker.
-    signal pickRequested()
-
-    function refresh() { page.refreshRequested() }
-    function previousDay() { if (page.canGoPrevious) page.previousDayRequested() }
-    function nextDay() { if (page.canGoNext) page.nextDayRequested() }
+    function refresh() { page.screenState.refresh() }
+    function previousDay() { if (page.canGoPrevious) page.day.previous() }
+    function nextDay() { if (page.canGoNext) page.day.next() }
     function openExportMenu() { exportButton.openMenu() }
+    // Opens the date picker on the day, from the first pickable day to today
+    // (read from the clock now).
+    function openDatePicker() {
+        const picker = page.datePicker
+        if (picker === null)
+            return
+        picker.firstDate = page.day.firstDate
+        picker.lastDate = page.day.lastDate
+        picker.currentDate = picker.lastDate
+        picker.initialDate = page.day.initialDate
+        picker.open()
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -139,7 +156,7 @@ Item {
             Row { id: toolRow }
             ExportButton {
                 id: exportButton
-                exporter: page.exporter
+                screenState: page.screenState
             }
             IconToolButton {
                 objectName: "refreshButton"
@@ -170,6 +187,19 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
             sourceComponent: page.status !== null ? loadSwitch : page.content
+        }
+    }
+
+    Loader {
+        id: pickerLoader
+        active: page.day !== null && page.day.pickable
+        sourceComponent: Item {
+            readonly property alias dialog: picker
+            DatePickerDialog {
+                id: picker
+                objectName: "datePicker"
+                onPicked: date => page.day.pick(date)
+            }
         }
     }
 

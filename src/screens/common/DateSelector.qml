@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
+import Wattmere.Widgets
 
 // The date bar: previous day, the date (opens the picker), next day.
 // The screen formats the date text; a control whose action is disabled is

@@ -16,6 +16,7 @@
 #include "screens/kestrane/kestrane_state.h"
 #include "screens/prices/prices_state.h"
 #include "screens/wind_forecast/wind_forecast_state.h"
+#include "model_rows.h"
 #include "simulator_process.h"
 
 #include <QJsonArray>
@@ -191,8 +192,8 @@ private Q_SLOTS:
             const QString card = cardValue(dashboard.priceRows(), QStringLiteral("Market Index Price"));
             QVERIFY2(!card.isEmpty(), "the dashboard shows a market index");
             QString tableValue;
-            for (const QVariant &row : prices.tableRowList()) {
-                tableValue = row.toMap().value(QStringLiteral("avgMid")).toString();
+            for (const QVariantMap &row : test::modelRows(*prices.tableRows())) {
+                tableValue = row.value(QStringLiteral("avgMid")).toString();
                 if (tableValue != QStringLiteral("—"))
                     break;
             }
@@ -428,11 +429,10 @@ private Q_SLOTS:
         }
         QCOMPARE(int(apx.size()), periods);
 
-        const QVariantList table = state.tableRowList();
+        const QList<QVariantMap> table = test::modelRows(*state.tableRows());
         QCOMPARE(table.size(), periods);
         QStringList expected, shown;
-        for (const QVariant &row : table) {
-            const QVariantMap cells = row.toMap();
+        for (const QVariantMap &cells : table) {
             const int period = cells.value(u"period"_qs).toInt();
             expected << QStringLiteral("SP%1 £%2").arg(period).arg(apx[period], 0, 'f', 2);
             shown << QStringLiteral("SP%1 %2").arg(period).arg(cells.value(u"avgMid"_qs).toString());

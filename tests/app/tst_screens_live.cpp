@@ -83,12 +83,12 @@ auto newestBy(const QList<Row> &rows, KeyOf keyOf)
     return newest;
 }
 
-QString cardValue(const QVariantList &rows, const QString &label)
+QString cardValue(const QList<RowList<dashboard::ValueCard> *> &rows, const QString &label)
 {
-    for (const QVariant &row : rows) {
-        for (const QVariant &card : row.toList()) {
-            if (card.toMap().value(QStringLiteral("label")).toString() == label)
-                return card.toMap().value(QStringLiteral("value")).toString();
+    for (const RowList<dashboard::ValueCard> *row : rows) {
+        for (const QVariantMap &card : test::modelRows(*row)) {
+            if (card.value(QStringLiteral("label")).toString() == label)
+                return card.value(QStringLiteral("value")).toString();
         }
     }
     return {};
@@ -181,9 +181,9 @@ private Q_SLOTS:
             QVERIFY2(dashboard.status()->ready(), qPrintable(dashboard.status()->errorMessage()));
             QVERIFY2(prices.status()->ready(), qPrintable(prices.status()->errorMessage()));
 
-            const QVariantMap frequency = dashboard.frequencyCard();
-            QCOMPARE(frequency.value(QStringLiteral("label")).toString(), QStringLiteral("System Frequency"));
-            const QString hz = frequency.value(QStringLiteral("value")).toString();
+            const dashboard::ValueCard &frequency = dashboard.frequencyCard();
+            QCOMPARE(frequency.label, QStringLiteral("System Frequency"));
+            const QString hz = frequency.value;
             QVERIFY2(QRegularExpression(QStringLiteral("^(49|50)\\.[0-9]{3} Hz$")).match(hz).hasMatch(),
                      qPrintable(hz));
 

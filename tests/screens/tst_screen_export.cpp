@@ -171,12 +171,12 @@ private Q_SLOTS:
         // The fuels of the list, in its order, with their unrounded totals.
         const QList<dashboard::FuelTotal> ranked = dashboard::rankedFuels(dashboard::fuelTotals(state.data().fuel));
         QCOMPARE(mix.size() - 1, ranked.size());
-        QCOMPARE(mix.size() - 1, state.fuels().size());
+        const QList<QVariantMap> fuels = test::modelRows(*state.fuels());
+        QCOMPARE(mix.size() - 1, fuels.size());
         for (qsizetype i = 0; i < ranked.size(); ++i) {
             QCOMPARE(mix.at(i + 1).at(3), ranked.at(i).fuelType);
             QCOMPARE(num(mix.at(i + 1).at(4)), ranked.at(i).generation);
-            QCOMPARE(num(mix.at(i + 1).at(5)) / 100.0,
-                     state.fuels().at(i).toMap().value(QStringLiteral("fraction")).toDouble());
+            QCOMPARE(num(mix.at(i + 1).at(5)) / 100.0, fuels.at(i).value(QStringLiteral("fraction")).toDouble());
         }
         // The reading's settlement date and period on every row: the period
         // starts at most a period before the reading is published.

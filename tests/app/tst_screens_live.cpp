@@ -315,15 +315,15 @@ private Q_SLOTS:
         // Every day's tariff read (by whichever names the portal uses), and
         // the SIP actuals beside it: nothing left out, nothing said missing.
         QCOMPARE(state.bsuos()->notes(), QStringList());
-        for (const QVariant &card : state.bsuos()->cards()) {
-            const QString value = card.toMap().value(QStringLiteral("value")).toString();
+        for (const QVariantMap &card : test::modelRows(*state.bsuos()->cards())) {
+            const QString value = card.value(QStringLiteral("value")).toString();
             QVERIFY2(value.startsWith(u'£') && pounds(value) > 0, qPrintable(value));
         }
 
         // Unit names as the proxy wrote them, whatever the reply's header says.
         QStringList names;
-        for (const BmuStatusRecord &row : state.fleet()->rowsModel()->rows())
-            names << row.bmuName;
+        for (const QVariantMap &row : test::modelRows(*state.fleet()->rowsModel()))
+            names << row.value(QStringLiteral("bmuName")).toString();
         QVERIFY(names.size() > 100);
         if (profile == u"live")
             QVERIFY2(names.contains(QStringLiteral("E_\u00C6r\u00F8sk\u00F8bing")),

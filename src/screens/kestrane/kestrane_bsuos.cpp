@@ -182,13 +182,14 @@ KestraneBsuosChart::KestraneBsuosChart(QObject *parent)
     m_bottomLabeler.setFunction([this](double x) { return kestrane::bsuosBottomLabel(m_content.days, x); });
     m_tooltips.setLineFunction(
         [this](const QList<charts::TouchedPoint> &touched) { return kestrane::bsuosTooltip(touched, m_content.days); });
+    contentReplaced();
 }
 
 void KestraneBsuosChart::setData(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip,
                                  const kestrane::BsuosGaps &gaps)
 {
     m_content = kestrane::bsuosContent(bsuos, sip, gaps);
-    Q_EMIT changed();
+    contentReplaced();
     // The bottom labels and tooltips read the new days.
     Q_EMIT m_bottomLabeler.changed();
     Q_EMIT m_tooltips.changed();

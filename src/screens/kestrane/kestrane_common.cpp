@@ -1,11 +1,9 @@
 // What the Kestrane screen's views share: dates, "£" texts, the price axis
-// range, line series, QML maps of cards and legends, and KestraneLineChart.
+// range, line series, and KestraneLineChart.
 
 #include "kestrane_common.h"
 
 #include "screens/common/format.h"
-
-#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
@@ -17,17 +15,6 @@ namespace kestrane {
 namespace {
 
 const QString kDash = QStringLiteral("—");
-
-QVariantList legendList(const QList<LegendEntry> &legend)
-{
-    QVariantList out;
-    for (const LegendEntry &entry : legend) {
-        out.append(QVariantMap{{QStringLiteral("label"), entry.label},
-                               {QStringLiteral("colour"), entry.colour},
-                               {QStringLiteral("dashed"), entry.dashed}});
-    }
-    return out;
-}
 
 } // namespace
 
@@ -91,34 +78,21 @@ charts::LineSeries priceLine(const QString &name, QRgb colour, qreal width, bool
     return s;
 }
 
-QVariantList cardList(const QList<ValueCard> &cards)
-{
-    QVariantList out;
-    for (const ValueCard &card : cards) {
-        out.append(QVariantMap{{QStringLiteral("label"), card.label},
-                               {QStringLiteral("value"), card.value},
-                               {QStringLiteral("icon"), card.icon},
-                               {QStringLiteral("colour"), card.colour}});
-    }
-    return out;
-}
-
 } // namespace kestrane
 
 KestraneLineChart::KestraneLineChart(QObject *parent)
     : QObject(parent)
     , m_leftLabeler(&kestrane::poundLabel)
+    , m_legend(new RowList<kestrane::LegendEntry>(this))
+    , m_cards(new RowList<kestrane::ValueCard>(this))
 {
 }
 
-QVariantList KestraneLineChart::legend() const
+void KestraneLineChart::contentReplaced()
 {
-    return kestrane::legendList(chartContent().legend);
-}
-
-QVariantList KestraneLineChart::cards() const
-{
-    return kestrane::cardList(chartContent().cards);
+    m_legend->setRows(chartContent().legend);
+    m_cards->setRows(chartContent().cards);
+    Q_EMIT changed();
 }
 
 } // namespace wattmere

@@ -7,13 +7,13 @@
 
 #include "charts/chart_callbacks.h"
 #include "charts/chart_types.h"
+#include "widgets/row_list.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -22,9 +22,17 @@ namespace wattmere {
 
 namespace kestrane {
 
-// A value card (StatCard) under a chart or above the fleet list.
+// A value card (StatCard) under a chart or above the fleet list; its
+// properties are the roles of a row of cards.
 struct ValueCard
 {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QColor colour MEMBER colour)
+
+public:
     QString label;
     QString value;
     QString icon;  // Material icon ligature name
@@ -32,9 +40,15 @@ struct ValueCard
     bool operator==(const ValueCard &) const = default;
 };
 
-// One line legend entry.
+// One line legend entry; its properties are the roles of a legend.
 struct LegendEntry
 {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QColor colour MEMBER colour)
+    Q_PROPERTY(bool dashed MEMBER dashed)
+
+public:
     QString label;
     QColor colour;
     bool dashed = false;
@@ -81,15 +95,12 @@ YRange priceRange(const QList<charts::LineSeries> &series, double topFactor, dou
 // `width`, and a 6–3 dash pattern drawn when `dashed`.
 charts::LineSeries priceLine(const QString &name, QRgb colour, qreal width, bool dashed);
 
-// The cards as QML maps {label, value, icon, colour}, same order.
-QVariantList cardList(const QList<ValueCard> &cards);
-
 } // namespace kestrane
 
 // The bindable part the SIP and BSUoS charts share: the drawn series, the
-// left axis range, legend and cards of the content on show, "£" left labels,
-// and the bottom labels and tooltips each chart sets up. `changed` is emitted
-// whenever the content is replaced.
+// left axis range, legend and cards (row models) of the content on show, "£"
+// left labels, and the bottom labels and tooltips each chart sets up.
+// `changed` is emitted whenever the content is replaced.
 class KestraneLineChart : public QObject
 {
     Q_OBJECT
@@ -97,8 +108,8 @@ class KestraneLineChart : public QObject
     Q_PROPERTY(QList<wattmere::charts::LineSeries> series READ series NOTIFY changed)
     Q_PROPERTY(qreal yMin READ yMin NOTIFY changed)
     Q_PROPERTY(qreal yMax READ yMax NOTIFY changed)
-    Q_PROPERTY(QVariantList legend READ legend NOTIFY changed)
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(wattmere::RowModel *legend READ legend CONSTANT)
+    Q_PROPERTY(wattmere::RowModel *cards READ cards CONSTANT)
     Q_PROPERTY(wattmere::charts::AxisLabeler *leftLabeler READ leftLabeler CONSTANT)
     Q_PROPERTY(wattmere::charts::AxisLabeler *bottomLabeler READ bottomLabeler CONSTANT)
     Q_PROPERTY(wattmere::charts::TooltipBuilder *tooltipBuilder READ tooltipBuilder CONSTANT)
@@ -107,8 +118,8 @@ public:
     const QList<charts::LineSeries> &series() const { return chartContent().series; }
     qreal yMin() const { return chartContent().range.min; }
     qreal yMax() const { return chartContent().range.max; }
-    QVariantList legend() const;
-    QVariantList cards() const;
+    RowList<kestrane::LegendEntry> *legend() const { return m_legend; }
+    RowList<kestrane::ValueCard> *cards() const { return m_cards; }
     charts::AxisLabeler *leftLabeler() { return &m_leftLabeler; }
     charts::AxisLabeler *bottomLabeler() { return &m_bottomLabeler; }
     charts::TooltipBuilder *tooltipBuilder() { return &m_tooltips; }
@@ -121,10 +132,16 @@ protected:
 
     // The content on show, kept by the chart that derives from this one.
     virtual const kestrane::ChartContent &chartContent() const = 0;
+    // After the content is replaced: its legend and cards, then changed().
+    void contentReplaced();
 
     charts::FunctionAxisLabeler m_leftLabeler;
     charts::FunctionAxisLabeler m_bottomLabeler;
     charts::FunctionTooltipBuilder m_tooltips;
+
+private:
+    RowList<kestrane::LegendEntry> *m_legend;
+    RowList<kestrane::ValueCard> *m_cards;
 };
 
 } // namespace wattmere

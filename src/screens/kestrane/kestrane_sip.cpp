@@ -114,13 +114,14 @@ KestraneSipChart::KestraneSipChart(QObject *parent)
     m_bottomLabeler.setFunction(&kestrane::sipBottomLabel);
     m_tooltips.setLineFunction(&kestrane::sipTooltip);
     m_content.range = kestrane::priceRange({}, 1.1, 200);
+    contentReplaced();
 }
 
 void KestraneSipChart::setRows(QList<SipModelRecord> rows, int currentSp)
 {
     m_rows = std::move(rows);
     m_content = kestrane::sipContent(m_rows, currentSp);
-    Q_EMIT changed();
+    contentReplaced();
 }
 
 } // namespace wattmere

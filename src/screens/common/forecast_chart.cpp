@@ -2,8 +2,6 @@
 
 #include "format.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 #include <cmath>
 
@@ -123,6 +121,7 @@ QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, 
 ForecastChart::ForecastChart(ForecastChartStyle style, QObject *parent)
     : QObject(parent)
     , m_style(style)
+    , m_cards(new RowList<ForecastCard>(this))
 {
     setData({});
 }
@@ -132,6 +131,7 @@ void ForecastChart::setData(ForecastChartData data)
     m_data = std::move(data);
     m_series = forecast::series(m_data, m_style);
     m_yMax = forecast::axisTop(m_data.forecast, m_data.actual);
+    m_cards->setRows(m_data.cards);
     const int decimals = m_style.axisDecimals;
     m_leftLabeler.setFunction([decimals](double v) { return forecast::axisGigawatts(v, decimals); });
     m_bottomLabeler.setFunction([this](double v) { return forecast::labelAt(m_data.labels, v); });
@@ -139,18 +139,6 @@ void ForecastChart::setData(ForecastChartData data)
         return forecast::tooltip(touched, m_data.labels, m_style);
     });
     Q_EMIT changed();
-}
-
-QVariantList ForecastChart::cardList() const
-{
-    QVariantList out;
-    for (const ForecastCard &card : m_data.cards) {
-        out.append(QVariantMap{{QStringLiteral("label"), card.label},
-                               {QStringLiteral("value"), card.value},
-                               {QStringLiteral("icon"), card.icon},
-                               {QStringLiteral("colour"), card.colour}});
-    }
-    return out;
 }
 
 } // namespace wattmere

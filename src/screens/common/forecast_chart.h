@@ -12,6 +12,7 @@
 
 #include "charts/chart_callbacks.h"
 #include "charts/chart_types.h"
+#include "widgets/row_list.h"
 
 #include <QColor>
 #include <QList>
@@ -19,16 +20,23 @@
 #include <QPointF>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
 namespace wattmere {
 
-// One value card under the chart.
+// One value card under the chart; its properties are the roles of
+// ForecastChart::cards.
 struct ForecastCard
 {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QColor colour MEMBER colour)
+
+public:
     QString label;
     QString value;
     QString icon;  // Material icon ligature name
@@ -112,7 +120,8 @@ class ForecastChart : public QObject
     Q_PROPERTY(bool hasActual READ hasActual NOTIFY changed)
     Q_PROPERTY(qreal yMax READ yMax NOTIFY changed)
     Q_PROPERTY(qreal bottomInterval READ bottomInterval NOTIFY changed)
-    Q_PROPERTY(QVariantList cards READ cardList NOTIFY changed)
+    // The data's cards (roles: ForecastCard's).
+    Q_PROPERTY(wattmere::RowModel *cards READ cards CONSTANT)
     Q_PROPERTY(wattmere::charts::AxisLabeler *leftLabeler READ leftLabeler CONSTANT)
     Q_PROPERTY(wattmere::charts::AxisLabeler *bottomLabeler READ bottomLabeler CONSTANT)
     Q_PROPERTY(wattmere::charts::TooltipBuilder *tooltipBuilder READ tooltipBuilder CONSTANT)
@@ -139,7 +148,7 @@ public:
     bool hasActual() const { return !m_data.actual.isEmpty(); }
     qreal yMax() const { return m_yMax; }
     qreal bottomInterval() const { return m_data.bottomInterval; }
-    QVariantList cardList() const;
+    RowList<ForecastCard> *cards() const { return m_cards; }
     charts::AxisLabeler *leftLabeler() { return &m_leftLabeler; }
     charts::AxisLabeler *bottomLabeler() { return &m_bottomLabeler; }
     charts::TooltipBuilder *tooltipBuilder() { return &m_tooltips; }
@@ -159,6 +168,7 @@ private:
     ForecastChartData m_data;
     QList<charts::LineSeries> m_series;
     qreal m_yMax = 0;
+    RowList<ForecastCard> *m_cards;
     charts::FunctionAxisLabeler m_leftLabeler;
     charts::FunctionAxisLabeler m_bottomLabeler;
     charts::FunctionTooltipBuilder m_tooltips;

@@ -87,15 +87,15 @@ ColumnLayout {
         Repeater {
             model: root.model.cards
             StatCard {
-                required property var modelData
-                objectName: "card_" + modelData.label
+                id: card
+                required label
+                required value
+                required icon
+                required colour
+                objectName: "card_" + card.label
                 Layout.fillWidth: true
                 // Equal widths whatever the texts.
                 Layout.preferredWidth: 1
-                label: modelData.label
-                value: modelData.value
-                icon: modelData.icon
-                colour: modelData.colour
             }
         }
     }

@@ -18,6 +18,7 @@
 #include "screens/kestrane/kestrane_state.h"
 #include "screens/prices/prices_state.h"
 #include "screens/wind_forecast/wind_forecast_state.h"
+#include "model_rows.h"
 #include "simulator_process.h"
 
 #include <QJsonArray>
@@ -84,12 +85,12 @@ auto newestBy(const QList<Row> &rows, KeyOf keyOf)
     return newest;
 }
 
-QString cardValue(const QVariantList &rows, const QString &label)
+QString cardValue(const QList<RowList<dashboard::ValueCard> *> &rows, const QString &label)
 {
-    for (const QVariant &row : rows) {
-        for (const QVariant &card : row.toList()) {
-            if (card.toMap().value(QStringLiteral("label")).toString() == label)
-                return card.toMap().value(QStringLiteral("value")).toString();
+    for (const RowList<dashboard::ValueCard> *row : rows) {
+        for (const QVariantMap &card : test::modelRows(*row)) {
+            if (card.value(QStringLiteral("label")).toString() == label)
+                return card.value(QStringLiteral("value")).toString();
         }
     }
     return {};
@@ -184,9 +185,9 @@ private Q_SLOTS:
             QVERIFY2(dashboard.status()->ready(), qPrintable(dashboard.status()->errorMessage()));
             QVERIFY2(prices.status()->ready(), qPrintable(prices.status()->errorMessage()));
 
-            const QVariantMap frequency = dashboard.frequencyCard();
-            QCOMPARE(frequency.value(QStringLiteral("label")).toString(), QStringLiteral("System Frequency"));
-            const QString hz = frequency.value(QStringLiteral("value")).toString();
+            const dashboard::ValueCard &frequency = dashboard.frequencyCard();
+            QCOMPARE(frequency.label, QStringLiteral("System Frequency"));
+            const QString hz = frequency.value;
             QVERIFY2(QRegularExpression(QStringLiteral("^(49|50)\\.[0-9]{3} Hz$")).match(hz).hasMatch(),
                      qPrintable(hz));
 
@@ -195,8 +196,8 @@ private Q_SLOTS:
             const QString card = cardValue(dashboard.priceRows(), QStringLiteral("Market Index Price"));
             QVERIFY2(!card.isEmpty(), "the dashboard shows a market index");
             QString tableValue;
-            for (const QVariant &row : prices.tableRowList()) {
-                tableValue = row.toMap().value(QStringLiteral("avgMid")).toString();
+            for (const QVariantMap &row : test::modelRows(*prices.tableRows())) {
+                tableValue = row.value(QStringLiteral("avgMid")).toString();
                 if (tableValue != QStringLiteral("—"))
                     break;
             }
@@ -318,15 +319,15 @@ private Q_SLOTS:
         // Every day's tariff read (by whichever names the portal uses), and
         // the SIP actuals beside it: nothing left out, nothing said missing.
         QCOMPARE(state.bsuos()->notes(), QStringList());
-        for (const QVariant &card : state.bsuos()->cardList()) {
-            const QString value = card.toMap().value(QStringLiteral("value")).toString();
+        for (const QVariantMap &card : test::modelRows(*state.bsuos()->cards())) {
+            const QString value = card.value(QStringLiteral("value")).toString();
             QVERIFY2(value.startsWith(u'£') && pounds(value) > 0, qPrintable(value));
         }
 
         // Unit names as the proxy wrote them, whatever the reply's header says.
         QStringList names;
-        for (const BmuStatusRecord &row : state.fleet()->rowsModel()->rows())
-            names << row.bmuName;
+        for (const QVariantMap &row : test::modelRows(*state.fleet()->rowsModel()))
+            names << row.value(QStringLiteral("bmuName")).toString();
         QVERIFY(names.size() > 100);
         if (profile == u"live")
             QVERIFY2(names.contains(QStringLiteral("E_\u00C6r\u00F8sk\u00F8bing")),
@@ -447,11 +448,10 @@ private Q_SLOTS:
         }
         QCOMPARE(int(apx.size()), periods);
 
-        const QVariantList table = state.tableRowList();
+        const QList<QVariantMap> table = test::modelRows(*state.tableRows());
         QCOMPARE(table.size(), periods);
         QStringList expected, shown;
-        for (const QVariant &row : table) {
-            const QVariantMap cells = row.toMap();
+        for (const QVariantMap &cells : table) {
             const int period = cells.value(u"period"_qs).toInt();
             expected << QStringLiteral("SP%1 £%2").arg(period).arg(apx[period], 0, 'f', 2);
             shown << QStringLiteral("SP%1 %2").arg(period).arg(cells.value(u"avgMid"_qs).toString());

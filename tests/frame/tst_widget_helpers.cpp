@@ -1,11 +1,40 @@
 #include "widgets/fuel_colour.h"
 #include "widgets/line_sample.h"
+#include "widgets/row_list.h"
 
+#include <QColor>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace wattmere;
 
 using Segments = QList<QPair<qreal, qreal>>;
+
+namespace {
+
+// A row type as a screen declares one: stored and computed properties.
+struct ShareRow
+{
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QString share READ shareText)
+    Q_PROPERTY(QColor colour READ shownColour)
+
+public:
+    QString name;
+    int percent = 0;
+    QRgb colour = 0;
+
+    QString shareText() const { return QString::number(percent) + QLatin1Char('%'); }
+    QColor shownColour() const { return QColor::fromRgba(colour); }
+    friend bool operator==(const ShareRow &, const ShareRow &) = default;
+};
+
+using ShareRows = QList<ShareRow>;
+
+const ShareRows kTwoRows{{QStringLiteral("WIND"), 40, 0xFF34D399}, {QStringLiteral("CCGT"), 35, 0xFFFF8C42}};
+
+} // namespace
 
 class TestWidgetHelpers : public QObject
 {
@@ -92,6 +121,63 @@ private Q_SLOTS:
         QFETCH(bool, dashed);
         QFETCH(Segments, segments);
         QCOMPARE(LineSample::segments(width, dashed), segments);
+    }
+
+    // One role per property of the row type, named after it, in order; each
+    // reads that property of the row, stored or computed.
+    void rowListRoles()
+    {
+        RowList<ShareRow> rows;
+        rows.setRows(kTwoRows);
+        QCOMPARE(rows.roleNames(),
+                 (QHash<int, QByteArray>{{Qt::UserRole + 1, "name"},
+                                         {Qt::UserRole + 2, "share"},
+                                         {Qt::UserRole + 3, "colour"}}));
+        QCOMPARE(rows.rowCount(), 2);
+        QCOMPARE(rows.count(), 2);
+        const QModelIndex second = rows.index(1, 0);
+        QCOMPARE(rows.data(second, Qt::UserRole + 1), QVariant(QStringLiteral("CCGT")));
+        QCOMPARE(rows.data(second, Qt::UserRole + 2), QVariant(QStringLiteral("35%")));
+        QCOMPARE(rows.data(second, Qt::UserRole + 3), QVariant(QColor::fromRgba(0xFFFF8C42)));
+        QCOMPARE(rows.data(rows.index(0, 0), Qt::UserRole + 1), QVariant(QStringLiteral("WIND")));
+        // Nothing outside the rows and the roles.
+        QVERIFY(!rows.data(second, Qt::UserRole + 4).isValid());
+        QVERIFY(!rows.data(second, Qt::DisplayRole).isValid());
+        QVERIFY(!rows.data(rows.index(2, 0), Qt::UserRole + 1).isValid());
+        QVERIFY(!rows.data(QModelIndex(), Qt::UserRole + 1).isValid());
+        QCOMPARE(rows.rowCount(second), 0);
+    }
+
+    void rowListReplacesRows_data()
+    {
+        QTest::addColumn<ShareRows>("before");
+        QTest::addColumn<ShareRows>("after");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<bool>("countChanges");
+        ShareRows changed = kTwoRows;
+        changed[1].percent = 36;
+        QTest::newRow("first rows") << ShareRows{} << kTwoRows << true << true;
+        QTest::newRow("the same rows") << kTwoRows << kTwoRows << false << false;
+        QTest::newRow("one value differs") << kTwoRows << changed << true << false;
+        QTest::newRow("fewer rows") << kTwoRows << kTwoRows.mid(1) << true << true;
+        QTest::newRow("no rows left") << kTwoRows << ShareRows{} << true << true;
+        QTest::newRow("still none") << ShareRows{} << ShareRows{} << false << false;
+    }
+    void rowListReplacesRows()
+    {
+        QFETCH(ShareRows, before);
+        QFETCH(ShareRows, after);
+        QFETCH(bool, reset);
+        QFETCH(bool, countChanges);
+        RowList<ShareRow> rows;
+        rows.setRows(before);
+        QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+        QSignalSpy counts(&rows, &RowModel::countChanged);
+        rows.setRows(after);
+        QCOMPARE(rows.rows(), after);
+        QCOMPARE(rows.rowCount(), after.size());
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        QCOMPARE(counts.size(), countChanges ? 1 : 0);
     }
 };
 

@@ -4,6 +4,7 @@
 // the forecast chart's content is for its data.
 #include "screens/common/forecast_chart.h"
 #include "screens/common/line_chart_part.h"
+#include "model_rows.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -97,16 +98,16 @@ private Q_SLOTS:
         QCOMPARE(part.property("yMax").toDouble(), 120.0);
         QCOMPARE(part.property("bottomInterval").toDouble(), 6.0);
         QCOMPARE(part.property("rangeText").toString(), QStringLiteral("00:00 to 23:30"));
-        const QVariantList legend = part.property("legend").toList();
-        QCOMPARE(legend.size(), 2);
-        QCOMPARE(legend[0].toMap(),
-                 (QVariantMap{{"label", QStringLiteral("Base")}, {"colour", QColor(0xFF112233)}, {"dashed", true}}));
-        QCOMPARE(legend[1].toMap().value("dashed").toBool(), false);
-        QCOMPARE(part.property("cards").toList(),
-                 (QVariantList{QVariantMap{{"label", QStringLiteral("Latest")},
-                                           {"value", QStringLiteral("£4.00")},
-                                           {"icon", QStringLiteral("bolt")},
-                                           {"colour", QColor(0xFF778899)}}}));
+        QCOMPARE(part.legend()->rows(), content.legend);
+        QCOMPARE(test::modelRows(*part.property("legend").value<RowModel *>()),
+                 (QList<QVariantMap>{
+                     {{"label", QStringLiteral("Base")}, {"colour", QColor(0xFF112233)}, {"dashed", true}},
+                     {{"label", QStringLiteral("Actual")}, {"colour", QColor(0xFF445566)}, {"dashed", false}}}));
+        QCOMPARE(test::modelRows(*part.property("cards").value<RowModel *>()),
+                 (QList<QVariantMap>{{{"label", QStringLiteral("Latest")},
+                                      {"value", QStringLiteral("£4.00")},
+                                      {"icon", QStringLiteral("bolt")},
+                                      {"colour", QColor(0xFF778899)}}}));
         QCOMPARE(part.property("leftReservedSize").toDouble(), 47.0);
         QCOMPARE(part.property("leftIntervalUnit").toDouble(), 100.0);
         QCOMPARE(part.property("verticalGridLines").toBool(), true);
@@ -201,7 +202,7 @@ private Q_SLOTS:
         // The chart binds the same.
         ForecastChart chart(style);
         chart.setData(data);
-        QCOMPARE(chart.property("legend").toList().size(), legend ? 2 : 0);
+        QCOMPARE(chart.legend()->rows(), content.legend);
         QCOMPARE(chart.property("hasActual").toBool(), !actual.isEmpty());
         QCOMPARE(chart.yMax(), yMax);
         QCOMPARE(chart.empty(), empty);

@@ -11,6 +11,7 @@
 #include "screens/prices/prices_state.h"
 #include "screens/wind_forecast/wind_forecast_state.h"
 #include "services/services.h"
+#include "model_rows.h"
 #include "simulator_test_case.h"
 #include "widgets/fuel_colour.h"
 
@@ -170,12 +171,12 @@ private Q_SLOTS:
         // The fuels of the list, in its order, with their unrounded totals.
         const QList<dashboard::FuelTotal> ranked = dashboard::rankedFuels(dashboard::fuelTotals(state.data().fuel));
         QCOMPARE(mix.size() - 1, ranked.size());
-        QCOMPARE(mix.size() - 1, state.fuels().size());
+        const QList<QVariantMap> fuels = test::modelRows(*state.fuels());
+        QCOMPARE(mix.size() - 1, fuels.size());
         for (qsizetype i = 0; i < ranked.size(); ++i) {
             QCOMPARE(mix.at(i + 1).at(3), ranked.at(i).fuelType);
             QCOMPARE(num(mix.at(i + 1).at(4)), ranked.at(i).generation);
-            QCOMPARE(num(mix.at(i + 1).at(5)) / 100.0,
-                     state.fuels().at(i).toMap().value(QStringLiteral("fraction")).toDouble());
+            QCOMPARE(num(mix.at(i + 1).at(5)) / 100.0, fuels.at(i).value(QStringLiteral("fraction")).toDouble());
         }
         // The reading's settlement date and period on every row: the period
         // starts at most a period before the reading is published.
@@ -480,10 +481,10 @@ private Q_SLOTS:
                  (QStringList{"Settlement date", "Settlement period", "Start (UTC)", "System buy price (£/MWh)",
                               "System sell price (£/MWh)", "Average market index price (£/MWh)",
                               "Net imbalance volume (MWh)"}));
-        const QVariantList rows = state.tableRowList();
+        const QList<QVariantMap> rows = test::modelRows(*state.tableRows());
         QCOMPARE(periods.size() - 1, rows.size());
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QVariantMap shown = rows.at(i).toMap();
+            const QVariantMap &shown = rows.at(i);
             QCOMPARE(periods.at(i + 1).at(1), shown.value(QStringLiteral("period")).toString());
             // The time the table shows is the UTC start.
             QCOMPARE(utcTime(periods.at(i + 1).at(2)).toString(QStringLiteral("HH:mm")),

@@ -65,10 +65,9 @@ ColumnLayout {
         Repeater {
             model: root.model.legend
             LineLegend {
-                required property var modelData
-                label: modelData.label
-                colour: modelData.colour
-                dashed: modelData.dashed
+                required label
+                required colour
+                required dashed
                 sampleWidth: 24
                 strokeWidth: 2.0
                 spacing: 6
@@ -83,15 +82,15 @@ ColumnLayout {
         Repeater {
             model: root.model.cards
             StatCard {
-                required property var modelData
-                objectName: "card_" + modelData.label
+                id: card
+                required label
+                required value
+                required icon
+                required colour
+                objectName: "card_" + card.label
                 Layout.fillWidth: true
                 // Equal widths whatever the texts.
                 Layout.preferredWidth: 1
-                label: modelData.label
-                value: modelData.value
-                icon: modelData.icon
-                colour: modelData.colour
             }
         }
     }

@@ -159,6 +159,7 @@ ForecastChart::ForecastChart(ForecastChartStyle style, QObject *parent)
     , m_style(style)
     , m_content(forecast::content({}, style))
 {
+    contentReplaced();
 }
 
 void ForecastChart::setData(ForecastChartData data)

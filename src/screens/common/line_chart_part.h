@@ -15,12 +15,12 @@
 
 #include "charts/chart_callbacks.h"
 #include "charts/chart_types.h"
+#include "widgets/row_list.h"
 
 #include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace wattmere {
@@ -28,6 +28,13 @@ namespace wattmere {
 // A value card (StatCard) under a chart, or above a list.
 struct ChartCard
 {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QColor colour MEMBER colour)
+
+public:
     QString label;
     QString value;
     QString icon;  // Material icon ligature name
@@ -39,6 +46,12 @@ struct ChartCard
 // One entry of a line legend: a sample of the line and its label.
 struct ChartLegendEntry
 {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QColor colour MEMBER colour)
+    Q_PROPERTY(bool dashed MEMBER dashed)
+
+public:
     QString label;
     QColor colour;
     bool dashed = false;
@@ -80,11 +93,6 @@ struct LineChartSettings
     bool labelEnds = false; // bottom labels also at both ends
 };
 
-// The cards as QML maps {label, value, icon, colour}, same order.
-QVariantList cardMaps(const QList<ChartCard> &cards);
-// The legend as QML maps {label, colour, dashed}, same order.
-QVariantList legendMaps(const QList<ChartLegendEntry> &legend);
-
 // The bindable line chart part. `changed` is emitted whenever the content is
 // replaced.
 class LineChartPart : public QObject
@@ -96,10 +104,10 @@ class LineChartPart : public QObject
     Q_PROPERTY(qreal yMin READ yMin NOTIFY changed)
     Q_PROPERTY(qreal yMax READ yMax NOTIFY changed)
     Q_PROPERTY(qreal bottomInterval READ bottomInterval NOTIFY changed)
-    // [{label, colour, dashed}]
-    Q_PROPERTY(QVariantList legend READ legend NOTIFY changed)
-    // [{label, value, icon, colour}]
-    Q_PROPERTY(QVariantList cards READ cardList NOTIFY changed)
+    // The legend's entries (roles: ChartLegendEntry's) and the cards (roles:
+    // ChartCard's) of the content on show.
+    Q_PROPERTY(wattmere::RowModel *legend READ legend CONSTANT)
+    Q_PROPERTY(wattmere::RowModel *cards READ cards CONSTANT)
     // "{first} to {last}" of what the chart covers (accessible description).
     Q_PROPERTY(QString rangeText READ rangeText NOTIFY changed)
     Q_PROPERTY(wattmere::charts::AxisLabeler *leftLabeler READ leftLabeler CONSTANT)
@@ -119,8 +127,8 @@ public:
     qreal yMin() const { return shown().range.min; }
     qreal yMax() const { return shown().range.max; }
     qreal bottomInterval() const { return shown().bottomInterval; }
-    QVariantList legend() const { return legendMaps(shown().legend); }
-    QVariantList cardList() const { return cardMaps(shown().cards); }
+    RowList<ChartLegendEntry> *legend() const { return m_legend; }
+    RowList<ChartCard> *cards() const { return m_cards; }
     QString rangeText() const { return shown().rangeText; }
     charts::AxisLabeler *leftLabeler() { return &m_leftLabeler; }
     charts::AxisLabeler *bottomLabeler() { return &m_bottomLabeler; }
@@ -141,12 +149,15 @@ protected:
 
     // The content on show, kept by the chart that derives from this one.
     virtual const LineChartContent &shown() const = 0;
-    // To be called after the content on show was replaced: the bindings, the
-    // bottom labels and the tooltips read it again.
+    // To be called after the content on show was replaced: the legend and
+    // the cards take its rows, and the bindings, the bottom labels and the
+    // tooltips read it again.
     void contentReplaced();
 
 private:
     LineChartSettings m_settings;
+    RowList<ChartLegendEntry> *m_legend;
+    RowList<ChartCard> *m_cards;
     charts::FunctionAxisLabeler m_leftLabeler;
     charts::FunctionAxisLabeler m_bottomLabeler;
     charts::FunctionTooltipBuilder m_tooltips;

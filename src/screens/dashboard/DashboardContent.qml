@@ -76,13 +76,15 @@ Flickable {
             Repeater {
                 model: root.dashboard.fuels
                 delegate: Item {
-                    required property var modelData
+                    id: legendEntry
+                    required property string fuelType
+                    required property color colour
                     width: chip.implicitWidth + 4
                     height: chip.implicitHeight
                     LegendChip {
                         id: chip
-                        label: modelData.fuelType
-                        colour: modelData.colour
+                        label: legendEntry.fuelType
+                        colour: legendEntry.colour
                     }
                 }
             }
@@ -127,20 +129,20 @@ Flickable {
             visible: root.dashboard.hasPrices
             Repeater {
                 model: root.dashboard.priceRows
+                // Each row a row model of cards.
                 delegate: RowLayout {
-                    required property var modelData
+                    required property QtObject modelData
                     width: parent.width
                     spacing: 10
                     Repeater {
                         model: modelData
                         delegate: StatCard {
-                            required property var modelData
+                            required label
+                            required value
+                            required icon
+                            required colour
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
-                            label: modelData.label
-                            value: modelData.value
-                            icon: modelData.icon
-                            colour: modelData.colour
                         }
                     }
                 }
@@ -164,12 +166,11 @@ Flickable {
                 objectName: "fuelRows"
                 model: root.dashboard.fuels
                 delegate: FuelRow {
-                    required property var modelData
+                    required fuelType
+                    required colour
+                    required fraction
+                    required valueText
                     width: parent.width
-                    fuelType: modelData.fuelType
-                    colour: modelData.colour
-                    fraction: modelData.fraction
-                    valueText: modelData.valueText
                 }
             }
         }

@@ -8,13 +8,13 @@ import Wattmere.Screens.Dashboard
 Rectangle {
     id: root
     property DashboardState dashboard
-    readonly property var status: dashboard.systemStatus
+    readonly property statusCard status: dashboard.systemStatus
 
     implicitHeight: column.implicitHeight + 20
     color: "#052156"
     radius: 8
     border.width: 1
-    border.color: root.status.borderColour !== undefined ? root.status.borderColour : "transparent"
+    border.color: root.status.borderColour
     Accessible.role: Accessible.Grouping
     Accessible.name: "System Status"
     Accessible.description: statusText.text
@@ -42,8 +42,7 @@ Rectangle {
                 implicitWidth: 20
                 implicitHeight: 20
                 radius: 10
-                visible: root.status.colour !== undefined
-                color: root.status.colour !== undefined ? root.status.colour : "transparent"
+                color: root.status.statusColour
                 border.width: 1
                 border.color: Qt.lighter(color, 1.3)
                 Rectangle {
@@ -62,8 +61,8 @@ Rectangle {
                     id: statusText
                     objectName: "statusText"
                     Layout.fillWidth: true
-                    text: root.status.text !== undefined ? root.status.text : ""
-                    color: root.status.colour !== undefined ? root.status.colour : "white"
+                    text: root.status.statusText
+                    color: root.status.statusColour
                     font.pixelSize: CorvaneThemes.dark.titleSmall
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
@@ -71,7 +70,7 @@ Rectangle {
                 Text {
                     objectName: "nivLine"
                     Layout.fillWidth: true
-                    text: root.status.nivLine !== undefined ? root.status.nivLine : ""
+                    text: root.status.nivLine
                     color: "#6F86AD"
                     font.pixelSize: CorvaneThemes.dark.labelSmall
                     elide: Text.ElideRight
@@ -79,11 +78,11 @@ Rectangle {
             }
             TrendBadge {
                 objectName: "trendBadge"
-                visible: root.status.hasTrend === true
-                text: root.status.trendText !== undefined ? root.status.trendText : ""
-                textColour: root.status.trendColour !== undefined ? root.status.trendColour : "white"
-                background: root.status.trendBackground !== undefined ? root.status.trendBackground : "transparent"
-                borderColour: root.status.trendBorder !== undefined ? root.status.trendBorder : "transparent"
+                visible: root.status.hasTrend
+                text: root.status.trendText
+                textColour: root.status.trendColour
+                background: root.status.trendBackground
+                borderColour: root.status.trendBorder
             }
         }
 
@@ -101,7 +100,7 @@ Rectangle {
                 niv: root.dashboard.gaugeNiv
                 Accessible.role: Accessible.Chart
                 Accessible.name: "Net imbalance volume of the recent settlement periods"
-                Accessible.description: root.status.nivLine !== undefined ? root.status.nivLine : ""
+                Accessible.description: root.status.nivLine
                 history: root.dashboard.gaugeHistory
             }
         }

@@ -195,14 +195,6 @@ QString caption(const DashboardData &data)
         .arg(format::date(at, QStringLiteral("HH:mm")));
 }
 
-QVariantMap ValueCard::toVariant() const
-{
-    return {{QStringLiteral("label"), label},
-            {QStringLiteral("value"), value},
-            {QStringLiteral("icon"), icon},
-            {QStringLiteral("colour"), QColor::fromRgba(colour)}};
-}
-
 QList<QList<ValueCard>> priceCards(const SystemPricesRecord &latest, std::optional<double> marketIndexPrice)
 {
     const std::optional<double> buy = latest.systemBuyPrice;
@@ -295,17 +287,19 @@ QList<charts::RingSection> ringSections(const QList<FuelTotal> &totals)
 StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPricesRecord> &records)
 {
     const NivBandStyle style = nivBandStyle(nivBand(format::orNoValue(latest.netImbalanceVolume)));
-    StatusCard spec;
-    spec.symbol = style.symbol;
-    spec.statusText = style.text;
-    spec.statusColour = QColor::fromRgba(style.colour);
-    spec.borderColour = palette::withAlpha(style.colour, 70);
-    spec.nivLine = nivLine(latest);
-    spec.trend = buildTrend(records);
-    spec.niv = latest.netImbalanceVolume.value_or(0.0);
+    StatusCard card;
+    card.symbol = style.symbol;
+    card.statusText = style.text;
+    card.statusColour = QColor::fromRgba(style.colour);
+    card.borderColour = palette::withAlpha(style.colour, 70);
+    card.nivLine = nivLine(latest);
+    card.trend = buildTrend(records);
+    if (card.trend)
+        card.badge = trendBadgeStyle(*card.trend);
+    card.niv = latest.netImbalanceVolume.value_or(0.0);
     for (const SystemPricesRecord &r : recentHistory(records))
-        spec.history.append({r.settlementPeriod, *r.netImbalanceVolume});
-    return spec;
+        card.history.append({r.settlementPeriod, *r.netImbalanceVolume});
+    return card;
 }
 
 } // namespace dashboard
@@ -314,8 +308,11 @@ DashboardState::DashboardState(const Services &services, QObject *parent)
     : ScreenState(parent)
     , m_service(services.bmrs())
     , m_status(addLoad())
+    , m_fuels(new RowList<dashboard::FuelRow>(this))
+    , m_priceRows{new RowList<dashboard::ValueCard>(this), new RowList<dashboard::ValueCard>(this)}
 {
     exportsFollow(this, &DashboardState::contentChanged);
+    showContent();
     refresh();
 }
 
@@ -341,7 +338,31 @@ void DashboardState::setData(dashboard::DashboardData data)
     m_totals = dashboard::fuelTotals(m_data.fuel);
     m_latest = dashboard::latestPriceRecord(m_data.prices);
     m_latestNiv = dashboard::latestNivRecord(m_data.prices);
+    showContent();
     Q_EMIT contentChanged();
+}
+
+void DashboardState::showContent()
+{
+    const double total = dashboard::totalGeneration(m_totals);
+    QList<dashboard::FuelRow> fuels;
+    for (const dashboard::FuelTotal &t : dashboard::rankedFuels(m_totals))
+        fuels.append(dashboard::fuelRow(t.fuelType, t.generation, total));
+    m_fuels->setRows(std::move(fuels));
+
+    m_totalCard = dashboard::totalGenerationCard(total);
+    m_frequencyCard = dashboard::frequencyCard(m_data.frequency, dashboard::shownSettlementPeriod(m_data));
+    m_carbonCard = dashboard::carbonIntensityCard(carbon::intensity(m_data.fuel),
+                                                  m_data.fetchedAt.toUTC().date().year());
+
+    const QList<QList<dashboard::ValueCard>> priceCards = m_latest
+        ? dashboard::priceCards(*m_latest, m_data.marketIndexPrice)
+        : QList<QList<dashboard::ValueCard>>();
+    Q_ASSERT(priceCards.size() <= m_priceRows.size());
+    for (qsizetype i = 0; i < m_priceRows.size(); ++i)
+        m_priceRows[i]->setRows(priceCards.value(i));
+
+    m_systemStatus = m_latestNiv ? dashboard::statusCard(*m_latestNiv, m_data.prices) : dashboard::StatusCard();
 }
 
 QString DashboardState::caption() const
@@ -354,69 +375,14 @@ QList<charts::RingSection> DashboardState::sections() const
     return dashboard::ringSections(m_totals);
 }
 
-QVariantList DashboardState::fuels() const
+QQmlListProperty<RowModel> DashboardState::priceRowList()
 {
-    const double total = dashboard::totalGeneration(m_totals);
-    QVariantList out;
-    for (const dashboard::FuelTotal &t : dashboard::rankedFuels(m_totals)) {
-        const dashboard::FuelRow row = dashboard::fuelRow(t.fuelType, t.generation, total);
-        out.append(QVariantMap{{QStringLiteral("fuelType"), row.fuelType},
-                               {QStringLiteral("colour"), QColor::fromRgba(row.colour)},
-                               {QStringLiteral("fraction"), row.fraction},
-                               {QStringLiteral("valueText"), row.valueText}});
-    }
-    return out;
-}
-
-QVariantMap DashboardState::totalCard() const
-{
-    return dashboard::totalGenerationCard(dashboard::totalGeneration(m_totals)).toVariant();
-}
-
-QVariantMap DashboardState::frequencyCard() const
-{
-    return dashboard::frequencyCard(m_data.frequency, dashboard::shownSettlementPeriod(m_data)).toVariant();
-}
-
-QVariantMap DashboardState::carbonCard() const
-{
-    return dashboard::carbonIntensityCard(carbon::intensity(m_data.fuel), m_data.fetchedAt.toUTC().date().year())
-        .toVariant();
-}
-
-QVariantList DashboardState::priceRows() const
-{
-    QVariantList rows;
-    if (!m_latest)
-        return rows;
-    for (const QList<dashboard::ValueCard> &row : dashboard::priceCards(*m_latest, m_data.marketIndexPrice)) {
-        QVariantList cards;
-        for (const dashboard::ValueCard &card : row)
-            cards.append(card.toVariant());
-        rows.append(QVariant(cards));
-    }
-    return rows;
-}
-
-QVariantMap DashboardState::systemStatus() const
-{
-    if (!m_latestNiv)
-        return {};
-    const dashboard::StatusCard spec = dashboard::statusCard(*m_latestNiv, m_data.prices);
-    QVariantMap out{{QStringLiteral("symbol"), spec.symbol},
-                    {QStringLiteral("text"), spec.statusText},
-                    {QStringLiteral("colour"), spec.statusColour},
-                    {QStringLiteral("borderColour"), spec.borderColour},
-                    {QStringLiteral("nivLine"), spec.nivLine},
-                    {QStringLiteral("hasTrend"), spec.trend.has_value()}};
-    if (spec.trend) {
-        const dashboard::TrendBadgeStyle badge = dashboard::trendBadgeStyle(*spec.trend);
-        out.insert(QStringLiteral("trendText"), badge.text);
-        out.insert(QStringLiteral("trendColour"), badge.textColour);
-        out.insert(QStringLiteral("trendBackground"), badge.background);
-        out.insert(QStringLiteral("trendBorder"), badge.border);
-    }
-    return out;
+    using Rows = QList<RowList<dashboard::ValueCard> *>;
+    return QQmlListProperty<RowModel>(
+        this, &m_priceRows, [](QQmlListProperty<RowModel> *list) { return static_cast<Rows *>(list->data)->size(); },
+        [](QQmlListProperty<RowModel> *list, qsizetype index) -> RowModel * {
+            return static_cast<Rows *>(list->data)->at(index);
+        });
 }
 
 double DashboardState::gaugeNiv() const

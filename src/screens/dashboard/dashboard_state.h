@@ -16,6 +16,7 @@
 #include "screens/common/load_status.h"
 #include "screens/common/screen_state.h"
 #include "widgets/palette.h"
+#include "widgets/row_list.h"
 
 #include "charts/chart_types.h"
 
@@ -24,6 +25,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QQmlListProperty>
 #include <QString>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -96,16 +98,25 @@ std::optional<SystemPricesRecord> latestNivRecord(const QList<SystemPricesRecord
 // "14 Dec 2026  •  SP 20  •  09:41 UTC".
 QString caption(const DashboardData &data);
 
-// One value card.
+// One value card, as a StatCard shows it (a card's properties, or the roles
+// of a row of cards).
 struct ValueCard
 {
+    Q_GADGET
+    QML_VALUE_TYPE(valueCard)
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QColor colour READ shownColour)
+
+public:
     QString label;
     QString value;
     QString icon;                // Material icon ligature
     QRgb colour = palette::kSky; // the card's default accent unless given
 
+    QColor shownColour() const { return QColor::fromRgba(colour); }
     friend bool operator==(const ValueCard &, const ValueCard &) = default;
-    QVariantMap toVariant() const;
 };
 // Rows of price cards: buy and sell then market index and NIV when the two
 // prices are more than £2 apart; otherwise one imbalance price (and the market
@@ -119,14 +130,23 @@ ValueCard frequencyCard(std::optional<double> hz, qint64 period);
 // "—" in grey without an intensity (carbon_intensity.h).
 ValueCard carbonIntensityCard(std::optional<double> gramsPerKwh, int year);
 
-// One row of the generation list.
+// One row of the generation list (and chip of its legend); its properties
+// are the roles of DashboardState::fuels.
 struct FuelRow
 {
+    Q_GADGET
+    Q_PROPERTY(QString fuelType MEMBER fuelType)
+    Q_PROPERTY(QColor colour READ shownColour)
+    Q_PROPERTY(double fraction MEMBER fraction)
+    Q_PROPERTY(QString valueText MEMBER valueText)
+
+public:
     QString fuelType;
     QRgb colour;
     double fraction;   // of the bar: generation / total, 0 when total <= 0
     QString valueText; // "9.0 GW  32%"
 
+    QColor shownColour() const { return QColor::fromRgba(colour); }
     friend bool operator==(const FuelRow &, const FuelRow &) = default;
 };
 FuelRow fuelRow(const QString &fuelType, double generation, double total);
@@ -134,17 +154,39 @@ FuelRow fuelRow(const QString &fuelType, double generation, double total);
 // The ring sections, one per fuel type in first-appearance order.
 QList<charts::RingSection> ringSections(const QList<FuelTotal> &totals);
 
-// What the system status card shows.
+// What the system status card shows; its properties are those the card
+// binds (the trend badge's only with a trend).
 struct StatusCard
 {
+    Q_GADGET
+    QML_VALUE_TYPE(statusCard)
+    Q_PROPERTY(QString symbol MEMBER symbol)
+    Q_PROPERTY(QString statusText MEMBER statusText)
+    Q_PROPERTY(QColor statusColour MEMBER statusColour)
+    Q_PROPERTY(QColor borderColour MEMBER borderColour)
+    Q_PROPERTY(QString nivLine MEMBER nivLine)
+    Q_PROPERTY(bool hasTrend READ hasTrend)
+    Q_PROPERTY(QString trendText READ trendText)
+    Q_PROPERTY(QColor trendColour READ trendColour)
+    Q_PROPERTY(QColor trendBackground READ trendBackground)
+    Q_PROPERTY(QColor trendBorder READ trendBorder)
+
+public:
     QString symbol;
     QString statusText;
     QColor statusColour;
     QColor borderColour; // status colour at alpha 70
     QString nivLine;
     std::optional<QString> trend;
+    TrendBadgeStyle badge; // trendBadgeStyle(*trend); empty without a trend
     double niv = 0.0;
     QList<NivMark> history;
+
+    bool hasTrend() const { return trend.has_value(); }
+    QString trendText() const { return badge.text; }
+    QColor trendColour() const { return badge.textColour; }
+    QColor trendBackground() const { return badge.background; }
+    QColor trendBorder() const { return badge.border; }
 };
 StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPricesRecord> &records);
 
@@ -162,20 +204,20 @@ class DashboardState : public ScreenState
     Q_PROPERTY(QString caption READ caption NOTIFY contentChanged)
     Q_PROPERTY(bool hasFuel READ hasFuel NOTIFY contentChanged)
     Q_PROPERTY(QList<wattmere::charts::RingSection> sections READ sections NOTIFY contentChanged)
-    // Ranked fuels: {fuelType, colour, fraction, valueText}.
-    Q_PROPERTY(QVariantList fuels READ fuels NOTIFY contentChanged)
-    Q_PROPERTY(QVariantMap totalCard READ totalCard NOTIFY contentChanged)
-    Q_PROPERTY(QVariantMap frequencyCard READ frequencyCard NOTIFY contentChanged)
+    // The ranked fuels (roles: FuelRow's).
+    Q_PROPERTY(wattmere::RowModel *fuels READ fuels CONSTANT)
+    Q_PROPERTY(wattmere::dashboard::ValueCard totalCard READ totalCard NOTIFY contentChanged)
+    Q_PROPERTY(wattmere::dashboard::ValueCard frequencyCard READ frequencyCard NOTIFY contentChanged)
     // The carbon intensity of the shown mix.
-    Q_PROPERTY(QVariantMap carbonCard READ carbonCard NOTIFY contentChanged)
+    Q_PROPERTY(wattmere::dashboard::ValueCard carbonCard READ carbonCard NOTIFY contentChanged)
     Q_PROPERTY(bool hasPrices READ hasPrices NOTIFY contentChanged)
     // Whether a price record has a NIV to classify (the system status card).
     Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY contentChanged)
-    // Rows of cards: list of lists of {label, value, icon, colour}.
-    Q_PROPERTY(QVariantList priceRows READ priceRows NOTIFY contentChanged)
-    // {symbol, text, colour, borderColour, nivLine, hasTrend, trendText,
-    //  trendColour, trendBackground, trendBorder}
-    Q_PROPERTY(QVariantMap systemStatus READ systemStatus NOTIFY contentChanged)
+    // The two rows of price cards (priceCards()), each a row model (roles:
+    // ValueCard's); empty without price rows.
+    Q_PROPERTY(QQmlListProperty<wattmere::RowModel> priceRows READ priceRowList CONSTANT)
+    // The system status card; empty without hasStatus.
+    Q_PROPERTY(wattmere::dashboard::StatusCard systemStatus READ systemStatus NOTIFY contentChanged)
     Q_PROPERTY(double gaugeNiv READ gaugeNiv NOTIFY contentChanged)
     Q_PROPERTY(QList<wattmere::dashboard::NivMark> gaugeHistory READ gaugeHistory NOTIFY contentChanged)
 
@@ -191,14 +233,17 @@ public:
     QString caption() const;
     bool hasFuel() const { return !m_totals.isEmpty(); }
     QList<charts::RingSection> sections() const;
-    QVariantList fuels() const;
-    QVariantMap totalCard() const;
-    QVariantMap frequencyCard() const;
-    QVariantMap carbonCard() const;
+    // The rows and cards below are set when a load lands.
+    RowList<dashboard::FuelRow> *fuels() const { return m_fuels; }
+    const dashboard::ValueCard &totalCard() const { return m_totalCard; }
+    const dashboard::ValueCard &frequencyCard() const { return m_frequencyCard; }
+    const dashboard::ValueCard &carbonCard() const { return m_carbonCard; }
     bool hasPrices() const { return m_latest.has_value(); }
     bool hasStatus() const { return m_latestNiv.has_value(); }
-    QVariantList priceRows() const;
-    QVariantMap systemStatus() const;
+    // Always two rows.
+    const QList<RowList<dashboard::ValueCard> *> &priceRows() const { return m_priceRows; }
+    QQmlListProperty<RowModel> priceRowList();
+    const dashboard::StatusCard &systemStatus() const { return m_systemStatus; }
     double gaugeNiv() const;
     QList<dashboard::NivMark> gaugeHistory() const;
 
@@ -214,6 +259,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> load();
     void setData(dashboard::DashboardData data);
+    // Sets the rows and cards the view shows from the data held.
+    void showContent();
 
     std::shared_ptr<BmrsService> m_service;
     LoadStatus *m_status;
@@ -221,6 +268,12 @@ private:
     QList<dashboard::FuelTotal> m_totals;
     std::optional<SystemPricesRecord> m_latest;
     std::optional<SystemPricesRecord> m_latestNiv;
+    RowList<dashboard::FuelRow> *m_fuels;
+    dashboard::ValueCard m_totalCard;
+    dashboard::ValueCard m_frequencyCard;
+    dashboard::ValueCard m_carbonCard;
+    QList<RowList<dashboard::ValueCard> *> m_priceRows;
+    dashboard::StatusCard m_systemStatus;
 };
 
 } // namespace wattmere

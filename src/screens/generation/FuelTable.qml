@@ -79,7 +79,11 @@ Rectangle {
         Repeater {
             model: root.model.rows
             RowLayout {
-                required property var modelData
+                id: fuelRow
+                required property string name
+                required property color colour
+                required property string value
+                required property string share
                 objectName: "fuelRow"
                 Layout.fillWidth: true
                 spacing: 6
@@ -87,13 +91,13 @@ Rectangle {
                     implicitWidth: 8
                     implicitHeight: 8
                     radius: 4
-                    color: modelData.colour
+                    color: fuelRow.colour
                 }
                 Text {
                     objectName: "fuelName"
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
-                    text: modelData.name
+                    text: fuelRow.name
                     color: CorvaneThemes.dark.onSurface
                     font.pixelSize: 10
                     elide: Text.ElideRight
@@ -104,7 +108,7 @@ Rectangle {
                     objectName: "fuelValue"
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
-                    text: modelData.value
+                    text: fuelRow.value
                     color: CorvaneThemes.dark.onSurface
                     font.pixelSize: 10
                     horizontalAlignment: Text.AlignRight
@@ -114,7 +118,7 @@ Rectangle {
                     objectName: "fuelShare"
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
-                    text: modelData.share
+                    text: fuelRow.share
                     color: "#9E9E9E"
                     font.pixelSize: 10
                     horizontalAlignment: Text.AlignRight

@@ -1,8 +1,6 @@
 // The Generation screen's fuel table and chart models (see generation_charts.h).
 #include "generation_charts.h"
 
-#include <QVariantMap>
-
 #include <algorithm>
 #include <cmath>
 
@@ -15,19 +13,8 @@ FuelTableModel::FuelTableModel(QString title, QString unit, bool isInstant, QObj
     , m_title(std::move(title))
     , m_unit(std::move(unit))
     , m_instant(isInstant)
+    , m_rows(new RowList<generation::FuelRowView>(this))
 {
-}
-
-QVariantList FuelTableModel::rowList() const
-{
-    QVariantList list;
-    for (const generation::FuelRowView &row : m_rows) {
-        list.append(QVariantMap{{QStringLiteral("name"), row.name},
-                                {QStringLiteral("colour"), row.colour},
-                                {QStringLiteral("value"), row.value},
-                                {QStringLiteral("share"), row.share}});
-    }
-    return list;
 }
 
 void FuelTableModel::setEntries(const QList<generation::FuelEntry> &entries)
@@ -36,9 +23,9 @@ void FuelTableModel::setEntries(const QList<generation::FuelEntry> &entries)
     rows.reserve(entries.size());
     for (const generation::FuelEntry &entry : entries)
         rows.append(generation::rowView(entry, m_instant));
-    if (rows == m_rows)
+    if (rows == m_rows->rows())
         return;
-    m_rows = std::move(rows);
+    m_rows->setRows(std::move(rows));
     Q_EMIT changed();
 }
 

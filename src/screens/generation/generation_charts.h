@@ -10,12 +10,12 @@
 #include "charts/chart_types.h"
 #include "generation_mix.h"
 #include "models/fuel_hh_record.h"
+#include "widgets/row_list.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace wattmere {
@@ -28,8 +28,8 @@ class FuelTableModel : public QObject
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString unit READ unit CONSTANT)
     Q_PROPERTY(bool instant READ isInstant CONSTANT)
-    // One {name, colour, value, share} per row.
-    Q_PROPERTY(QVariantList rows READ rowList NOTIFY changed)
+    // The rows (roles: FuelRowView's).
+    Q_PROPERTY(wattmere::RowModel *rows READ rowModel CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
 
 public:
@@ -38,9 +38,9 @@ public:
     QString title() const { return m_title; }
     QString unit() const { return m_unit; }
     bool isInstant() const { return m_instant; }
-    bool empty() const { return m_rows.isEmpty(); }
-    const QList<generation::FuelRowView> &rows() const { return m_rows; }
-    QVariantList rowList() const;
+    bool empty() const { return rows().isEmpty(); }
+    const QList<generation::FuelRowView> &rows() const { return m_rows->rows(); }
+    RowList<generation::FuelRowView> *rowModel() const { return m_rows; }
 
     // Emits changed() only when a row's texts or colour differ.
     void setEntries(const QList<generation::FuelEntry> &entries);
@@ -52,7 +52,7 @@ private:
     QString m_title;
     QString m_unit;
     bool m_instant;
-    QList<generation::FuelRowView> m_rows;
+    RowList<generation::FuelRowView> *m_rows;
 };
 
 // A stacked bar chart with its zoom: the bars, the width the view gives the

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -50,9 +51,17 @@ QList<FuelEntry> periodEntries(const QList<FuelHhRecord> &records, bool simplify
 // The same for instantaneous records, amount = summed MW.
 QList<FuelEntry> instantEntries(const QList<FuelInstRecord> &records, bool simplify);
 
-// The texts and dot colour of one table row.
+// The texts and dot colour of one table row; its properties are the roles
+// of FuelTableModel::rows.
 struct FuelRowView
 {
+    Q_GADGET
+    Q_PROPERTY(QString name MEMBER name)
+    Q_PROPERTY(QColor colour MEMBER colour)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(QString share MEMBER share)
+
+public:
     QString name;  // display name of the key
     QColor colour; // dot colour of the key
     QString value; // whole MW, or GWh with 1 decimal

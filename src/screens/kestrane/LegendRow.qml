@@ -1,13 +1,14 @@
 import QtQuick
 import Wattmere.Widgets
 
-// The line legend under a chart: `entries` [{label, colour, dashed}], on one
-// centred line when they fit the width given, else wrapped onto more lines.
+// The line legend under a chart: `entries`, a row model of legend entries
+// {label, colour, dashed}, on one centred line when they fit the width
+// given, else wrapped onto more lines.
 // Give it its width (Layout.fillWidth in a layout): the line breaks then
 // depend on that width alone, never on the order items were laid out.
 Item {
     id: root
-    property var entries: []
+    property QtObject entries
     property real spacing: 16
     // The width of every entry on one line.
     readonly property real naturalWidth: oneLine.implicitWidth
@@ -16,10 +17,9 @@ Item {
     implicitHeight: flow.implicitHeight
 
     component Entry: LineLegend {
-        required property var modelData
-        label: modelData.label
-        colour: modelData.colour
-        dashed: modelData.dashed
+        required label
+        required colour
+        required dashed
         sampleWidth: 22
         strokeWidth: 2.0
         spacing: 5
@@ -43,7 +43,10 @@ Item {
         spacing: root.spacing
         Repeater {
             model: root.entries
-            Entry { objectName: "legend_" + modelData.label }
+            Entry {
+                id: entry
+                objectName: "legend_" + entry.label
+            }
         }
     }
 }

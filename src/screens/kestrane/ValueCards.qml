@@ -1,7 +1,8 @@
 import QtQuick
 import Wattmere.Widgets
 
-// Value cards side by side, equal widths. `cards`: [{label, value, icon, colour}].
+// Value cards side by side, equal widths. `cards`: a row model of cards
+// {label, value, icon, colour}.
 // A plain Row (not a RowLayout): the cards are replaced on every load, and a
 // layout may still reach a replaced card while it is being destroyed. In a
 // layout give it `Layout.preferredWidth: 0` with `Layout.fillWidth`: the
@@ -9,20 +10,20 @@ import Wattmere.Widgets
 // feed back into the layout that sets it.
 Row {
     id: root
-    property var cards: []
-    readonly property int count: cards ? cards.length : 0
+    property QtObject cards
+    readonly property int count: cards ? cards.count : 0
     spacing: 8
 
     Repeater {
         model: root.cards
         StatCard {
-            required property var modelData
-            objectName: "card_" + modelData.label
+            id: card
+            required label
+            required value
+            required icon
+            required colour
+            objectName: "card_" + card.label
             width: root.count > 0 ? Math.max(0, (root.width - root.spacing * (root.count - 1)) / root.count) : 0
-            label: modelData.label
-            value: modelData.value
-            icon: modelData.icon
-            colour: modelData.colour
         }
     }
 }

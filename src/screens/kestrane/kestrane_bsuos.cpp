@@ -185,6 +185,7 @@ KestraneBsuosChart::KestraneBsuosChart(QObject *parent)
         parent)
     , m_content(kestrane::bsuosContent({}, {}))
 {
+    contentReplaced();
 }
 
 void KestraneBsuosChart::setData(const QList<BsuosRecord> &bsuos, const QList<SipModelRecord> &sip,

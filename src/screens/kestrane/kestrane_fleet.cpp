@@ -1,5 +1,5 @@
 // The Kestrane screen's fleet view: badges, dots, the status filter, totals
-// and cards of the BMU status rows, KestraneBmuRows and KestraneFleet.
+// and cards of the BMU status rows, the rows of the list, and KestraneFleet.
 
 #include "kestrane_fleet.h"
 
@@ -50,6 +50,18 @@ QString fpnText(double fpn)
     return QStringLiteral("FPN: ") + format::fixedOf(format::Quantity::Power, fpn, 0);
 }
 
+BmuRow bmuRow(const BmuStatusRecord &unit)
+{
+    const QRgb status = statusColour(unit.status);
+    return {unit.bmuName,
+            QColor::fromRgba(dotColour(unit.fuelType)),
+            badgeText(unit.status),
+            QColor::fromRgba(status),
+            palette::withAlpha(status, 0x28),
+            palette::withAlpha(status, 0x64),
+            fpnText(unit.fpn)};
+}
+
 FleetContent fleetContent(const QList<BmuStatusRecord> &rows, const QString &filter)
 {
     FleetContent content;
@@ -83,65 +95,12 @@ FleetContent fleetContent(const QList<BmuStatusRecord> &rows, const QString &fil
 
 } // namespace kestrane
 
-// --- KestraneBmuRows ----------------------------------------------------------
-
-KestraneBmuRows::KestraneBmuRows(QObject *parent)
-    : QAbstractListModel(parent)
-{
-}
-
-void KestraneBmuRows::setRows(QList<BmuStatusRecord> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-int KestraneBmuRows::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant KestraneBmuRows::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return {};
-    const BmuStatusRecord &row = m_rows.at(index.row());
-    const QRgb status = kestrane::statusColour(row.status);
-    switch (role) {
-    case NameRole:
-    case Qt::DisplayRole:
-        return row.bmuName;
-    case DotColourRole:
-        return QColor::fromRgba(kestrane::dotColour(row.fuelType));
-    case BadgeTextRole:
-        return kestrane::badgeText(row.status);
-    case StatusColourRole:
-        return QColor::fromRgba(status);
-    case BadgeFillRole:
-        return palette::withAlpha(status, 0x28);
-    case BadgeBorderRole:
-        return palette::withAlpha(status, 0x64);
-    case FpnTextRole:
-        return kestrane::fpnText(row.fpn);
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> KestraneBmuRows::roleNames() const
-{
-    return {{NameRole, "bmuName"},        {DotColourRole, "dotColour"},
-            {BadgeTextRole, "badgeText"}, {StatusColourRole, "statusColour"},
-            {BadgeFillRole, "badgeFill"}, {BadgeBorderRole, "badgeBorder"},
-            {FpnTextRole, "fpnText"}};
-}
-
 // --- KestraneFleet ------------------------------------------------------------
 
 KestraneFleet::KestraneFleet(QObject *parent)
     : QObject(parent)
-    , m_rows(new KestraneBmuRows(this))
+    , m_cards(new RowList<ChartCard>(this))
+    , m_rows(new RowList<kestrane::BmuRow>(this))
 {
 }
 
@@ -162,7 +121,12 @@ void KestraneFleet::setFilter(const QString &filter)
 void KestraneFleet::rebuild()
 {
     m_content = m_records.isEmpty() ? kestrane::FleetContent{} : kestrane::fleetContent(m_records, m_filter);
-    m_rows->setRows(m_content.shown);
+    QList<kestrane::BmuRow> rows;
+    rows.reserve(m_content.shown.size());
+    for (const BmuStatusRecord &unit : m_content.shown)
+        rows.append(kestrane::bmuRow(unit));
+    m_cards->setRows(m_content.cards);
+    m_rows->setRows(std::move(rows));
     Q_EMIT changed();
 }
 

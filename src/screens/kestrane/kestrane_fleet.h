@@ -1,14 +1,13 @@
 #pragma once
 
 // The Kestrane screen's fleet view: the BMU status list with totals and a
-// status filter — the pure computations (namespace `kestrane`), the rows
-// model KestraneBmuRows and KestraneFleet, which QML binds.
+// status filter — the pure computations (namespace `kestrane`) and
+// KestraneFleet, which QML binds.
 
 #include "kestrane_common.h"
 
 #include "models/bmu_status_record.h"
 
-#include <QAbstractListModel>
 #include <QStringList>
 
 namespace wattmere {
@@ -31,6 +30,32 @@ bool shownUnder(const QString &filter, const QString &status);
 // "FPN: {fpn}" with no decimals.
 QString fpnText(double fpn);
 
+// One unit of the fleet list as its row shows it; its properties are the
+// roles of KestraneFleet::rows.
+struct BmuRow
+{
+    Q_GADGET
+    Q_PROPERTY(QString bmuName MEMBER bmuName)
+    Q_PROPERTY(QColor dotColour MEMBER dotColour)
+    Q_PROPERTY(QString badgeText MEMBER badgeText)
+    Q_PROPERTY(QColor statusColour MEMBER statusColour)
+    Q_PROPERTY(QColor badgeFill MEMBER badgeFill)
+    Q_PROPERTY(QColor badgeBorder MEMBER badgeBorder)
+    Q_PROPERTY(QString fpnText MEMBER fpnText)
+
+public:
+    QString bmuName;
+    QColor dotColour;    // dotColour(fuel type)
+    QString badgeText;   // badgeText(status)
+    QColor statusColour; // statusColour(status)
+    QColor badgeFill;    // the status colour at alpha 0x28
+    QColor badgeBorder;  // the status colour at alpha 0x64
+    QString fpnText;     // fpnText(FPN)
+
+    bool operator==(const BmuRow &) const = default;
+};
+BmuRow bmuRow(const BmuStatusRecord &unit);
+
 struct FleetContent
 {
     double generatingFpn = 0;     // MW, units whose status is exactly "Generating"
@@ -48,47 +73,18 @@ FleetContent fleetContent(const QList<BmuStatusRecord> &rows, const QString &fil
 
 } // namespace kestrane
 
-// The shown BMU rows of the fleet view, for a ListView (built lazily).
-class KestraneBmuRows : public QAbstractListModel
-{
-    Q_OBJECT
-    QML_ANONYMOUS
-
-public:
-    enum Role {
-        NameRole = Qt::UserRole + 1, // bmuName
-        DotColourRole,
-        BadgeTextRole,
-        StatusColourRole,
-        BadgeFillRole,   // status colour at alpha 0x28
-        BadgeBorderRole, // status colour at alpha 0x64
-        FpnTextRole,
-    };
-
-    explicit KestraneBmuRows(QObject *parent = nullptr);
-
-    void setRows(QList<BmuStatusRecord> rows);
-    const QList<BmuStatusRecord> &rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-private:
-    QList<BmuStatusRecord> m_rows;
-};
-
-// The fleet view: heading, cards, the filter chips and the shown rows.
+// The fleet view: heading, cards, the filter chips and the shown units' rows
+// (for a ListView, whose row items are built as they scroll into view).
 class KestraneFleet : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(wattmere::RowModel *cards READ cards CONSTANT)
     Q_PROPERTY(QString filter READ filter NOTIFY changed)
     Q_PROPERTY(QStringList filters READ filters CONSTANT)
-    Q_PROPERTY(wattmere::KestraneBmuRows *rows READ rowsModel CONSTANT)
+    Q_PROPERTY(wattmere::RowModel *rows READ rowsModel CONSTANT)
 
 public:
     explicit KestraneFleet(QObject *parent = nullptr);
@@ -100,10 +96,11 @@ public:
 
     bool empty() const { return m_records.isEmpty(); }
     QString heading() const { return m_content.heading; }
-    QVariantList cards() const { return cardMaps(m_content.cards); }
+    // The cards of the content on show.
+    RowList<ChartCard> *cards() const { return m_cards; }
     QString filter() const { return m_filter; }
     QStringList filters() const { return kestrane::kFleetFilters; }
-    KestraneBmuRows *rowsModel() const { return m_rows; }
+    RowList<kestrane::BmuRow> *rowsModel() const { return m_rows; }
     const kestrane::FleetContent &content() const { return m_content; }
 
 Q_SIGNALS:
@@ -115,7 +112,8 @@ private:
     QList<BmuStatusRecord> m_records;
     QString m_filter = QStringLiteral("All");
     kestrane::FleetContent m_content;
-    KestraneBmuRows *m_rows;
+    RowList<ChartCard> *m_cards;
+    RowList<kestrane::BmuRow> *m_rows;
 };
 
 } // namespace wattmere

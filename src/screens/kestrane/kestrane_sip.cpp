@@ -120,6 +120,7 @@ KestraneSipChart::KestraneSipChart(QObject *parent)
     m_content.range = kestrane::priceRange({}, 1.1, 200);
     m_content.bottomInterval = kestrane::kPeriodsPerLabel;
     m_content.empty = true;
+    contentReplaced();
 }
 
 void KestraneSipChart::setRows(QList<SipModelRecord> rows, int currentSp)

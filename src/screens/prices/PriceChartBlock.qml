@@ -11,7 +11,8 @@ ColumnLayout {
     property string title
     property real chartHeight: 200
     property var series
-    property var legend: []
+    // A RowModel of legend entries {label, colour, dashed}.
+    property QtObject legend
     property var priceLabeler
     property var periodLabeler
     // The shown day (the chart's accessible description).
@@ -62,10 +63,9 @@ ColumnLayout {
         Repeater {
             model: root.legend
             LineLegend {
-                required property var modelData
-                colour: modelData.colour
-                label: modelData.label
-                dashed: modelData.dashed
+                required colour
+                required label
+                required dashed
                 sampleWidth: 20
                 strokeWidth: 1.5
                 spacing: 4

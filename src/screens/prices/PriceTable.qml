@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 
 // The settlement-period table: a header, a thin divider and one row per
-// period, latest first, every other row shaded.
+// period, latest first, every other row shaded. `rows`: a RowModel of
+// PricesState's table rows.
 Column {
     id: root
-    property var rows: []
+    property QtObject rows
 
     Rectangle {
         width: root.width
@@ -34,19 +35,32 @@ Column {
         objectName: "tableRows"
         model: root.rows
         Rectangle {
-            required property var modelData
+            id: tableRow
+            required property string period
+            required property string time
+            required property string sbp
+            required property string ssp
+            required property string avgMid
+            required property string niv
+            required property bool shaded
+            required property color spColour
+            required property color timeColour
+            required property color sbpColour
+            required property color sspColour
+            required property color midColour
+            required property color nivColour
             width: root.width
             height: line.implicitHeight + 12
-            color: modelData.shaded ? "#161B22" : "transparent"
+            color: tableRow.shaded ? "#161B22" : "transparent"
             PriceTableRow {
                 id: line
                 x: 8
                 width: parent.width - 16
                 anchors.verticalCenter: parent.verticalCenter
                 timeFontSize: 9
-                cells: [modelData.period, modelData.time, modelData.sbp, modelData.ssp, modelData.avgMid, modelData.niv]
-                colours: [modelData.spColour, modelData.timeColour, modelData.sbpColour, modelData.sspColour,
-                          modelData.midColour, modelData.nivColour]
+                cells: [tableRow.period, tableRow.time, tableRow.sbp, tableRow.ssp, tableRow.avgMid, tableRow.niv]
+                colours: [tableRow.spColour, tableRow.timeColour, tableRow.sbpColour, tableRow.sspColour,
+                          tableRow.midColour, tableRow.nivColour]
             }
         }
     }

@@ -27,7 +27,7 @@ Flickable {
         Grid {
             id: cardGrid
             objectName: "cards"
-            visible: root.prices.cards.length > 0
+            visible: root.prices.cards.count > 0
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
@@ -38,12 +38,11 @@ Flickable {
             Repeater {
                 model: root.prices.cards
                 StatCard {
-                    required property var modelData
+                    required label
+                    required value
+                    required icon
+                    required colour
                     width: (cardGrid.width - cardGrid.columnSpacing) / 2
-                    label: modelData.label
-                    value: modelData.value
-                    icon: modelData.icon
-                    colour: modelData.colour
                 }
             }
         }
@@ -87,13 +86,13 @@ Flickable {
 
         SectionLabel {
             objectName: "tableTitle"
-            visible: root.prices.tableRows.length > 0
+            visible: root.prices.tableRows.count > 0
             Layout.fillWidth: true
             text: "Settlement Period Data"
         }
         PriceTable {
             objectName: "priceTable"
-            visible: root.prices.tableRows.length > 0
+            visible: root.prices.tableRows.count > 0
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12

@@ -10,7 +10,6 @@
 
 #include <QSet>
 #include <QTimeZone>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
@@ -214,17 +213,9 @@ QList<charts::LineSeries> ChartPanel::series() const
     return m_block ? m_block->series : QList<charts::LineSeries>();
 }
 
-QVariantList ChartPanel::legend() const
+QList<LegendEntry> ChartPanel::legend() const
 {
-    QVariantList out;
-    if (!m_block)
-        return out;
-    for (const LegendEntry &entry : m_block->legend) {
-        out.append(QVariantMap{{QStringLiteral("label"), entry.label},
-                               {QStringLiteral("colour"), QColor::fromRgba(entry.colour)},
-                               {QStringLiteral("dashed"), entry.dashed}});
-    }
-    return out;
+    return m_block ? m_block->legend : QList<LegendEntry>();
 }
 
 QList<TableRow> tableRows(const PricesView &view)
@@ -284,6 +275,11 @@ PricesState::PricesState(const Services &services, QObject *parent)
                           {.stop = DayCursor::Stop::UtcToday, .firstPickable = prices::firstPickableDate()}, this))
     , m_priceLabeler(&prices::priceAxisLabel)
     , m_periodLabeler(&prices::periodAxisLabel)
+    , m_cards(new RowList<prices::ValueCard>(this))
+    , m_sipLegend(new RowList<prices::LegendEntry>(this))
+    , m_midLegend(new RowList<prices::LegendEntry>(this))
+    , m_combinedLegend(new RowList<prices::LegendEntry>(this))
+    , m_tableRows(new RowList<prices::TableRow>(this))
 {
     // Connected first: the load of a new day begins before anyone hears of
     // the day, so that nothing of the previous day is shown under it.
@@ -324,48 +320,17 @@ void PricesState::setData(prices::PricesData data)
     m_sip = prices::ChartPanel(prices::sipChart(m_view));
     m_mid = prices::ChartPanel(prices::midChart(m_view));
     m_combinedChart = prices::ChartPanel(prices::combinedChart(m_view));
+    m_cards->setRows(m_view.latest ? prices::cards(*m_view.latest) : QList<prices::ValueCard>());
+    m_sipLegend->setRows(m_sip.legend());
+    m_midLegend->setRows(m_mid.legend());
+    m_combinedLegend->setRows(m_combinedChart.legend());
+    m_tableRows->setRows(prices::tableRows(m_view));
     Q_EMIT contentChanged();
 }
 
 bool PricesState::empty() const
 {
     return !m_view.latest && m_view.providers.isEmpty() && m_view.tablePeriods.isEmpty();
-}
-
-QVariantList PricesState::cardList() const
-{
-    QVariantList out;
-    if (!m_view.latest)
-        return out;
-    for (const prices::ValueCard &card : prices::cards(*m_view.latest)) {
-        out.append(
-            QVariantMap{{QStringLiteral("label"), card.label},
-                        {QStringLiteral("value"), card.value},
-                        {QStringLiteral("icon"), card.icon},
-                        {QStringLiteral("colour"), QColor::fromRgba(card.colour.value_or(prices::kDefaultCard))}});
-    }
-    return out;
-}
-
-QVariantList PricesState::tableRowList() const
-{
-    QVariantList out;
-    for (const prices::TableRow &row : prices::tableRows(m_view)) {
-        out.append(QVariantMap{{QStringLiteral("period"), QString::number(row.period)},
-                               {QStringLiteral("time"), row.time},
-                               {QStringLiteral("sbp"), row.sbp},
-                               {QStringLiteral("ssp"), row.ssp},
-                               {QStringLiteral("avgMid"), row.avgMid},
-                               {QStringLiteral("niv"), row.niv},
-                               {QStringLiteral("nivColour"), QColor::fromRgba(row.nivColour)},
-                               {QStringLiteral("shaded"), row.shaded},
-                               {QStringLiteral("spColour"), QColor::fromRgba(prices::kSecondary)},
-                               {QStringLiteral("timeColour"), QColor::fromRgba(prices::kTimeColumn)},
-                               {QStringLiteral("sbpColour"), QColor::fromRgba(prices::kSbp)},
-                               {QStringLiteral("sspColour"), QColor::fromRgba(prices::kSsp)},
-                               {QStringLiteral("midColour"), QColor::fromRgba(prices::kAverageMid)}});
-    }
-    return out;
 }
 
 } // namespace wattmere

@@ -19,6 +19,7 @@
 #include "screens/common/load_status.h"
 #include "screens/common/screen_state.h"
 #include "widgets/palette.h"
+#include "widgets/row_list.h"
 
 #include <QColor>
 #include <QDate>
@@ -94,26 +95,41 @@ struct PricesView
 };
 PricesView derive(const PricesData &data);
 
-// One value card.
+// One value card; its properties are the roles of PricesState::cards.
 struct ValueCard
 {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString value MEMBER value)
+    Q_PROPERTY(QString icon MEMBER icon)
+    Q_PROPERTY(QColor colour READ shownColour)
+
+public:
     QString label;
     QString value;
     QString icon;               // Material icon ligature
     std::optional<QRgb> colour; // none: the card's default
 
+    QColor shownColour() const { return QColor::fromRgba(colour.value_or(kDefaultCard)); }
     friend bool operator==(const ValueCard &, const ValueCard &) = default;
 };
 // SBP, SSP, NIV and replacement price of the latest period.
 QList<ValueCard> cards(const SystemPricesRecord &latest);
 
-// One legend entry under a chart.
+// One legend entry under a chart; its properties are the roles of a legend.
 struct LegendEntry
 {
+    Q_GADGET
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QColor colour READ shownColour)
+    Q_PROPERTY(bool dashed MEMBER dashed)
+
+public:
     QString label;
     QRgb colour = 0;
     bool dashed = false;
 
+    QColor shownColour() const { return QColor::fromRgba(colour); }
     friend bool operator==(const LegendEntry &, const LegendEntry &) = default;
 };
 
@@ -165,16 +181,32 @@ public:
     bool shown() const { return m_block.has_value(); }
     QString title() const;
     QList<charts::LineSeries> series() const;
-    // {label, colour, dashed} per legend entry.
-    QVariantList legend() const;
+    QList<LegendEntry> legend() const;
 
 private:
     std::optional<ChartBlock> m_block;
 };
 
-// One row of the settlement-period table.
+// One row of the settlement-period table; its properties are the roles of
+// PricesState::tableRows (the period as text, every cell's colour).
 struct TableRow
 {
+    Q_GADGET
+    Q_PROPERTY(QString period READ periodText)
+    Q_PROPERTY(QString time MEMBER time)
+    Q_PROPERTY(QString sbp MEMBER sbp)
+    Q_PROPERTY(QString ssp MEMBER ssp)
+    Q_PROPERTY(QString avgMid MEMBER avgMid)
+    Q_PROPERTY(QString niv MEMBER niv)
+    Q_PROPERTY(QColor nivColour READ shownNivColour)
+    Q_PROPERTY(bool shaded MEMBER shaded)
+    Q_PROPERTY(QColor spColour READ spColour)
+    Q_PROPERTY(QColor timeColour READ timeColour)
+    Q_PROPERTY(QColor sbpColour READ sbpColour)
+    Q_PROPERTY(QColor sspColour READ sspColour)
+    Q_PROPERTY(QColor midColour READ midColour)
+
+public:
     qint64 period = 0;
     QString time; // "23:00"
     QString sbp;  // "£71.20" or "—"
@@ -184,6 +216,13 @@ struct TableRow
     QRgb nivColour = kSecondary;
     bool shaded = false; // the 2nd, 4th, … row
 
+    QString periodText() const { return QString::number(period); }
+    QColor shownNivColour() const { return QColor::fromRgba(nivColour); }
+    static QColor spColour() { return QColor::fromRgba(kSecondary); }
+    static QColor timeColour() { return QColor::fromRgba(kTimeColumn); }
+    static QColor sbpColour() { return QColor::fromRgba(kSbp); }
+    static QColor sspColour() { return QColor::fromRgba(kSsp); }
+    static QColor midColour() { return QColor::fromRgba(kAverageMid); }
     friend bool operator==(const TableRow &, const TableRow &) = default;
 };
 QList<TableRow> tableRows(const PricesView &view);
@@ -217,10 +256,11 @@ class PricesState : public ScreenState
     Q_PROPERTY(bool combined READ combined WRITE setCombined NOTIFY combinedChanged)
     // Content of the latest successful load.
     Q_PROPERTY(bool empty READ empty NOTIFY contentChanged)
-    // {label, value, icon, colour}, in rows of two: SBP, SSP, NIV, replacement.
-    Q_PROPERTY(QVariantList cards READ cardList NOTIFY contentChanged)
+    // The value cards (roles: ValueCard's), in rows of two: SBP, SSP, NIV,
+    // replacement; none without price rows.
+    Q_PROPERTY(wattmere::RowModel *cards READ cards CONSTANT)
     // The charts (SIP, MID, combined): whether each is shown, its title, lines
-    // and legend ({label, colour, dashed}).
+    // and legend (roles: LegendEntry's).
     Q_PROPERTY(bool hasSipChart READ hasSipChart NOTIFY contentChanged)
     Q_PROPERTY(bool hasMidChart READ hasMidChart NOTIFY contentChanged)
     Q_PROPERTY(bool hasCombinedChart READ hasCombinedChart NOTIFY contentChanged)
@@ -230,12 +270,11 @@ class PricesState : public ScreenState
     Q_PROPERTY(QList<wattmere::charts::LineSeries> sipSeries READ sipSeries NOTIFY contentChanged)
     Q_PROPERTY(QList<wattmere::charts::LineSeries> midSeries READ midSeries NOTIFY contentChanged)
     Q_PROPERTY(QList<wattmere::charts::LineSeries> combinedSeries READ combinedSeries NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList sipLegend READ sipLegend NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList midLegend READ midLegend NOTIFY contentChanged)
-    Q_PROPERTY(QVariantList combinedLegend READ combinedLegend NOTIFY contentChanged)
-    // {period, time, sbp, ssp, avgMid, niv, nivColour, shaded, spColour,
-    //  timeColour, sbpColour, sspColour, midColour}, latest period first.
-    Q_PROPERTY(QVariantList tableRows READ tableRowList NOTIFY contentChanged)
+    Q_PROPERTY(wattmere::RowModel *sipLegend READ sipLegend CONSTANT)
+    Q_PROPERTY(wattmere::RowModel *midLegend READ midLegend CONSTANT)
+    Q_PROPERTY(wattmere::RowModel *combinedLegend READ combinedLegend CONSTANT)
+    // The settlement-period table (roles: TableRow's), latest period first.
+    Q_PROPERTY(wattmere::RowModel *tableRows READ tableRows CONSTANT)
     Q_PROPERTY(wattmere::charts::AxisLabeler *priceLabeler READ priceLabeler CONSTANT)
     Q_PROPERTY(wattmere::charts::AxisLabeler *periodLabeler READ periodLabeler CONSTANT)
 
@@ -254,7 +293,8 @@ public:
     void setCombined(bool combined);
 
     bool empty() const;
-    QVariantList cardList() const;
+    // The rows below are set when a load lands.
+    RowList<prices::ValueCard> *cards() const { return m_cards; }
     bool hasSipChart() const { return m_sip.shown(); }
     bool hasMidChart() const { return m_mid.shown(); }
     bool hasCombinedChart() const { return m_combinedChart.shown(); }
@@ -264,10 +304,10 @@ public:
     QList<charts::LineSeries> sipSeries() const { return m_sip.series(); }
     QList<charts::LineSeries> midSeries() const { return m_mid.series(); }
     QList<charts::LineSeries> combinedSeries() const { return m_combinedChart.series(); }
-    QVariantList sipLegend() const { return m_sip.legend(); }
-    QVariantList midLegend() const { return m_mid.legend(); }
-    QVariantList combinedLegend() const { return m_combinedChart.legend(); }
-    QVariantList tableRowList() const;
+    RowList<prices::LegendEntry> *sipLegend() const { return m_sipLegend; }
+    RowList<prices::LegendEntry> *midLegend() const { return m_midLegend; }
+    RowList<prices::LegendEntry> *combinedLegend() const { return m_combinedLegend; }
+    RowList<prices::TableRow> *tableRows() const { return m_tableRows; }
     charts::AxisLabeler *priceLabeler() { return &m_priceLabeler; }
     charts::AxisLabeler *periodLabeler() { return &m_periodLabeler; }
 
@@ -295,6 +335,11 @@ private:
     prices::ChartPanel m_sip;
     prices::ChartPanel m_mid;
     prices::ChartPanel m_combinedChart;
+    RowList<prices::ValueCard> *m_cards;
+    RowList<prices::LegendEntry> *m_sipLegend;
+    RowList<prices::LegendEntry> *m_midLegend;
+    RowList<prices::LegendEntry> *m_combinedLegend;
+    RowList<prices::TableRow> *m_tableRows;
     charts::FunctionAxisLabeler m_priceLabeler;
     charts::FunctionAxisLabeler m_periodLabeler;
 };

@@ -63,16 +63,16 @@ private Q_SLOTS:
         DashboardState state(Services::allAt(bmrs.origin()));
         QVERIFY2(loaded(state), qPrintable(state.status()->errorMessage()));
         QCOMPARE(state.data().fuel.size(), 19);
-        QCOMPARE(state.carbonCard().value("label").toString(), QStringLiteral("Carbon Intensity"));
-        QCOMPARE(state.carbonCard().value("value").toString(), QStringLiteral("190 gCO₂/kWh"));
-        QCOMPARE(state.carbonCard().value("colour").value<QColor>(), QColor::fromRgba(palette::kRed));
+        QCOMPARE(state.carbonCard().label, QStringLiteral("Carbon Intensity"));
+        QCOMPARE(state.carbonCard().value, QStringLiteral("190 gCO₂/kWh"));
+        QCOMPARE(state.carbonCard().shownColour(), QColor::fromRgba(palette::kRed));
 
         // The same mix loaded in 2023 is "moderate" (120–199): amber.
         clock::setNowForTesting([] { return at(2023); });
         state.refresh();
         QVERIFY2(loaded(state), qPrintable(state.status()->errorMessage()));
-        QCOMPARE(state.carbonCard().value("value").toString(), QStringLiteral("190 gCO₂/kWh"));
-        QCOMPARE(state.carbonCard().value("colour").value<QColor>(), QColor::fromRgba(palette::kAmber));
+        QCOMPARE(state.carbonCard().value, QStringLiteral("190 gCO₂/kWh"));
+        QCOMPARE(state.carbonCard().shownColour(), QColor::fromRgba(palette::kAmber));
     }
 
     void nothingCountedIsNoNumber()
@@ -92,8 +92,8 @@ private Q_SLOTS:
         DashboardState state(Services::allAt(bmrs.origin()));
         QVERIFY2(loaded(state), qPrintable(state.status()->errorMessage()));
         QVERIFY(state.hasFuel());
-        QCOMPARE(state.carbonCard().value("value").toString(), QStringLiteral("—"));
-        QCOMPARE(state.carbonCard().value("colour").value<QColor>(), QColor::fromRgba(palette::kCoolGrey));
+        QCOMPARE(state.carbonCard().value, QStringLiteral("—"));
+        QCOMPARE(state.carbonCard().shownColour(), QColor::fromRgba(palette::kCoolGrey));
     }
 };
 

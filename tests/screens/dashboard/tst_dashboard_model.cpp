@@ -5,6 +5,9 @@
 #include "screens/dashboard/niv_gauge.h"
 #include "widgets/fuel_colour.h"
 
+#include "model_rows.h"
+
+#include <QMetaProperty>
 #include <QTest>
 
 #include <algorithm>
@@ -50,6 +53,17 @@ QDateTime utc(const QString &iso)
 }
 
 using Rows = QList<QList<ValueCard>>;
+
+// The properties of a card value as QML reads them, by name.
+template<typename Gadget>
+QVariantMap gadgetProperties(const Gadget &gadget)
+{
+    QVariantMap out;
+    const QMetaObject &type = Gadget::staticMetaObject;
+    for (int i = type.propertyOffset(); i < type.propertyCount(); ++i)
+        out.insert(QString::fromLatin1(type.property(i).name()), type.property(i).readOnGadget(&gadget));
+    return out;
+}
 
 QList<gauge::Element> ofKind(const QList<gauge::Element> &elements, gauge::Element::Kind kind)
 {
@@ -248,6 +262,15 @@ private Q_SLOTS:
         QCOMPARE(row.colour, FuelColour::forTypeRgb(type));
         QCOMPARE(row.fraction, fraction);
         QCOMPARE(row.valueText, text);
+
+        // What the list's rows and the legend's chips bind.
+        RowList<FuelRow> rows;
+        rows.setRows({row});
+        QCOMPARE(test::rowRoles(rows, 0),
+                 (QVariantMap{{"fuelType", type},
+                              {"colour", QColor::fromRgba(FuelColour::forTypeRgb(type))},
+                              {"fraction", fraction},
+                              {"valueText", text}}));
     }
 
     void valueCards()
@@ -257,6 +280,19 @@ private Q_SLOTS:
         QCOMPARE(frequencyCard(std::nullopt, 7), (ValueCard{"Settlement Period", "SP 7", "schedule", 0xFF53B1F2}));
         QCOMPARE(frequencyCard(49.95, 7), (ValueCard{"System Frequency", "49.950 Hz", "waves", kGreen}));
         QCOMPARE(frequencyCard(50.6123, 7), (ValueCard{"System Frequency", "50.612 Hz", "waves", kRed}));
+        // As a card's properties (and a row of cards' roles) read them.
+        QCOMPARE(gadgetProperties(frequencyCard(std::nullopt, 7)),
+                 (QVariantMap{{"label", "Settlement Period"},
+                              {"value", "SP 7"},
+                              {"icon", "schedule"},
+                              {"colour", QColor::fromRgba(0xFF53B1F2)}}));
+        RowList<ValueCard> cards;
+        cards.setRows({totalGenerationCard(28456)});
+        QCOMPARE(test::rowRoles(cards, 0),
+                 (QVariantMap{{"label", "Total Generation"},
+                              {"value", "28.5 GW"},
+                              {"icon", "bolt"},
+                              {"colour", QColor::fromRgba(kGreen)}}));
     }
 
     void carbonCards_data()
@@ -465,6 +501,25 @@ private Q_SLOTS:
         QCOMPARE(card.history.size(), 6);
         QCOMPARE(card.history.front(), (NivMark{7, 0}));
         QCOMPARE(card.history.back(), (NivMark{12, -600}));
+        // What the card binds: the status, the NIV line and the trend badge.
+        QCOMPARE(gadgetProperties(card),
+                 (QVariantMap{{"symbol", nivBandStyle(NivBand::Short).symbol},
+                              {"statusText", "Short (expensive)"},
+                              {"statusColour", QColor::fromRgba(kRed)},
+                              {"borderColour", QColor(0xF4, 0x3F, 0x5E, 70)},
+                              {"nivLine", "NIV: -600 MWh  •  SP 12"},
+                              {"hasTrend", true},
+                              {"trendText", tightening.text},
+                              {"trendColour", tightening.textColour},
+                              {"trendBackground", tightening.background},
+                              {"trendBorder", tightening.border}}));
+        // Without a trend, no badge.
+        const auto mixed = nivs({{9, -250}, {10, 260}, {11, -300}, {12, -600}});
+        const StatusCard calm = statusCard(mixed[3], mixed);
+        QVERIFY(!calm.trend);
+        QCOMPARE(gadgetProperties(calm).value("hasTrend"), QVariant(false));
+        QCOMPARE(gadgetProperties(calm).value("trendText"), QVariant(QString()));
+        QCOMPARE(gadgetProperties(calm).value("trendBorder"), QVariant(QColor()));
     }
 
     void gaugeFraction_data()

@@ -7,6 +7,7 @@
 #include "screens/dashboard/dashboard_state.h"
 #include "services/bmrs_service.h"
 #include "coro_wait.h"
+#include "model_rows.h"
 #include "simulator_test_case.h"
 
 #include <QRegularExpression>
@@ -30,20 +31,20 @@ bool settled(const DashboardState &state)
     return !state.status()->loading();
 }
 
-QStringList fuelTypesOf(const QVariantList &fuels)
+QStringList fuelTypesOf(const RowModel &fuels)
 {
     QStringList out;
-    for (const QVariant &f : fuels)
-        out.append(f.toMap().value("fuelType").toString());
+    for (const QVariantMap &f : test::modelRows(fuels))
+        out.append(f.value("fuelType").toString());
     return out;
 }
 
-QStringList cardLabels(const QVariantList &rows)
+QStringList cardLabels(const QList<RowList<dashboard::ValueCard> *> &rows)
 {
     QStringList out;
-    for (const QVariant &row : rows)
-        for (const QVariant &card : row.toList())
-            out.append(card.toMap().value("label").toString());
+    for (const RowList<dashboard::ValueCard> *row : rows)
+        for (const QVariantMap &card : test::modelRows(*row))
+            out.append(card.value("label").toString());
     return out;
 }
 
@@ -100,26 +101,26 @@ private Q_SLOTS:
         QStringList ranked;
         for (const auto &t : dashboard::rankedFuels(totals))
             ranked.append(t.fuelType);
-        QCOMPARE(fuelTypesOf(state.fuels()), ranked);
+        QCOMPARE(fuelTypesOf(*state.fuels()), ranked);
         QCOMPARE(state.sections().size(), totals.size());
         QCOMPARE(state.caption(), dashboard::caption(data));
         QVERIFY(state.caption().contains(QStringLiteral("  •  SP %1  •  ").arg(data.fuel.front().settlementPeriod)));
-        QCOMPARE(state.totalCard().value("value").toString(),
+        QCOMPARE(state.totalCard().value,
                  format::fixed(dashboard::totalGeneration(totals) / 1000.0, 1) + QStringLiteral(" GW"));
-        QCOMPARE(state.frequencyCard().value("label").toString(), QStringLiteral("System Frequency"));
+        QCOMPARE(state.frequencyCard().label, QStringLiteral("System Frequency"));
         QVERIFY(data.frequency.has_value());
         // The carbon intensity of the same mix, in the bands of the load's year.
         const std::optional<double> grams = carbon::intensity(data.fuel);
         QVERIFY(grams.has_value());
         const carbon::Shown carbonShown = carbon::shown(grams, data.fetchedAt.toUTC().date().year());
-        QCOMPARE(state.carbonCard().value("label").toString(), QStringLiteral("Carbon Intensity"));
-        QCOMPARE(state.carbonCard().value("value").toString(), carbonShown.text);
+        QCOMPARE(state.carbonCard().label, QStringLiteral("Carbon Intensity"));
+        QCOMPARE(state.carbonCard().value, carbonShown.text);
         QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]{1,3} gCO₂/kWh$")).match(carbonShown.text).hasMatch(),
                  qPrintable(carbonShown.text));
-        QCOMPARE(state.carbonCard().value("colour").value<QColor>(), QColor::fromRgba(carbonShown.colour));
+        QCOMPARE(state.carbonCard().shownColour(), QColor::fromRgba(carbonShown.colour));
         QVERIFY(state.hasPrices());
         const SystemPricesRecord latest = *dashboard::latestPriceRecord(data.prices);
-        QCOMPARE(state.systemStatus().value("nivLine").toString(), dashboard::nivLine(latest));
+        QCOMPARE(state.systemStatus().nivLine, dashboard::nivLine(latest));
         QCOMPARE(state.gaugeNiv(), latest.netImbalanceVolume);
         QCOMPARE(state.gaugeHistory().size(), qMin<qsizetype>(6, data.prices.size()));
         QVERIFY(data.marketIndexPrice.has_value());
@@ -183,7 +184,7 @@ private Q_SLOTS:
         else
             QCOMPARE(state.status()->errorMessage(), message);
         // Nothing of the partial data is kept.
-        QVERIFY(state.fuels().isEmpty());
+        QCOMPARE(state.fuels()->count(), 0);
         QVERIFY(!state.hasPrices());
 
         // Retry recovers once the service answers again.
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(state.status()->loading());
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
-        QVERIFY(!state.fuels().isEmpty());
+        QVERIFY(state.fuels()->count() > 0);
     }
 
     void firstFailureInTimeIsShown()
@@ -230,20 +231,21 @@ private Q_SLOTS:
         DashboardState state(Services::allAt(m_sim->origin()));
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
         QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
-        QVERIFY(!state.fuels().isEmpty());
+        QVERIFY(state.fuels()->count() > 0);
 
-        const QString freqLabel = state.frequencyCard().value("label").toString();
+        const QString freqLabel = state.frequencyCard().label;
         const QStringList cards = cardLabels(state.priceRows());
         if (route == kFreq) {
             QCOMPARE(freqLabel, QStringLiteral("Settlement Period"));
-            QCOMPARE(state.frequencyCard().value("value").toString(),
+            QCOMPARE(state.frequencyCard().value,
                      QStringLiteral("SP %1").arg(state.data().fuel.front().settlementPeriod));
             QVERIFY(state.hasPrices());
         } else if (route == kPrices) {
             // Refused for today and for yesterday, or empty: no status or price cards.
             QVERIFY(!state.hasPrices());
             QVERIFY(cards.isEmpty());
-            QVERIFY(state.systemStatus().isEmpty());
+            QVERIFY(!state.hasStatus());
+            QVERIFY(state.systemStatus().statusText.isEmpty());
             QCOMPARE(freqLabel, QStringLiteral("System Frequency"));
         } else {
             QVERIFY(state.hasPrices());
@@ -280,9 +282,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(settled(state), 20000);
         QVERIFY(state.status()->ready());
         QVERIFY(!state.hasFuel());
-        QVERIFY(state.fuels().isEmpty());
-        QCOMPARE(state.totalCard().value("value").toString(), QStringLiteral("0.0 GW"));
-        QCOMPARE(state.carbonCard().value("value").toString(), QStringLiteral("—"));
+        QCOMPARE(state.fuels()->count(), 0);
+        QCOMPARE(state.totalCard().value, QStringLiteral("0.0 GW"));
+        QCOMPARE(state.carbonCard().value, QStringLiteral("—"));
         QVERIFY(state.caption().contains(
             QStringLiteral("  •  SP %1  •  ").arg(dashboard::currentSettlementPeriod(state.data().fetchedAt))));
     }

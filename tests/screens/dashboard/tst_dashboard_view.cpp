@@ -28,6 +28,18 @@ namespace {
 
 const QString kFuelInst = QStringLiteral("/bmrs/api/v1/datasets/FUELINST");
 
+// "label: value" of every item below `scope` that has both (the StatCards).
+QStringList shownCards(QQuickItem *scope)
+{
+    QStringList out;
+    const auto isCard = [](QQuickItem *item) {
+        return item->property("label").isValid() && item->property("value").isValid();
+    };
+    for (QQuickItem *card : findAll(scope, isCard))
+        out.append(card->property("label").toString() + QStringLiteral(": ") + card->property("value").toString());
+    return out;
+}
+
 } // namespace
 
 class TestDashboardView : public SimulatorTestCase
@@ -85,24 +97,53 @@ private Q_SLOTS:
         QCOMPARE(gauge()->gaugeWidth(), 480.0 - 2 * 16 - 2 * 10); // the card's inner width
         auto *total = root()->findChild<QQuickItem *>(QStringLiteral("totalCard"));
         QVERIFY(total);
-        QCOMPARE(total->property("value").toString(), state()->totalCard().value("value").toString());
+        QCOMPARE(total->property("value").toString(), state()->totalCard().value);
         auto *carbon = root()->findChild<QQuickItem *>(QStringLiteral("carbonCard"));
         QVERIFY(carbon && carbon->isVisible());
         QCOMPARE(carbon->property("label").toString(), QStringLiteral("Carbon Intensity"));
-        QCOMPARE(carbon->property("value").toString(), state()->carbonCard().value("value").toString());
-        QCOMPARE(carbon->property("colour").value<QColor>(), state()->carbonCard().value("colour").value<QColor>());
+        QCOMPARE(carbon->property("value").toString(), state()->carbonCard().value);
+        QCOMPARE(carbon->property("colour").value<QColor>(), state()->carbonCard().shownColour());
         // The status symbol is drawn in the status colour, not a glyph that
         // needs a colour font.
         auto *symbol = root()->findChild<QQuickItem *>(QStringLiteral("statusSymbol"));
         QVERIFY(symbol && symbol->isVisible());
         QVERIFY2(!symbol->property("text").isValid(), "a text glyph");
-        QCOMPARE(symbol->property("color").value<QColor>(),
-                 state()->systemStatus().value(QStringLiteral("colour")).value<QColor>());
+        QCOMPARE(symbol->property("color").value<QColor>(), state()->systemStatus().statusColour);
         QVERIFY(symbol->width() >= 16 && symbol->height() >= 16);
         auto *ring = root()->findChild<QQuickItem *>(QStringLiteral("mixChart"));
         QVERIFY(ring && ring->isVisible());
         QCOMPARE(ring->property("sections").value<QList<charts::RingSection>>(), state()->sections());
-        QCOMPARE(state()->sections().size(), state()->fuels().size());
+        QCOMPARE(state()->sections().size(), state()->fuels()->count());
+        // The price cards, row by row, and one list row per ranked fuel.
+        QStringList priceCards;
+        for (const RowList<dashboard::ValueCard> *row : state()->priceRows()) {
+            for (const dashboard::ValueCard &card : row->rows())
+                priceCards.append(card.label + QStringLiteral(": ") + card.value);
+        }
+        QVERIFY(priceCards.size() >= 2);
+        QCOMPARE(shownCards(root()->findChild<QQuickItem *>(QStringLiteral("priceCards"))), priceCards);
+        QQuickItem *fuelRows = root()->findChild<QQuickItem *>(QStringLiteral("fuelRows"));
+        QVERIFY(fuelRows);
+        QCOMPARE(fuelRows->property("count").toInt(), state()->fuels()->count());
+        for (int i = 0; i < state()->fuels()->count(); ++i) {
+            QQuickItem *line = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(fuelRows, "itemAt", Q_RETURN_ARG(QQuickItem *, line), Q_ARG(int, i)));
+            const dashboard::FuelRow &row = state()->fuels()->rows().at(i);
+            QCOMPARE(line->property("fuelType").toString(), row.fuelType);
+            QCOMPARE(line->property("valueText").toString(), row.valueText);
+            QCOMPARE(line->property("fraction").toDouble(), row.fraction);
+            QCOMPARE(line->property("colour").value<QColor>(), row.shownColour());
+        }
+        // The status card's texts and trend badge.
+        auto *statusText = root()->findChild<QQuickItem *>(QStringLiteral("statusText"));
+        QVERIFY(statusText);
+        QCOMPARE(statusText->property("text").toString(), state()->systemStatus().statusText);
+        QCOMPARE(root()->findChild<QQuickItem *>(QStringLiteral("nivLine"))->property("text").toString(),
+                 state()->systemStatus().nivLine);
+        auto *trend = root()->findChild<QQuickItem *>(QStringLiteral("trendBadge"));
+        QVERIFY(trend);
+        QCOMPARE(trend->isVisible(), state()->systemStatus().hasTrend());
+        QCOMPARE(trend->property("text").toString(), state()->systemStatus().trendText());
         QTRY_VERIFY(!ring->property("animating").toBool());
         snapshot(*m_view, QStringLiteral("dashboard-content"));
 

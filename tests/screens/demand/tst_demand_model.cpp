@@ -4,6 +4,8 @@
 // legend and the cards.
 #include "screens/demand/demand_state.h"
 
+#include "model_rows.h"
+
 #include <QTest>
 #include <QTimeZone>
 
@@ -185,6 +187,17 @@ private Q_SLOTS:
         chart.setData(content);
         QVERIFY(!chart.hasActual()); // no legend
         QCOMPARE(chart.series().size(), 1);
+        // The cards row's roles.
+        QCOMPARE(chart.cards()->rows(), expected);
+        QCOMPARE(test::modelRows(*chart.cards()),
+                 (QList<QVariantMap>{{{"label", "Peak Forecast"},
+                                      {"value", "31.0 GW"},
+                                      {"icon", "arrow_upward"},
+                                      {"colour", QColor::fromRgba(0xFFF43F5E)}},
+                                     {{"label", "Min Forecast"},
+                                      {"value", "28.4 GW"},
+                                      {"icon", "arrow_downward"},
+                                      {"colour", QColor::fromRgba(0xFF34D399)}}}));
     }
 
     void noForecastIsEmptyWhateverTheActuals()
@@ -193,7 +206,7 @@ private Q_SLOTS:
         ForecastChart chart(State::chartStyle());
         chart.setData(State::content(State::todayData({}, {fuel(1, "CCGT", 5000, start)})));
         QVERIFY(chart.empty());
-        QVERIFY(chart.cardList().isEmpty());
+        QCOMPARE(chart.cards()->count(), 0);
     }
 
     void window_data()

@@ -7,6 +7,8 @@
 
 #include "widgets/palette.h"
 
+#include "model_rows.h"
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -221,8 +223,7 @@ private Q_SLOTS:
         FuelTableModel table(QStringLiteral("Table"), instant ? QStringLiteral("MW") : QStringLiteral("GWh"), instant);
         table.setEntries(entries);
         QStringList rows;
-        for (const QVariant &row : table.rowList()) {
-            const QVariantMap map = row.toMap();
+        for (const QVariantMap &map : test::modelRows(*table.rowModel())) {
             rows << map.value("name").toString() + u' ' + map.value("value").toString() + u' '
                     + map.value("share").toString();
         }
@@ -234,15 +235,23 @@ private Q_SLOTS:
         FuelTableModel table(QStringLiteral("Instant (current SP)"), QStringLiteral("MW"), true);
         QVERIFY(table.empty());
         table.setEntries(generation::instantEntries({{1, "CCGT", 8000}, {1, "WIND", 2000}}, false));
-        const QVariantList rows = table.rowList();
+        const QList<QVariantMap> rows = test::modelRows(*table.rowModel());
         QCOMPARE(rows.size(), 2);
-        const QVariantMap first = rows.first().toMap();
+        const QVariantMap &first = rows.first();
         QCOMPARE(first.value("name").toString(), QStringLiteral("CCGT (Gas)"));
         QCOMPARE(first.value("value").toString(), QStringLiteral("8000"));
         QCOMPARE(first.value("share").toString(), QStringLiteral("80%"));
         QCOMPARE(first.value("colour").value<QColor>(), QColor(0xFF, 0x8C, 0x42));
+        // The same rows again (a reload that changed nothing): the rows shown stay.
+        QSignalSpy changed(&table, &FuelTableModel::changed);
+        QSignalSpy resets(table.rowModel(), &QAbstractItemModel::modelReset);
+        table.setEntries(generation::instantEntries({{1, "WIND", 2000}, {1, "CCGT", 8000}}, false));
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(resets.size(), 0);
         table.setEntries(generation::instantEntries({{1, "WIND", 0}}, true));
         QVERIFY(table.empty()); // the view shows "No data"
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(resets.size(), 1);
     }
 
     // ---- zoom -----------------------------------------------------------------

@@ -6,6 +6,9 @@
 
 #include "charts/chart_geometry.h"
 
+#include "model_rows.h"
+
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
@@ -56,6 +59,15 @@ QStringList cardTexts(const QList<ChartCard> &cards)
     QStringList out;
     for (const ChartCard &c : cards)
         out.append(c.label + QStringLiteral(": ") + c.value);
+    return out;
+}
+
+// The same, read from a row model of cards by role name.
+QStringList cardTexts(const RowModel &cards)
+{
+    QStringList out;
+    for (const QVariantMap &c : test::modelRows(cards))
+        out.append(c.value("label").toString() + QStringLiteral(": ") + c.value("value").toString());
     return out;
 }
 
@@ -493,6 +505,42 @@ private Q_SLOTS:
 
     // Neither source yields a day: no series, range 0 to 115 (1.15 × 100),
     // a usable label step and no labels.
+    // The legend and cards the views bind: those of the content on show,
+    // replaced with it.
+    void chartRows()
+    {
+        KestraneSipChart sipChart;
+        QCOMPARE(sipChart.legend()->count(), 0);
+        QCOMPARE(sipChart.cards()->count(), 0);
+        QSignalSpy changed(&sipChart, &LineChartPart::changed);
+        sipChart.setRows({sip(1, 10, 9, {}, 12), sip(2, 20, 19, {}, {})}, 2);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(sipChart.legend()->rows(), sipChart.content().legend);
+        QCOMPARE(
+            test::modelRows(*sipChart.legend()),
+            (QList<QVariantMap>{{{"label", "Base"}, {"colour", QColor::fromRgba(0xFFFBBF24)}, {"dashed", true}},
+                                {{"label", "Low"}, {"colour", QColor::fromRgba(0xFF60A5FA)}, {"dashed", true}},
+                                {{"label", "Actual"}, {"colour", QColor::fromRgba(0xFF34D399)}, {"dashed", false}}}));
+        QCOMPARE(cardTexts(*sipChart.cards()), (QStringList{"Latest Actual SIP: £12.00", "Base SIP (SP 2): £20.00"}));
+        QCOMPARE(test::rowRoles(*sipChart.cards(), 0).value("icon").toString(), QStringLiteral("currency_pound"));
+        QCOMPARE(test::rowRoles(*sipChart.cards(), 0).value("colour").value<QColor>().rgba(), 0xFF34D399u);
+        sipChart.setRows({}, 2);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(sipChart.legend()->count(), 0);
+        QCOMPARE(cardTexts(*sipChart.cards()), (QStringList{"Latest Actual SIP: —", "Base SIP (SP 2): —"}));
+
+        // Before any load the BSUoS view shows both legend entries and its
+        // cards without values.
+        KestraneBsuosChart bsuosChart;
+        QCOMPARE(test::modelRows(*bsuosChart.legend()).size(), 2);
+        QCOMPARE(test::rowRoles(*bsuosChart.legend(), 1).value("label").toString(),
+                 QStringLiteral("SIP Actual (daily avg)"));
+        QCOMPARE(cardTexts(*bsuosChart.cards()), (QStringList{"Latest BSUoS: —", "Avg BSUoS: —", "Latest Avg SIP: —"}));
+        bsuosChart.setData({}, {sip(1, 40, {}, {}, 50, utc(2024, 6, 1))});
+        QCOMPARE(cardTexts(*bsuosChart.cards()), cardTexts(bsuosChart.content().cards));
+        QCOMPARE(cardTexts(*bsuosChart.cards()).at(2), QStringLiteral("Latest Avg SIP: £50.00/MWh"));
+    }
+
     void bsuosNoDays()
     {
         const BsuosContent content = bsuosContent({}, {sip(1, 40, {}, {}, {}, utc(2024, 6, 1))});
@@ -694,30 +742,39 @@ private Q_SLOTS:
         fleet.setFilter(QStringLiteral("Margin"));
         fleet.setFilter(QStringLiteral("Unknown")); // not a chip: ignored
         QCOMPARE(fleet.filter(), QStringLiteral("Margin"));
-        KestraneBmuRows *rows = fleet.rowsModel();
-        QCOMPARE(rows->rowCount(), 1);
-        QCOMPARE(rows->data(rows->index(0), KestraneBmuRows::NameRole).toString(), QStringLiteral("B"));
-        QCOMPARE(rows->data(rows->index(0), KestraneBmuRows::DotColourRole).value<QColor>().rgba(), 0xFF9CA3AFu);
+        const RowModel &rows = *fleet.rowsModel();
+        QCOMPARE(rows.rowCount(), 1);
+        QCOMPARE(test::rowRoles(rows, 0).value("bmuName").toString(), QStringLiteral("B"));
+        QCOMPARE(test::rowRoles(rows, 0).value("dotColour").value<QColor>().rgba(), 0xFF9CA3AFu);
 
         // A fresh load keeps the filter.
         fleet.setRecords({unit("A", "Margin Expected", -12.4), unit("C", "Margin", 3)});
         QCOMPARE(fleet.filter(), QStringLiteral("Margin"));
-        QCOMPARE(rows->rowCount(), 1);
-        QCOMPARE(rows->data(rows->index(0), KestraneBmuRows::NameRole).toString(), QStringLiteral("C"));
+        QCOMPARE(rows.rowCount(), 1);
+        QCOMPARE(test::rowRoles(rows, 0).value("bmuName").toString(), QStringLiteral("C"));
 
         fleet.setFilter(QStringLiteral("All"));
-        const QModelIndex a = rows->index(0);
-        QCOMPARE(rows->data(a, KestraneBmuRows::BadgeTextRole).toString(), QStringLiteral("Margin"));
-        QCOMPARE(rows->data(a, KestraneBmuRows::StatusColourRole).value<QColor>().rgba(), 0xFFF87171u);
-        QCOMPARE(rows->data(a, KestraneBmuRows::BadgeFillRole).value<QColor>().rgba(), 0x28F87171u);
-        QCOMPARE(rows->data(a, KestraneBmuRows::BadgeBorderRole).value<QColor>().rgba(), 0x64F87171u);
-        QCOMPARE(rows->data(a, KestraneBmuRows::FpnTextRole).toString(), QStringLiteral("FPN: -12"));
-        QCOMPARE(rows->data(a, KestraneBmuRows::DotColourRole).value<QColor>().rgba(), 0xFFFF8C42u);
+        const QVariantMap a = test::rowRoles(rows, 0);
+        QCOMPARE(a.size(), 7);
+        QCOMPARE(a.value("bmuName").toString(), QStringLiteral("A"));
+        QCOMPARE(a.value("badgeText").toString(), QStringLiteral("Margin"));
+        QCOMPARE(a.value("statusColour").value<QColor>().rgba(), 0xFFF87171u);
+        QCOMPARE(a.value("badgeFill").value<QColor>().rgba(), 0x28F87171u);
+        QCOMPARE(a.value("badgeBorder").value<QColor>().rgba(), 0x64F87171u);
+        QCOMPARE(a.value("fpnText").toString(), QStringLiteral("FPN: -12"));
+        QCOMPARE(a.value("dotColour").value<QColor>().rgba(), 0xFFFF8C42u);
+        // The cards above the list: the totals of every unit.
+        QCOMPARE(test::rowRoles(*fleet.cards(), 0),
+                 (QVariantMap{{"label", "Generating FPN"},
+                              {"value", "0.0 GW"},
+                              {"icon", "bolt"},
+                              {"colour", QColor::fromRgba(0xFF34D399)}}));
 
         // An empty load: "No fleet data available" (empty), no rows.
         fleet.setRecords({});
         QVERIFY(fleet.empty());
-        QCOMPARE(rows->rowCount(), 0);
+        QCOMPARE(rows.rowCount(), 0);
+        QCOMPARE(fleet.cards()->count(), 0);
     }
 };
 

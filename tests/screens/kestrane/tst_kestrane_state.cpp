@@ -13,6 +13,7 @@
 #include "screens/kestrane/kestrane_state.h"
 #include "services/kestrane_service.h"
 #include "services/neso_service.h"
+#include "model_rows.h"
 #include "quick_finders.h"
 #include "screen_harness.h"
 #include "simulator_test_case.h"
@@ -595,7 +596,7 @@ private Q_SLOTS:
         QVERIFY2(built > 0 && built < all, qPrintable(QStringLiteral("%1 of %2").arg(built).arg(all)));
 
         const qint64 bmuBefore = m_sim->requestCount(kBmu);
-        const QString totals = state->fleet()->cards().first().toMap().value("value").toString();
+        const QString totals = test::rowRoles(*state->fleet()->cards(), 0).value("value").toString();
         for (const QString filter :
              {QStringLiteral("Generating"), QStringLiteral("Offline"), QStringLiteral("Margin")}) {
             QVERIFY(click(*view, findNamed(root, QStringLiteral("chip_") + filter)));
@@ -608,7 +609,7 @@ private Q_SLOTS:
                 QVERIFY(kestrane::shownUnder(filter, unit.status));
             QCOMPARE(findNamed(root, "fleetHeading")->property("text").toString(), state->fleet()->heading());
             QVERIFY(state->fleet()->heading().endsWith(QStringLiteral("  %1 units").arg(shownUnits.size())));
-            QCOMPARE(state->fleet()->cards().first().toMap().value("value").toString(), totals);
+            QCOMPARE(test::rowRoles(*state->fleet()->cards(), 0).value("value").toString(), totals);
         }
         // The selected chip stays selected when pressed again.
         QVERIFY(click(*view, findNamed(root, "chip_Margin")));

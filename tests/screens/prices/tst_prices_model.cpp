@@ -1,5 +1,7 @@
 #include "screens/prices/prices_state.h"
 
+#include "model_rows.h"
+
 #include <QTest>
 
 using namespace wattmere;
@@ -146,6 +148,47 @@ private Q_SLOTS:
         QCOMPARE(c[2].colour, std::optional<QRgb>(0xFF60A5FA));
         QCOMPARE(c[3].icon, QStringLiteral("swap_horiz"));
         QCOMPARE(c[3].colour, std::nullopt); // the card's default
+    }
+
+    // What the cards, legends and table delegates bind: each row's roles.
+    void rowRoles()
+    {
+        RowList<ValueCard> cardRows;
+        cardRows.setRows(cards(SystemPricesRecord(5, 1, 2, 3, std::nullopt)));
+        QCOMPARE(test::rowRoles(cardRows, 0),
+                 (QVariantMap{{"label", "SBP (SP 5)"},
+                              {"value", "£2.00/MWh"},
+                              {"icon", "arrow_upward"},
+                              {"colour", QColor::fromRgba(0xFFF43F5E)}}));
+        // The replacement card without a colour of its own: the default one.
+        QCOMPARE(test::rowRoles(cardRows, 3).value("value").toString(), QStringLiteral("—"));
+        QCOMPARE(test::rowRoles(cardRows, 3).value("colour").value<QColor>(), QColor::fromRgba(kDefaultCard));
+
+        RowList<LegendEntry> legend;
+        legend.setRows({{"MID APXMIDP", 0xFFFFAA33, true}});
+        QCOMPARE(test::rowRoles(legend, 0),
+                 (QVariantMap{{"label", "MID APXMIDP"}, {"colour", QColor::fromRgba(0xFFFFAA33)}, {"dashed", true}}));
+
+        // Period 8 has a price row, period 7 an index row only.
+        RowList<TableRow> table;
+        table.setRows(tableRows(derive({{mid(7, "APXMIDP", 61.25)}, {sp(8, 71.2, 65, -612.34)}, QDate(2026, 12, 10)})));
+        const QVariantMap grey{{"spColour", QColor::fromRgba(0xFF9E9E9E)},
+                               {"timeColour", QColor::fromRgba(kTimeColumn)},
+                               {"sbpColour", QColor::fromRgba(0xFFF43F5E)},
+                               {"sspColour", QColor::fromRgba(0xFF34D399)},
+                               {"midColour", QColor::fromRgba(0xFFFFAA33)}};
+        QVariantMap priced{{"period", "8"},   {"time", "03:30"},
+                           {"sbp", "£71.20"}, {"ssp", "£65.00"},
+                           {"avgMid", "—"},   {"niv", "-612.3"},
+                           {"shaded", false}, {"nivColour", QColor::fromRgba(0xFFF43F5E)}};
+        priced.insert(grey);
+        QCOMPARE(test::rowRoles(table, 0), priced);
+        QVariantMap indexOnly{{"period", "7"},      {"time", "03:00"},
+                              {"sbp", "—"},         {"ssp", "—"},
+                              {"avgMid", "£61.25"}, {"niv", "—"},
+                              {"shaded", true},     {"nivColour", QColor::fromRgba(0xFF9E9E9E)}};
+        indexOnly.insert(grey);
+        QCOMPARE(test::rowRoles(table, 1), indexOnly);
     }
 
     void nivColours_data()

@@ -5,6 +5,7 @@
 #include "screens/prices/prices_state.h"
 #include "services/bmrs_service.h"
 #include "coro_wait.h"
+#include "model_rows.h"
 #include "simulator_test_case.h"
 
 #include <QSignalSpy>
@@ -68,16 +69,19 @@ private Q_SLOTS:
         QCOMPARE(view.providers.size(), 1);
         QCOMPARE(view.providers[0].provider, QStringLiteral("APXMIDP"));
         QVERIFY(state.hasMidChart());
-        QCOMPARE(state.midLegend().size(), 1);
+        const QList<QVariantMap> midLegend = test::modelRows(*state.midLegend());
+        QCOMPARE(midLegend.size(), 1);
+        QCOMPARE(midLegend[0].value("label").toString(), QStringLiteral("APXMIDP"));
+        QCOMPARE(midLegend[0].value("colour").value<QColor>(), QColor::fromRgba(prices::providerColour(0)));
         if (view.latest) {
-            const QVariantList cards = state.cardList();
+            const QList<QVariantMap> cards = test::modelRows(*state.cards());
             QCOMPARE(cards.size(), 4);
-            QCOMPARE(cards[0].toMap().value("label").toString(),
+            QCOMPARE(cards[0].value("label").toString(),
                      QStringLiteral("SBP (SP %1)").arg(view.sortedPrices.last().settlementPeriod));
         }
-        const QVariantList rows = state.tableRowList();
+        const QList<QVariantMap> rows = test::modelRows(*state.tableRows());
         QCOMPARE(rows.size(), view.tablePeriods.size());
-        QCOMPARE(rows.first().toMap().value("period").toString(), QString::number(view.tablePeriods.first()));
+        QCOMPARE(rows.first().value("period").toString(), QString::number(view.tablePeriods.first()));
     }
 
     void pastDay()
@@ -98,10 +102,10 @@ private Q_SLOTS:
         // A whole past day: 48 periods, the cards on the last one.
         const prices::PricesView &view = state.view();
         QCOMPARE(view.tablePeriods.size(), 48);
-        QCOMPARE(state.cardList()[0].toMap().value("label").toString(), QStringLiteral("SBP (SP 48)"));
-        QCOMPARE(state.tableRowList().size(), 48);
+        QCOMPARE(test::rowRoles(*state.cards(), 0).value("label").toString(), QStringLiteral("SBP (SP 48)"));
+        QCOMPARE(state.tableRows()->count(), 48);
         // Period 1 begins at midnight in London, shown in UTC.
-        QCOMPARE(state.tableRowList().last().toMap().value("time").toString(),
+        QCOMPARE(test::rowRoles(*state.tableRows(), 47).value("time").toString(),
                  QDateTime(yesterday, QTime(0, 0), QTimeZone("Europe/London")).toUTC().toString(u"HH:mm"));
         QCOMPARE(state.sipSeries().size(), 2);
         QCOMPARE(state.sipSeries()[0].points.size(), 48);
@@ -118,8 +122,9 @@ private Q_SLOTS:
         QCOMPARE(state.data().systemPrices, *prices.value);
         QCOMPARE(state.data().marketIndex, *index.value);
         const prices::PricesView expected = prices::derive({*index.value, *prices.value, yesterday});
-        QCOMPARE(state.cardList()[2].toMap().value("value").toString(), prices::cards(*expected.latest)[2].value);
+        QCOMPARE(test::rowRoles(*state.cards(), 2).value("value").toString(), prices::cards(*expected.latest)[2].value);
         QCOMPARE(prices::tableRows(view), prices::tableRows(expected));
+        QCOMPARE(state.tableRows()->rows(), prices::tableRows(expected));
 
         // Back to today: the next-day button is off again, and does nothing.
         state.day()->next();
@@ -196,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(state.day()->key(), iso(day));
         QVERIFY(state.combined());
         QVERIFY(state.hasCombinedChart());
-        QCOMPARE(state.tableRowList().size(), 48);
+        QCOMPARE(state.tableRows()->count(), 48);
     }
 
     void bothRequestsRunTogether()
@@ -264,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(statusChanges.count(), 0);
         QCOMPARE(contentChanges.count(), 0);
         QCOMPARE(state.day()->key(), iso(today.addDays(-1)));
-        QCOMPARE(state.tableRowList().size(), 48);
+        QCOMPARE(state.tableRows()->count(), 48);
     }
 
     void chipDoesNotReload()

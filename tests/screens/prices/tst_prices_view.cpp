@@ -43,6 +43,16 @@ QList<QQuickItem *> dateBarButtons(QQuickItem *bar)
     return out;
 }
 
+// The texts and colours of the Text items below `scope`, in order.
+QStringList textsIn(QQuickItem *scope)
+{
+    QStringList out;
+    for (QQuickItem *text : findAll(scope, [](QQuickItem *item) { return item->inherits("QQuickText"); }))
+        out.append(text->property("text").toString() + QLatin1Char(' ')
+                   + text->property("color").value<QColor>().name());
+    return out;
+}
+
 } // namespace
 
 class TestPricesView : public SimulatorTestCase
@@ -115,6 +125,34 @@ private Q_SLOTS:
         auto *rows = find<QQuickItem>("tableRows");
         QVERIFY(rows);
         QCOMPARE(rows->property("count").toInt(), 48);
+        // Every row shows its period's cells, latest first, in their colours.
+        for (const int i : {0, 1, 47}) {
+            QQuickItem *line = nullptr;
+            QVERIFY(QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem *, line), Q_ARG(int, i)));
+            QVERIFY(line);
+            const prices::TableRow &row = state()->tableRows()->rows().at(i);
+            QCOMPARE(textsIn(line),
+                     (QStringList{QString::number(row.period) + QStringLiteral(" #9e9e9e"),
+                                  row.time + QStringLiteral(" #757575"), row.sbp + QStringLiteral(" #f43f5e"),
+                                  row.ssp + QStringLiteral(" #34d399"), row.avgMid + QStringLiteral(" #ffaa33"),
+                                  row.niv + QLatin1Char(' ') + QColor::fromRgba(row.nivColour).name()}));
+            QCOMPARE(line->property("color").value<QColor>(), row.shaded ? QColor(0x161B22) : QColor(Qt::transparent));
+        }
+        QCOMPARE(state()->tableRows()->rows().at(47).period, 1);
+        // The cards: SBP, SSP, NIV and the replacement price of the last period.
+        QStringList cards;
+        for (QQuickItem *card : find("cards")->childItems()) {
+            if (card->inherits("QQuickRepeater"))
+                continue;
+            cards.append(card->property("label").toString() + QStringLiteral(": ") + card->property("value").toString()
+                         + QLatin1Char(' ') + card->property("colour").value<QColor>().name());
+        }
+        QStringList expectedCards;
+        for (const prices::ValueCard &card : state()->cards()->rows())
+            expectedCards.append(card.label + QStringLiteral(": ") + card.value + QLatin1Char(' ')
+                                 + card.shownColour().name());
+        QCOMPARE(expectedCards.size(), 4);
+        QCOMPARE(cards, expectedCards);
 
         QVERIFY(click(*m_view, next));
         QCOMPARE(state()->day()->key(), iso(today));

@@ -204,7 +204,7 @@ private Q_SLOTS:
         // No forecast rows: nothing to show, whatever the actual output.
         chart.setData(content({}, gen));
         QVERIFY(chart.empty());
-        QVERIFY(chart.cardList().isEmpty());
+        QCOMPARE(chart.cards()->count(), 0);
     }
 
     void tooltips_data()

@@ -142,6 +142,26 @@ Dialog {
                         Accessible.name: card.title
                         Accessible.description: card.summary
                         FocusRing { control: toggle; radius: height / 2 }
+                        // Drawn plainly: the style's knob is a shader effect
+                        // that the software renderer leaves out.
+                        indicator: Rectangle {
+                            x: toggle.leftPadding
+                            y: (toggle.height - height) / 2
+                            implicitWidth: 44
+                            implicitHeight: 24
+                            radius: 12
+                            color: toggle.checked ? CorvaneThemes.dark.primary : "transparent"
+                            border.width: toggle.checked ? 0 : 2
+                            border.color: CorvaneThemes.dark.outline
+                            Rectangle {
+                                x: toggle.checked ? parent.width - width - 4 : 4
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 16
+                                height: 16
+                                radius: 8
+                                color: toggle.checked ? CorvaneThemes.dark.onPrimary : CorvaneThemes.dark.outline
+                            }
+                        }
                     }
                 }
 

@@ -1,4 +1,7 @@
+#include "alerts/alert_settings.h"
+#include "alerts/alert_watcher.h"
 #include "app/app.h"
+#include "app/app_alerts.h"
 #include "app/single_instance.h"
 #include "services/services.h"
 
@@ -31,8 +34,9 @@ int main(int argc, char *argv[])
 #endif
     wattmere::ServiceOrigins origins;
     bool newWindow = false;
+    bool noAlerts = false;
     if (const std::optional<int> exitCode = wattmere::applyStartupOptions(wattmere::withoutToolkitOptions(arguments),
-                                                                          origins, &newWindow))
+                                                                          origins, &newWindow, &noAlerts))
         return *exitCode;
     wattmere::preferDesktopPortal();
     QGuiApplication app(argc, argv);
@@ -42,12 +46,20 @@ int main(int argc, char *argv[])
         return 0;
     wattmere::initialiseApplication();
 
+    const wattmere::Services services(origins);
+    // The alerts kept from the last run (all off with --no-alerts); the tray
+    // and the notifications come with the first alert on.
+    wattmere::AppAlerts alerts(std::make_unique<wattmere::alerts::AlertSettings>(), noAlerts,
+                               std::make_unique<wattmere::alerts::AlertWatcher>(services),
+                               wattmere::AppAlerts::systemDesktop());
+    QObject::connect(&alerts, &wattmere::AppAlerts::quitRequested, &app, &QCoreApplication::quit);
+    // Made after the alerts, so that its window goes first.
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);
-    wattmere::loadRootView(engine, wattmere::Services(origins));
+    wattmere::loadRootView(engine, services, &alerts);
     QObject::connect(&instance, &wattmere::SingleInstance::activationRequested, &app,
                      [&engine] { wattmere::raiseRootWindow(engine); });
     return app.exec();

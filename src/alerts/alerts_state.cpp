@@ -5,7 +5,8 @@
 #include "screens/common/clock.h"
 #include "screens/common/format.h"
 
-#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
 
 namespace wattmere::alerts {
 
@@ -18,6 +19,10 @@ AlertsState::AlertsState(std::unique_ptr<AlertSettings> settings, bool startAllO
         for (AlertChoice &choice : m_choices)
             choice.enabled = false;
     }
+    for (auto &rows : m_thresholdRows)
+        rows = new RowList<ThresholdRow>(this);
+    m_rows = new RowList<AlertRow>(this);
+    updateRows();
 }
 
 AlertsState::~AlertsState() = default;
@@ -25,6 +30,17 @@ AlertsState::~AlertsState() = default;
 bool AlertsState::anyEnabled() const
 {
     return alerts::anyEnabled(m_choices);
+}
+
+QString AlertsState::title()
+{
+    return QStringLiteral("Alerts");
+}
+
+QString AlertsState::intro()
+{
+    return QStringLiteral("A desktop notification when a figure crosses its threshold. "
+                          "While an alert is on, Wattmere checks its data at the data's own pace.");
 }
 
 bool AlertsState::setEnabled(const QString &id, bool enabled)
@@ -35,11 +51,14 @@ bool AlertsState::setEnabled(const QString &id, bool enabled)
     AlertChoice &choice = m_choices[std::size_t(*kind)];
     if (choice.enabled == enabled)
         return true;
+    const bool anyBefore = anyEnabled();
     choice.enabled = enabled;
     if (m_settings)
         m_settings->writeEnabled(*kind, enabled);
+    updateRows();
     Q_EMIT choicesChanged();
-    Q_EMIT alertsChanged();
+    if (anyEnabled() != anyBefore)
+        Q_EMIT anyEnabledChanged();
     return true;
 }
 
@@ -54,15 +73,79 @@ bool AlertsState::setThreshold(const QString &id, int index, double value)
     threshold = value;
     if (m_settings)
         m_settings->writeThreshold(*kind, index, value);
+    updateRows();
     Q_EMIT choicesChanged();
-    Q_EMIT alertsChanged();
     return true;
+}
+
+namespace {
+
+// The editor's threshold `index` of `id`, if it has one.
+const ThresholdInfo *thresholdOf(const QString &id, int index)
+{
+    const std::optional<AlertKind> kind = kindOf(id);
+    if (!kind)
+        return nullptr;
+    const QList<ThresholdInfo> &thresholds = kindInfo(*kind).thresholds;
+    return index >= 0 && index < thresholds.size() ? &thresholds.at(index) : nullptr;
+}
+
+int scaleOf(const ThresholdInfo &threshold)
+{
+    return int(std::lround(std::pow(10.0, threshold.decimals)));
+}
+
+int scaled(double value, int scale)
+{
+    return int(std::lround(value * scale));
+}
+
+} // namespace
+
+bool AlertsState::setScaledThreshold(const QString &id, int index, int scaledValue)
+{
+    const ThresholdInfo *threshold = thresholdOf(id, index);
+    return threshold && setThreshold(id, index, scaledValue / double(scaleOf(*threshold)));
+}
+
+QString AlertsState::editText(const QString &id, int index, int scaledValue) const
+{
+    const ThresholdInfo *threshold = thresholdOf(id, index);
+    if (!threshold)
+        return {};
+    return QString::number(scaledValue / double(scaleOf(*threshold)), 'f', threshold->decimals);
+}
+
+int AlertsState::scaledFromText(const QString &id, int index, const QString &text, int fallback) const
+{
+    const ThresholdInfo *threshold = thresholdOf(id, index);
+    if (!threshold)
+        return fallback;
+    // The number without what may surround it ("£", the unit, spaces) or
+    // group its digits.
+    QString number;
+    for (const QChar c : text) {
+        if (c.isDigit() || c == u'.' || c == u'-' || c == u'+')
+            number.append(c);
+        else if (c == u'−') // a minus sign
+            number.append(QLatin1Char('-'));
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return fallback;
+    return scaled(value, scaleOf(*threshold));
 }
 
 void AlertsState::noteRaised(const AlertEvent &event)
 {
     m_raised[std::size_t(event.kind)] = Raised{clock::nowUtc(), event.valueText};
-    Q_EMIT alertsChanged();
+    updateRows();
+}
+
+void AlertsState::refreshTimes()
+{
+    updateRows();
 }
 
 QString AlertsState::lastRaisedText(AlertKind kind, const QDateTime &now) const
@@ -80,33 +163,39 @@ QString AlertsState::lastRaisedText(AlertKind kind, const QDateTime &now) const
     return text;
 }
 
-QVariantList AlertsState::alerts() const
+void AlertsState::updateRows()
 {
     const QDateTime now = clock::nowUtc();
-    QVariantList list;
+    QList<AlertRow> rows;
     for (const KindInfo &info : kinds()) {
         const AlertChoice &choice = m_choices[std::size_t(info.kind)];
-        QVariantList thresholds;
+        QList<ThresholdRow> thresholds;
         for (int i = 0; i < int(info.thresholds.size()); ++i) {
             const ThresholdInfo &threshold = info.thresholds[i];
             const double value = choice.thresholds[std::size_t(i)];
-            thresholds.append(QVariantMap{{QStringLiteral("label"), threshold.label},
-                                          {QStringLiteral("value"), value},
-                                          {QStringLiteral("text"), thresholdText(info.kind, i, value)},
-                                          {QStringLiteral("minimum"), threshold.minimum},
-                                          {QStringLiteral("maximum"), threshold.maximum},
-                                          {QStringLiteral("step"), threshold.step},
-                                          {QStringLiteral("decimals"), threshold.decimals}});
+            const int scale = scaleOf(threshold);
+            thresholds.append({.label = threshold.label,
+                               .text = thresholdText(info.kind, i, value),
+                               .accessibleName = info.title + QStringLiteral(": ") + threshold.label
+                                   + (info.unit.isEmpty() ? QString() : QStringLiteral(", ") + info.unit),
+                               .value = value,
+                               .scale = scale,
+                               .scaledValue = scaled(value, scale),
+                               .scaledMinimum = scaled(threshold.minimum, scale),
+                               .scaledMaximum = scaled(threshold.maximum, scale),
+                               .scaledStep = std::max(1, scaled(threshold.step, scale))});
         }
-        list.append(QVariantMap{{QStringLiteral("id"), info.id},
-                                {QStringLiteral("title"), info.title},
-                                {QStringLiteral("enabled"), choice.enabled},
-                                {QStringLiteral("summary"), summary(info.kind, choice)},
-                                {QStringLiteral("unit"), info.unit},
-                                {QStringLiteral("lastRaised"), lastRaisedText(info.kind, now)},
-                                {QStringLiteral("thresholds"), thresholds}});
+        RowList<ThresholdRow> *editors = m_thresholdRows[std::size_t(info.kind)];
+        editors->updateRows(std::move(thresholds));
+        rows.append({.alertId = info.id,
+                     .title = info.title,
+                     .enabled = choice.enabled,
+                     .summary = summary(info.kind, choice),
+                     .unit = info.unit,
+                     .lastRaised = lastRaisedText(info.kind, now),
+                     .thresholds = editors});
     }
-    return list;
+    m_rows->updateRows(std::move(rows));
 }
 
 void connectAlerts(AlertsState &state, AlertWatcher &watcher)

@@ -5,6 +5,8 @@ import QtQuick.Layouts
 import Corvane.Design
 import Corvane.UpdateChecker
 import Wattmere.Screens
+import Wattmere.Alerts
+import Wattmere.App
 
 // The root view: the update banner strip above the root navigator, whose
 // home page is the navigation shell.
@@ -32,6 +34,8 @@ ApplicationWindow {
     readonly property alias shell: shell
     // The six screens' states, made by the application.
     required property ScreenStates screens
+    // The application's alerts (none: no Alerts button, panel or shortcut).
+    property AppAlerts alerts: null
 
     // The screens not shown start their first loads once this window's first
     // frame is drawn (the shown one started with the window).
@@ -83,6 +87,13 @@ ApplicationWindow {
         sequence: "Ctrl+W"
         onActivated: window.close()
     }
+    Shortcut {
+        objectName: "alertsShortcut"
+        context: Qt.WindowShortcut
+        sequence: "Ctrl+Shift+A"
+        enabled: window.alerts !== null
+        onActivated: alertsPanel.open()
+    }
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+1"; onActivated: shell.show(0) }
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+2"; onActivated: shell.show(1) }
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+3"; onActivated: shell.show(2) }
@@ -115,7 +126,19 @@ ApplicationWindow {
                 id: shell
                 navigator: navigator
                 screens: window.screens
+                alertsPanel: window.alerts !== null ? alertsPanel : null
             }
         }
+    }
+
+    AlertsPanel {
+        id: alertsPanel
+        objectName: "alertsPanel"
+        alertsState: window.alerts !== null ? window.alerts.state : null
+    }
+    // A notification clicked: its screen.
+    Connections {
+        target: window.alerts
+        function onShowRequested(index: int) { shell.show(index) }
     }
 }

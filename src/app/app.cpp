@@ -1,4 +1,5 @@
 #include "app.h"
+#include "app_alerts.h"
 #include "accessible_controls.h"
 #include "incubation.h"
 
@@ -15,6 +16,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QQuickWindow>
 #include <QWindow>
 #include <QLocale>
 #include <QQuickStyle>
@@ -85,15 +87,21 @@ void initialiseApplication()
     corvane::UpdateService::init();
 }
 
-void loadRootView(QQmlApplicationEngine &engine, const Services &services)
+void loadRootView(QQmlApplicationEngine &engine, const Services &services, AppAlerts *alerts)
 {
     // Slices short enough that no frame waits for a whole one (16 ms).
     constexpr int kIncubationSliceMs = 6;
     if (!engine.incubationController())
         engine.setIncubationController(new SlicedIncubationController(kIncubationSliceMs, &engine));
     auto *screens = new ScreenStates(services, &engine);
-    engine.setInitialProperties({{QStringLiteral("screens"), QVariant::fromValue(screens)}});
+    QVariantMap properties{{QStringLiteral("screens"), QVariant::fromValue(screens)}};
+    if (alerts)
+        properties.insert(QStringLiteral("alerts"), QVariant::fromValue(alerts));
+    engine.setInitialProperties(properties);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Wattmere/App/BmrsApp.qml")));
+    const QList<QObject *> roots = engine.rootObjects();
+    if (alerts && !roots.isEmpty())
+        alerts->attachWindow(qobject_cast<QQuickWindow *>(roots.first()));
 }
 
 namespace {

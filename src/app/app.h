@@ -13,13 +13,16 @@ namespace wattmere {
 void registerPlatformServices();
 void initialiseApplication();
 
+class AppAlerts;
 class Services;
 struct ServiceOrigins;
 
 // Makes the six screens' states, reaching their services through `services`,
 // and loads the root view showing them into `engine`. The states live as long
-// as the engine.
-void loadRootView(QQmlApplicationEngine &engine, const Services &services);
+// as the engine. With `alerts` the window has the Alerts button, panel and
+// shortcut, and `alerts` takes the window (AppAlerts::attachWindow); it must
+// outlive the engine's window.
+void loadRootView(QQmlApplicationEngine &engine, const Services &services, AppAlerts *alerts = nullptr);
 
 // Reads the service origins from the command line (the toolkit's own options
 // already taken out) and the environment into `origins`, and puts the storage

@@ -6,8 +6,15 @@
 // OUTPUT_DIR/NN-label-WxH.png; --only names the destinations to shoot by their
 // labels ("dashboard,hald"), in any case; --export-menu shoots each with its
 // Export menu open; --live-mode turns live mode on once the screens have loaded
-// (the header then shows the Live toggle on and "Updated HH:mm").
+// (the header then shows the Live toggle on and "Updated HH:mm");
+// --alerts-panel shoots the alerts panel open over the first destination
+// instead (OUTPUT_DIR/alerts-WxH.png), with two alerts on, nothing kept and
+// nothing told to the desktop.
+#include "alerts/alert_watcher.h"
 #include "app/app.h"
+#include "app/app_alerts.h"
+#include "desktop/desktop_notifier.h"
+#include "desktop/tray_icon.h"
 #include "services/services.h"
 #include "screens/screen_states.h"
 #include "screens/destinations.h"
@@ -26,6 +33,12 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QThread>
+
+#include <memory>
+
+#ifdef WATTMERE_DESKTOP_DBUS
+#include <QDBusConnection>
+#endif
 
 namespace {
 
@@ -64,6 +77,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption exportMenuOption(QStringLiteral("export-menu"),
                                               QStringLiteral("Shoot each destination with its Export menu open."));
     parser.addOption(exportMenuOption);
+    const QCommandLineOption alertsOption(QStringLiteral("alerts-panel"),
+                                          QStringLiteral("Shoot the alerts panel open."));
+    parser.addOption(alertsOption);
     const QCommandLineOption liveOption(QStringLiteral("live-mode"),
                                         QStringLiteral("Turn live mode on once the screens have loaded."));
     parser.addOption(liveOption);
@@ -104,7 +120,28 @@ int main(int argc, char *argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    wattmere::loadRootView(engine, wattmere::Services(origins));
+    const wattmere::Services services(origins);
+    std::unique_ptr<wattmere::AppAlerts> alerts;
+    if (parser.isSet(alertsOption)) {
+        // A tray and notifier that reach no desktop.
+        wattmere::AppAlerts::Desktop desktop{
+#ifdef WATTMERE_DESKTOP_DBUS
+            [](QObject *parent) { return new wattmere::TrayIcon(QDBusConnection(QString()), parent); },
+            [](wattmere::TrayIcon *, QObject *parent) {
+                return new wattmere::DesktopNotifier(QDBusConnection(QString()), parent);
+            }
+#else
+            [](QObject *parent) { return new wattmere::TrayIcon(parent); },
+            [](wattmere::TrayIcon *tray, QObject *parent) { return new wattmere::DesktopNotifier(tray, parent); }
+#endif
+        };
+        alerts = std::make_unique<wattmere::AppAlerts>(nullptr, false,
+                                                       std::make_unique<wattmere::alerts::AlertWatcher>(services),
+                                                       std::move(desktop));
+        alerts->state()->setEnabled(QStringLiteral("market-index-above"), true);
+        alerts->state()->setEnabled(QStringLiteral("frequency-outside"), true);
+    }
+    wattmere::loadRootView(engine, services, alerts.get());
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
@@ -140,6 +177,24 @@ int main(int argc, char *argv[])
             if (QScreen *screen = window->screen())
                 QCursor::setPos(screen, screen->geometry().bottomRight());
             settle(400);
+        }
+        if (alerts) {
+            QObject *panel = window->findChild<QObject *>(QStringLiteral("alertsPanel"));
+            if (!panel)
+                return 1;
+            shell->setProperty("selectedIndex", 0);
+            QMetaObject::invokeMethod(panel, "open");
+            settle(800);
+            const QString path =
+                QStringLiteral("%1/alerts-%2x%3.png").arg(outDir).arg(window->width()).arg(window->height());
+            if (!window->grabWindow().save(path)) {
+                err << "cannot write " << path << "\n";
+                return 1;
+            }
+            QTextStream(stdout) << path << "\n";
+            QMetaObject::invokeMethod(panel, "close");
+            settle(400);
+            continue;
         }
         for (int i = 0; i < destinations.size(); ++i) {
             const QString label = destinations.at(i).label.toLower();

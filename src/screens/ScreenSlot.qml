@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Wattmere.Screens
 import Wattmere.Screens.Common
 
@@ -24,6 +25,8 @@ Loader {
     property bool shown: false
     // Whether the screen shown first has its content.
     property bool othersMayBuild: false
+    // The window's alerts panel, which the screen's header opens.
+    property T.Popup alertsPanel: null
     // The destination's state once it may be asked for: the destination
     // shown at start (the first) has its state made with the window, the
     // others once every state is made.
@@ -48,7 +51,8 @@ Loader {
         slot.setSource(slot.modelData.view, {
                            objectName: slot.modelData.name + "Screen",
                            screenState: slot.screens.state(slot.index),
-                           liveMode: slot.screens.live
+                           liveMode: slot.screens.live,
+                           alertsPanel: slot.alertsPanel
                        })
         slot.active = true
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Wattmere.Screens
 // The screens' modules, whose views the destination list names.
@@ -41,6 +42,8 @@ Item {
                                         && !stack.children[stack.currentIndex].loading
     onCurrentDoneChanged: if (root.currentDone) root.othersMayBuild = true
     property Item navigator: null
+    // The window's alerts panel, opened from each screen's header.
+    property T.Popup alertsPanel: null
     required property ScreenStates screens
 
     ShellScaffoldState { id: shellState }
@@ -50,6 +53,7 @@ Item {
         delegate: ScreenSlot {
             parent: stack
             screens: root.screens
+            alertsPanel: root.alertsPanel
             shown: stack.currentIndex === index
             // One screen built at a time: each after the one before it in the bar.
             othersMayBuild: root.othersMayBuild

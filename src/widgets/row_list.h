@@ -99,6 +99,25 @@ public:
             Q_EMIT countChanged();
     }
 
+    // As setRows(), except that rows as many as those shown are changed in
+    // place: each row that differs is reported changed (dataChanged), so
+    // that the delegates stay, with their keyboard focus, while a control in
+    // one of them changes its row (a switch, a threshold of the alerts).
+    void updateRows(QList<Row> rows)
+    {
+        if (rows.size() != m_rows.size()) {
+            setRows(std::move(rows));
+            return;
+        }
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (rows.at(i) == m_rows.at(i))
+                continue;
+            m_rows[i] = std::move(rows[i]);
+            const QModelIndex changed = index(int(i), 0);
+            Q_EMIT dataChanged(changed, changed);
+        }
+    }
+
 private:
     qsizetype size() const override { return m_rows.size(); }
     const void *rowAt(qsizetype index) const override { return &m_rows.at(index); }

@@ -10,6 +10,8 @@
 #include "alerts/alerts_state.h"
 #include "screens/common/clock.h"
 
+#include "model_rows.h"
+
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
@@ -204,7 +206,7 @@ private Q_SLOTS:
             for (const QString &action : std::as_const(actions))
                 apply(state, action);
             QCOMPARE(changed.count(), changes);
-            QVERIFY(!state.alerts().isEmpty());
+            QCOMPARE(state.alerts()->count(), kKindCount);
             QCOMPARE(contents(m_file) != kSeed, written); // written at once, not at quit
         }
         QCOMPARE(contents(m_file) != kSeed, written);
@@ -270,60 +272,148 @@ private Q_SLOTS:
         AlertsState state(nullptr);
         QVERIFY(state.setEnabled(u"frequency-outside"_qs, true));
         QVERIFY(state.setThreshold(u"frequency-outside"_qs, 0, 49.75));
-        const QVariantList alerts = state.alerts();
+        const QList<AlertRow> &alerts = state.alerts()->rows();
         QCOMPARE(alerts.size(), kKindCount);
         QStringList ids;
-        for (const QVariant &alert : alerts)
-            ids.append(alert.toMap().value(u"id"_qs).toString());
+        for (const AlertRow &alert : alerts)
+            ids.append(alert.alertId);
         QCOMPARE(ids,
                  (QStringList{u"market-index-below"_qs, u"market-index-above"_qs, u"imbalance-price-below"_qs,
                               u"imbalance-price-above"_qs, u"system-short"_qs, u"system-long"_qs,
                               u"frequency-outside"_qs, u"carbon-intensity-below"_qs, u"system-warning"_qs}));
 
-        const QVariantMap index = alerts.at(0).toMap();
+        // What the panel's delegates read: the rows' roles.
+        const QVariantMap index = test::rowRoles(*state.alerts(), 0);
         QCOMPARE(index.value(u"title"_qs).toString(), u"Market index price below"_qs);
         QCOMPARE(index.value(u"summary"_qs).toString(), u"Market index price below £0.00/MWh"_qs);
         QCOMPARE(index.value(u"unit"_qs).toString(), u"£/MWh"_qs);
         QCOMPARE(index.value(u"enabled"_qs).toBool(), false);
-        const QVariantList indexThresholds = index.value(u"thresholds"_qs).toList();
-        QCOMPARE(indexThresholds.size(), 1);
-        const QVariantMap below = indexThresholds.at(0).toMap();
+        auto *indexThresholds = index.value(u"thresholds"_qs).value<RowModel *>();
+        QVERIFY(indexThresholds);
+        QCOMPARE(indexThresholds->rowCount(), 1);
+        const QVariantMap below = test::rowRoles(*indexThresholds, 0);
         QCOMPARE(below.value(u"label"_qs).toString(), u"Below"_qs);
         QCOMPARE(below.value(u"text"_qs).toString(), u"£0.00/MWh"_qs);
-        QCOMPARE(below.value(u"minimum"_qs).toDouble(), -1000.0);
-        QCOMPARE(below.value(u"maximum"_qs).toDouble(), 6000.0);
-        QCOMPARE(below.value(u"decimals"_qs).toInt(), 2);
+        QCOMPARE(below.value(u"accessibleName"_qs).toString(), u"Market index price below: Below, £/MWh"_qs);
+        QCOMPARE(below.value(u"scale"_qs).toInt(), 100);
+        QCOMPARE(below.value(u"scaledMinimum"_qs).toInt(), -100000);
+        QCOMPARE(below.value(u"scaledMaximum"_qs).toInt(), 600000);
+        QCOMPARE(below.value(u"scaledStep"_qs).toInt(), 100);
 
-        const QVariantMap band = alerts.at(int(AlertKind::FrequencyOutside)).toMap();
-        QCOMPARE(band.value(u"enabled"_qs).toBool(), true);
-        QCOMPARE(band.value(u"summary"_qs).toString(), u"Frequency outside 49.75–50.20 Hz"_qs);
-        const QVariantList edges = band.value(u"thresholds"_qs).toList();
+        const AlertRow &band = alerts.at(int(AlertKind::FrequencyOutside));
+        QCOMPARE(band.enabled, true);
+        QCOMPARE(band.summary, u"Frequency outside 49.75–50.20 Hz"_qs);
+        const QList<QVariantMap> edges = test::modelRows(*band.thresholds);
         QCOMPARE(edges.size(), 2);
-        QCOMPARE(edges.at(0).toMap().value(u"text"_qs).toString(), u"49.75 Hz"_qs);
-        QCOMPARE(edges.at(1).toMap().value(u"label"_qs).toString(), u"High"_qs);
-        QCOMPARE(edges.at(1).toMap().value(u"step"_qs).toDouble(), 0.01);
+        QCOMPARE(edges.at(0).value(u"text"_qs).toString(), u"49.75 Hz"_qs);
+        QCOMPARE(edges.at(0).value(u"scaledValue"_qs).toInt(), 4975);
+        QCOMPARE(edges.at(1).value(u"label"_qs).toString(), u"High"_qs);
+        QCOMPARE(edges.at(1).value(u"scaledStep"_qs).toInt(), 1);
+        QCOMPARE(edges.at(1).value(u"scaledMinimum"_qs).toInt(), 5010);
 
-        const QVariantMap shortSystem = alerts.at(int(AlertKind::SystemShort)).toMap();
-        QCOMPARE(shortSystem.value(u"summary"_qs).toString(), u"System short beyond 500 MWh"_qs);
-        const QVariantMap carbon = alerts.at(int(AlertKind::CarbonIntensityBelow)).toMap();
-        QCOMPARE(carbon.value(u"summary"_qs).toString(), u"Carbon intensity below 100 gCO₂/kWh"_qs);
-        const QVariantMap warning = alerts.at(int(AlertKind::SystemWarning)).toMap();
-        QCOMPARE(warning.value(u"summary"_qs).toString(), u"New system warning"_qs);
-        QVERIFY(warning.value(u"thresholds"_qs).toList().isEmpty());
-        QVERIFY(warning.value(u"unit"_qs).toString().isEmpty());
+        const AlertRow &shortSystem = alerts.at(int(AlertKind::SystemShort));
+        QCOMPARE(shortSystem.summary, u"System short beyond 500 MWh"_qs);
+        QCOMPARE(test::rowRoles(*shortSystem.thresholds, 0).value(u"scaledStep"_qs).toInt(), 50);
+        QCOMPARE(alerts.at(int(AlertKind::CarbonIntensityBelow)).summary, u"Carbon intensity below 100 gCO₂/kWh"_qs);
+        const AlertRow &warning = alerts.at(int(AlertKind::SystemWarning));
+        QCOMPARE(warning.summary, u"New system warning"_qs);
+        QCOMPARE(warning.thresholds->rowCount(), 0);
+        QVERIFY(warning.unit.isEmpty());
+    }
+
+    // A change shows in place: the changed alert's row (and its editor's)
+    // is reported changed, no row is rebuilt, and the others stay as they were.
+    void panelRowsChangeInPlace_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("changedAlert");
+        QTest::addColumn<int>("changedEditors");
+        QTest::addColumn<bool>("anyEnabledChanges");
+        QTest::newRow("switched on") << u"on system-long"_qs << int(AlertKind::SystemLong) << 0 << true;
+        QTest::newRow("threshold") << u"set frequency-outside 1 50.25"_qs << int(AlertKind::FrequencyOutside) << 1
+                                   << false;
+        QTest::newRow("the same threshold") << u"set system-long 0 500"_qs << -1 << 0 << false;
+    }
+    void panelRowsChangeInPlace()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, changedAlert);
+        QFETCH(int, changedEditors);
+        QFETCH(bool, anyEnabledChanges);
+        AlertsState state(nullptr);
+        RowModel *editors = state.alerts()->rows().at(std::max(changedAlert, 0)).thresholds;
+        QSignalSpy resets(state.alerts(), &QAbstractItemModel::modelReset);
+        QSignalSpy changes(state.alerts(), &QAbstractItemModel::dataChanged);
+        QSignalSpy editorChanges(editors, &QAbstractItemModel::dataChanged);
+        QSignalSpy anyEnabled(&state, &AlertsState::anyEnabledChanged);
+        apply(state, action);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(changes.count(), changedAlert < 0 ? 0 : 1);
+        if (changedAlert >= 0)
+            QCOMPARE(changes.at(0).at(0).value<QModelIndex>().row(), changedAlert);
+        QCOMPARE(editorChanges.count(), changedEditors);
+        QCOMPARE(anyEnabled.count(), anyEnabledChanges ? 1 : 0);
+        if (changedEditors > 0)
+            QCOMPARE(test::rowRoles(*editors, 1).value(u"text"_qs).toString(), u"50.25 Hz"_qs);
+    }
+
+    // The editor counts in steps of the last decimal shown; what it shows
+    // and reads back, and what its counts set.
+    void thresholdEditor_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("scaled");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("read");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("value");
+        QTest::newRow("a negative price")
+            << u"market-index-below"_qs << 0 << -1240 << u"-12.40"_qs << u"£-12.40/MWh"_qs << -1240 << true << -12.4;
+        QTest::newRow("a price typed plainly")
+            << u"imbalance-price-above"_qs << 0 << 30000 << u"300.00"_qs << u" 1,250.5 "_qs << 125050 << true << 300.0;
+        QTest::newRow("the band's low edge")
+            << u"frequency-outside"_qs << 0 << 4980 << u"49.80"_qs << u"49.8 Hz"_qs << 4980 << true << 49.8;
+        QTest::newRow("beyond the band's range")
+            << u"frequency-outside"_qs << 1 << 5200 << u"52.00"_qs << u"52"_qs << 5200 << false << 50.2;
+        QTest::newRow("an imbalance in whole MWh")
+            << u"system-short"_qs << 0 << 750 << u"750"_qs << u"750 MWh"_qs << 750 << true << 750.0;
+        QTest::newRow("no number typed") << u"carbon-intensity-below"_qs << 0 << 120 << u"120"_qs << u"low"_qs << -7
+                                         << true << 120.0;
+        QTest::newRow("no such threshold")
+            << u"system-warning"_qs << 0 << 5 << QString() << u"5"_qs << -7 << false << 0.0;
+    }
+    void thresholdEditor()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, index);
+        QFETCH(int, scaled);
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+        QFETCH(int, read);
+        QFETCH(bool, accepted);
+        QFETCH(double, value);
+        AlertsState state(nullptr);
+        QCOMPARE(state.editText(id, index, scaled), text);
+        QCOMPARE(state.scaledFromText(id, index, typed, -7), read);
+        QCOMPARE(state.setScaledThreshold(id, index, scaled), accepted);
+        const std::optional<AlertKind> kind = kindOf(id);
+        QVERIFY(kind);
+        QCOMPARE(state.choices()[std::size_t(*kind)].thresholds[std::size_t(index)], value);
     }
 
     void lastRaised()
     {
         AlertsState state(nullptr);
-        QSignalSpy changed(&state, &AlertsState::alertsChanged);
+        QSignalSpy changed(state.alerts(), &QAbstractItemModel::dataChanged);
         QVERIFY(state.lastRaisedText(AlertKind::MarketIndexBelow, g_now).isEmpty());
         AlertEvent event;
         event.kind = AlertKind::MarketIndexBelow;
         event.valueText = u"£-12.40/MWh"_qs;
         state.noteRaised(event);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(state.alerts().at(0).toMap().value(u"lastRaised"_qs).toString(), u"Last raised 13:35: £-12.40/MWh"_qs);
+        QCOMPARE(state.alerts()->rows().at(0).lastRaised, u"Last raised 13:35: £-12.40/MWh"_qs);
         // The next day (London) names the day.
         QCOMPARE(state.lastRaisedText(AlertKind::MarketIndexBelow, utc(2024, 6, 3, 23, 5)),
                  u"Last raised 03 Jun 2024 13:35: £-12.40/MWh"_qs);

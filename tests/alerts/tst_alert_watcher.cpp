@@ -626,8 +626,8 @@ private Q_SLOTS:
         QVERIFY(state.setThreshold(u"market-index-above"_qs, 0, 40));
         QCOMPARE(m_watcher->choices(), state.choices());
         QVERIFY(runUntil(kStart.addSecs(1)));
-        const QVariantMap item = state.alerts().at(int(AlertKind::MarketIndexAbove)).toMap();
-        QCOMPARE(item.value(u"lastRaised"_qs).toString(), u"Last raised 13:02: £45.00/MWh"_qs);
+        QCOMPARE(state.alerts()->rows().at(int(AlertKind::MarketIndexAbove)).lastRaised,
+                 u"Last raised 13:02: £45.00/MWh"_qs);
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #ifdef WATTMERE_DESKTOP_DBUS
+#include "fake_desktop.h"
 #include "private_bus.h"
 
 #include <QDBusConnection>
@@ -27,64 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What a desktop's notification server is to the notifier: Notify answered
-// with ids counting up from 7, a chosen set of capabilities, and the signals
-// a click or a close sends.
-class FakeNotificationServer : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    struct Call
-    {
-        QString appName;
-        uint replacesId = 0;
-        QString appIcon;
-        QString summary;
-        QString body;
-        QStringList actions;
-        QVariantMap hints;
-        int expireTimeout = 0;
-        QString signature;
-    };
-
-    explicit FakeNotificationServer(QStringList capabilities)
-        : m_capabilities(std::move(capabilities))
-    {
-    }
-
-    bool serve(QDBusConnection bus)
-    {
-        m_bus = bus;
-        return bus.registerObject(u"/org/freedesktop/Notifications"_s, this,
-                                  QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals)
-            && bus.registerService(u"org.freedesktop.Notifications"_s);
-    }
-
-    QList<Call> calls;
-
-public Q_SLOTS:
-    Q_SCRIPTABLE uint Notify(const QString &appName, uint replacesId, const QString &appIcon, const QString &summary,
-                             const QString &body, const QStringList &actions, const QVariantMap &hints,
-                             int expireTimeout)
-    {
-        calls.append(
-            {appName, replacesId, appIcon, summary, body, actions, hints, expireTimeout, message().signature()});
-        return m_nextId++;
-    }
-    Q_SCRIPTABLE QStringList GetCapabilities() { return m_capabilities; }
-    Q_SCRIPTABLE void CloseNotification(uint id) { Q_EMIT NotificationClosed(id, 3); }
-
-Q_SIGNALS:
-    Q_SCRIPTABLE void ActionInvoked(uint id, const QString &actionKey);
-    Q_SCRIPTABLE void NotificationClosed(uint id, uint reason);
-
-private:
-    QDBusConnection m_bus{QString()};
-    QStringList m_capabilities;
-    uint m_nextId = 7;
-};
+using wattmere::test::FakeNotificationServer;
 
 // The id the server gives the notification asked for `index`-th.
 uint idOf(int index)

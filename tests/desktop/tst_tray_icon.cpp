@@ -14,6 +14,7 @@
 
 #ifdef WATTMERE_DESKTOP_DBUS
 #include "desktop/dbus_types.h"
+#include "fake_desktop.h"
 #include "private_bus.h"
 
 #include <QDBusArgument>
@@ -41,51 +42,7 @@ const QString kWatcherService = u"org.kde.StatusNotifierWatcher"_s;
 const QString kItemInterface = u"org.kde.StatusNotifierItem"_s;
 const QString kMenuInterface = u"com.canonical.dbusmenu"_s;
 
-// The desktop's StatusNotifierWatcher, as far as an item sees it: it takes
-// registrations and notes who made them.
-class FakeWatcher : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ isHostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-
-public:
-    struct Registration
-    {
-        QString service; // what the item named
-        QString sender;  // the connection that asked
-    };
-
-    bool serve(QDBusConnection bus)
-    {
-        m_bus = bus;
-        return bus.registerObject(u"/StatusNotifierWatcher"_s, this,
-                                  QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableProperties)
-            && bus.registerService(kWatcherService);
-    }
-    // As a watcher that ends: its name is given up.
-    void stop()
-    {
-        m_bus.unregisterService(kWatcherService);
-        m_bus.unregisterObject(u"/StatusNotifierWatcher"_s);
-    }
-
-    bool isHostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-
-    QList<Registration> registrations;
-
-public Q_SLOTS:
-    Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString &service)
-    {
-        registrations.append({service, message().service()});
-    }
-    Q_SCRIPTABLE void RegisterStatusNotifierHost(const QString &service) { Q_UNUSED(service); }
-
-private:
-    QDBusConnection m_bus{QString()};
-};
+using wattmere::test::FakeWatcher;
 
 QDBusMessage method(const QString &service, const QString &path, const QString &interface, const QString &name,
                     const QVariantList &arguments = {})

@@ -179,6 +179,49 @@ private Q_SLOTS:
         QCOMPARE(resets.size(), reset ? 1 : 0);
         QCOMPARE(counts.size(), countChanges ? 1 : 0);
     }
+
+    // Rows as many as before change in place, each differing row reported
+    // once; another number of rows replaces them as setRows does.
+    void rowListUpdatesRowsInPlace_data()
+    {
+        QTest::addColumn<ShareRows>("before");
+        QTest::addColumn<ShareRows>("after");
+        QTest::addColumn<QList<int>>("changedRows");
+        QTest::addColumn<bool>("reset");
+        ShareRows second = kTwoRows;
+        second[1].percent = 36;
+        ShareRows both = second;
+        both[0].name = QStringLiteral("SOLAR");
+        QTest::newRow("the same rows") << kTwoRows << kTwoRows << QList<int>{} << false;
+        QTest::newRow("the second differs") << kTwoRows << second << QList<int>{1} << false;
+        QTest::newRow("both differ") << kTwoRows << both << QList<int>{0, 1} << false;
+        QTest::newRow("fewer rows") << kTwoRows << kTwoRows.mid(1) << QList<int>{} << true;
+        QTest::newRow("first rows") << ShareRows{} << kTwoRows << QList<int>{} << true;
+    }
+    void rowListUpdatesRowsInPlace()
+    {
+        QFETCH(ShareRows, before);
+        QFETCH(ShareRows, after);
+        QFETCH(QList<int>, changedRows);
+        QFETCH(bool, reset);
+        RowList<ShareRow> rows;
+        rows.setRows(before);
+        QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
+        rows.updateRows(after);
+        QCOMPARE(rows.rows(), after);
+        QCOMPARE(resets.size(), reset ? 1 : 0);
+        QList<int> reported;
+        for (const QList<QVariant> &change : std::as_const(changes)) {
+            const auto first = change.at(0).value<QModelIndex>();
+            QCOMPARE(change.at(1).value<QModelIndex>(), first);
+            reported.append(first.row());
+        }
+        QCOMPARE(reported, changedRows);
+        if (!changedRows.isEmpty())
+            QCOMPARE(rows.data(rows.index(changedRows.last(), 0), Qt::UserRole + 2),
+                     QVariant(after.at(changedRows.last()).shareText()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestWidgetHelpers)

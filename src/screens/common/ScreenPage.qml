@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Widgets
@@ -30,6 +31,8 @@ import Wattmere.Screens.Common
 //
 // With `liveMode` set (the shell's LiveMode) the header also shows the Live
 // toggle and, while it is on, the "Updated HH:mm" text it gives.
+//
+// With `alertsPanel` set (the window's) the header's Alerts button opens it.
 Item {
     id: page
     // Header buttons shown before Refresh.
@@ -51,6 +54,8 @@ Item {
 
     // The shell's LiveMode (a type of the shell's module, above this one).
     property QtObject liveMode: null
+    // The window's alerts panel; null: no Alerts button.
+    property T.Popup alertsPanel: null
     property bool rebuildOnLoad: false
     readonly property alias exportButton: exportButton
     // The date picker of a pickable day; null without one.
@@ -157,6 +162,14 @@ Item {
             ExportButton {
                 id: exportButton
                 screenState: page.screenState
+            }
+            IconToolButton {
+                objectName: "alertsButton"
+                visible: page.alertsPanel !== null
+                iconName: "notifications"
+                toolTipText: qsTr("Alerts (Ctrl+Shift+A)")
+                Accessible.name: qsTr("Alerts")
+                onClicked: page.alertsPanel.open()
             }
             IconToolButton {
                 objectName: "refreshButton"

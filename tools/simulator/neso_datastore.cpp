@@ -251,7 +251,8 @@ Reply Services::demandDataUpdate(const std::map<std::string, std::string> &filte
     long long id = (*only / kDay) * 50 - 700000;
     for (Secs s = first; live() && s <= last; s += kHalfHour, ++id) {
         const bool outturn = s <= published;
-        const int nd = outturn ? m_model.mix(s).demand : m_model.demandForecast(s, now);
+        // The forecast as issued at the start of the present half hour.
+        const int nd = outturn ? m_model.mix(s).demand : m_model.demandForecast(s, periodStart(now));
         const int wind = static_cast<int>(std::lround(m_model.embeddedWind(s)));
         const int solar = static_cast<int>(std::lround(m_model.windSolar(s).solar));
         rows.push_back(

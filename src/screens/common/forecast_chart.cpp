@@ -165,7 +165,7 @@ LineChartSettings settingsOf(const ForecastChartStyle &style)
 
 } // namespace
 
-ForecastChart::ForecastChart(ForecastChartStyle style, QObject *parent)
+ForecastChart::ForecastChart(const ForecastChartStyle &style, QObject *parent)
     : LineChartPart(
         settingsOf(style), [decimals = style.axisDecimals](double v) { return forecast::axisGigawatts(v, decimals); },
         [this](double v) { return forecast::labelAt(m_data.labels, v); },

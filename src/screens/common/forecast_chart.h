@@ -106,7 +106,7 @@ class ForecastChart : public wattmere::LineChartPart
     Q_PROPERTY(bool hasLegend READ hasLegend NOTIFY changed)
 
 public:
-    explicit ForecastChart(ForecastChartStyle style, QObject *parent = nullptr);
+    explicit ForecastChart(const ForecastChartStyle &style, QObject *parent = nullptr);
 
     void setData(ForecastChartData data);
     const ForecastChartData &data() const { return m_data; }

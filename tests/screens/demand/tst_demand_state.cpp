@@ -380,19 +380,30 @@ private Q_SLOTS:
         const auto rows = awaitTask(neso.getDemandEmbedded(day, day));
         QVERIFY2(rows.succeeded(), qPrintable(rows.failureText()));
         QHash<int, DemandEmbeddedRecord> byPeriod;
-        for (const DemandEmbeddedRecord &r : *rows.value)
+        int lastOutturn = 0;
+        for (const DemandEmbeddedRecord &r : *rows.value) {
             byPeriod.insert(r.settlementPeriod, r);
+            if (!r.forecast)
+                lastOutturn = std::max(lastOutturn, r.settlementPeriod);
+        }
+        int compared = 0;
         for (const QPointF &p : today.companion) {
             const int period = today.labels.at(qsizetype(p.x())).mid(3).toInt();
             const DemandEmbeddedRecord r = byPeriod.value(period);
-            QCOMPARE(p.y(), *r.nationalDemand + *r.embeddedWind + *r.embeddedSolar);
-            if (!r.forecast) {
+            QVERIFY(r.settlementPeriod == period);
+            // A forecast row may be reissued between the two requests, and the
+            // newest outturn may have been published in between.
+            if (!r.forecast && period < lastOutturn) {
+                ++compared;
+                QCOMPARE(p.y(), *r.nationalDemand + *r.embeddedWind + *r.embeddedSolar);
                 const auto actual = std::find_if(today.actual.cbegin(), today.actual.cend(),
                                                  [&](const QPointF &a) { return a.x() == p.x(); });
                 if (actual != today.actual.cend())
                     QCOMPARE(p.y() - actual->y(), *r.embeddedWind + *r.embeddedSolar);
             }
         }
+        if (lastOutturn > 2) // past the first hour of the day
+            QVERIFY(compared > 0);
         QVERIFY(state.chart()->hasLegend());
         QCOMPARE(state.chart()->legend()->rows().last().label, QStringLiteral("Demand incl. embedded"));
 

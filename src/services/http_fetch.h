@@ -41,6 +41,7 @@ inline constexpr qint64 kWindForecast = 4 * kMiB; // a day of wind forecasts
 inline constexpr qint64 kWindSolar = 4 * kMiB;    // a week of solar and wind outturn, every revision
 inline constexpr qint64 kWarnings = 2 * kMiB;     // the system warnings of some days
 inline constexpr qint64 kBsuosDay = 1 * kMiB;     // one day of BSUoS records
+inline constexpr qint64 kDemandDay = 1 * kMiB;    // one day of demand data update records
 inline constexpr qint64 kSipModel = 8 * kMiB;     // up to 62 days of SIP-model rows
 inline constexpr qint64 kBmuStatus = 4 * kMiB;    // the fleet's status table
 } // namespace replyBound

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 
+#include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,7 +35,8 @@ public:
     QString text;
 };
 
-QList<BsuosRecord> recordsFromBody(const QByteArray &body, const QByteArray &contentType)
+template<typename Record>
+QList<Record> recordsFromBody(const QByteArray &body, const QByteArray &contentType)
 {
     QString error;
     const std::optional<QString> text = detail::decodeBody(body, contentType, detail::DefaultCharset::Utf8ForJson,
@@ -56,7 +59,7 @@ QList<BsuosRecord> recordsFromBody(const QByteArray &body, const QByteArray &con
         throw DayFailure(QStringLiteral("result: expected an object, got %1").arg(jsonTypeName(*result)));
     const auto records = jsonMember(resultObject, "records");
     try {
-        return recordsFromData<BsuosRecord>(records);
+        return recordsFromData<Record>(records);
     } catch (const DataFormatError &e) {
         throw DayFailure(e.toString().replace(QLatin1String(": data"), QLatin1String(": result.records")));
     }
@@ -72,18 +75,48 @@ QCoro::Task<std::optional<QList<BsuosRecord>>> dayOrNothing(QCoro::Task<QList<Bs
     }
 }
 
-// One request for the day, filtered on the given name of the day column.
+// What one day's request asks of a table.
+struct DayQuery
+{
+    const char *resourceId;
+    QString dayField; // the name of the day column the filter names
+    int limit;        // rows
+    qint64 replyBound;
+};
+
+// The task's value, or nothing when it failed; the failure is kept in `first`
+// unless an earlier one was.
+template<typename T>
+QCoro::Task<std::optional<T>> firstFailure(QCoro::Task<T> task, std::shared_ptr<std::exception_ptr> first)
+{
+    try {
+        std::optional<T> value(co_await task);
+        co_return value;
+    } catch (...) {
+        if (!*first)
+            *first = std::current_exception();
+    }
+    co_return std::nullopt;
+}
+
+// One request for the day: `filters` is a JSON object built here, never text
+// from outside, and `day` a date this client wrote.
 QCoro::Task<detail::HttpResult> requestDay(QNetworkAccessManager *manager, const QUrl &origin,
-                                           std::chrono::milliseconds timeout, QString day, QString dayField)
+                                           std::chrono::milliseconds timeout, QString day, DayQuery table)
 {
     QJsonObject filter;
-    filter.insert(dayField, day);
+    filter.insert(table.dayField, day);
     const QList<std::pair<QString, QString>> query{
-        {QStringLiteral("resource_id"), QString::fromLatin1(NesoService::kResourceId)},
+        {QStringLiteral("resource_id"), QString::fromLatin1(table.resourceId)},
         {QStringLiteral("filters"), QString::fromUtf8(QJsonDocument(filter).toJson(QJsonDocument::Compact))},
-        {QStringLiteral("limit"), QStringLiteral("50")}};
+        {QStringLiteral("limit"), QString::number(table.limit)}};
     const QNetworkRequest request(detail::buildUrl(origin, QStringLiteral("/api/3/action/datastore_search"), query));
-    co_return co_await detail::httpGet(manager, request, timeout, detail::replyBound::kBsuosDay);
+    co_return co_await detail::httpGet(manager, request, timeout, table.replyBound);
+}
+
+DayQuery bsuosDay(QString dayField)
+{
+    return {NesoService::kResourceId, std::move(dayField), 50, detail::replyBound::kBsuosDay};
 }
 
 } // namespace
@@ -104,20 +137,55 @@ NesoService::~NesoService() = default;
 QCoro::Task<QList<BsuosRecord>> NesoService::getBsuosForDay(QString day)
 {
     detail::HttpResult result = co_await requestDay(m_manager.get(), m_origin, m_timeout, day,
-                                                    QStringLiteral("Settlement Date"));
+                                                    bsuosDay(QStringLiteral("Settlement Date")));
     // 409: the resource has no such field; an older one names it "Settlement Day".
     if (!result.timedOut && result.status == 409)
-        result = co_await requestDay(m_manager.get(), m_origin, m_timeout, day, QStringLiteral("Settlement Day"));
+        result = co_await requestDay(m_manager.get(), m_origin, m_timeout, day,
+                                     bsuosDay(QStringLiteral("Settlement Day")));
 
     if (!result.timedOut && result.status && *result.status != 200)
         throw NesoException(QStringLiteral("HTTP %1 for BSUoS %2").arg(*result.status).arg(day), *result.status);
     if (!result.error.isEmpty())
         throw NesoException(QStringLiteral("BSUoS request failed for %1: %2").arg(day, result.error));
     try {
-        co_return recordsFromBody(result.body, result.contentType);
+        co_return recordsFromBody<BsuosRecord>(result.body, result.contentType);
     } catch (const DayFailure &failure) {
         throw NesoException(QStringLiteral("BSUoS request failed for %1: %2").arg(day, failure.text));
     }
+}
+
+QCoro::Task<QList<DemandEmbeddedRecord>> NesoService::getDemandForDay(QString day)
+{
+    // 48 periods, 46 or 50 on the clock-change days; room for a few more.
+    const DayQuery table{kDemandResourceId, QStringLiteral("SETTLEMENT_DATE"), 100, detail::replyBound::kDemandDay};
+    const detail::HttpResult result = co_await requestDay(m_manager.get(), m_origin, m_timeout, day, table);
+    if (!result.timedOut && result.status && *result.status != 200)
+        throw NesoException(QStringLiteral("HTTP %1 for demand data %2").arg(*result.status).arg(day), *result.status);
+    if (!result.error.isEmpty())
+        throw NesoException(QStringLiteral("Demand data request failed for %1: %2").arg(day, result.error));
+    try {
+        co_return recordsFromBody<DemandEmbeddedRecord>(result.body, result.contentType);
+    } catch (const DayFailure &failure) {
+        throw NesoException(QStringLiteral("Demand data request failed for %1: %2").arg(day, failure.text));
+    }
+}
+
+QCoro::Task<QList<DemandEmbeddedRecord>> NesoService::getDemandEmbedded(QDate from, QDate to)
+{
+    QList<DemandEmbeddedRecord> records;
+    if (!from.isValid() || !to.isValid() || from > to || from.daysTo(to) >= kMaxDemandDays)
+        co_return records;
+    std::vector<QCoro::Task<std::optional<QList<DemandEmbeddedRecord>>>> pending;
+    std::shared_ptr<std::exception_ptr> first = std::make_shared<std::exception_ptr>();
+    for (QDate day = from; day <= to; day = day.addDays(1))
+        pending.push_back(firstFailure(getDemandForDay(day.toString(Qt::ISODate)), first)); // starts at once
+    for (auto &task : pending) {
+        if (const std::optional<QList<DemandEmbeddedRecord>> day = co_await task)
+            records.append(*day);
+    }
+    if (*first)
+        std::rethrow_exception(*first);
+    co_return records;
 }
 
 QCoro::Task<BsuosResult> NesoService::getBsuos(QDateTime from, QDateTime to)

@@ -25,6 +25,7 @@ inline constexpr QRgb kCoolGrey = 0xFF9CA3AF; // unknown fuel, offline units
 inline constexpr QRgb kSky = 0xFF53B1F2;      // a value card without a meaning colour
 inline constexpr QRgb kNavy = 0xFF143A7D;     // the NIV gauge's track
 inline constexpr QRgb kSlate = 0xFF6F86AD;    // the NIV gauge's muted texts
+inline constexpr QRgb kViolet = 0xFFC084FC;   // demand with embedded generation
 
 // `colour` with its alpha replaced by `alpha` (0–255).
 inline QColor withAlpha(QRgb colour, int alpha)

@@ -75,6 +75,62 @@ ScriptedReply oldResource(const RecordedRequest &r, const QList<double> &tariffs
     return ScriptedReply::json(replyFor(dayOf(r), tariffs, Names::Old));
 }
 
+// A demand record as "date period A|F nd wind solar windCap solarCap [= total]",
+// "-" for a value not given.
+QString describeDemand(const DemandEmbeddedRecord &r)
+{
+    const auto v = [](const std::optional<double> &x) { return x ? QString::number(*x, 'g', 12) : u"-"_qs; };
+    QString text = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                       .arg(r.settlementDate.toString(Qt::ISODate))
+                       .arg(r.settlementPeriod)
+                       .arg(r.forecast ? u"F"_qs : u"A"_qs, v(r.nationalDemand), v(r.embeddedWind), v(r.embeddedSolar),
+                            v(r.embeddedWindCapacity), v(r.embeddedSolarCapacity));
+    if (const auto total = r.demandWithEmbedded())
+        text += u" = "_qs + QString::number(*total, 'g', 12);
+    return text;
+}
+
+// A demand data update record in the portal's form, with `changes` applied:
+// a key mapped to "" is left out, any other to its raw JSON value.
+QByteArray demandJson(const QList<std::pair<QString, QString>> &changes = {})
+{
+    QList<std::pair<QString, QString>> fields{{u"_id"_qs, u"8"_qs},
+                                              {u"SETTLEMENT_DATE"_qs, u"\"2025-06-10T00:00:00\""_qs},
+                                              {u"SETTLEMENT_PERIOD"_qs, u"27"_qs},
+                                              {u"ND"_qs, u"24100"_qs},
+                                              {u"TSD"_qs, u"25800"_qs},
+                                              {u"EMBEDDED_WIND_GENERATION"_qs, u"1200"_qs},
+                                              {u"EMBEDDED_WIND_CAPACITY"_qs, u"6600"_qs},
+                                              {u"EMBEDDED_SOLAR_GENERATION"_qs, u"8300"_qs},
+                                              {u"EMBEDDED_SOLAR_CAPACITY"_qs, u"18400"_qs},
+                                              {u"FORECAST_ACTUAL_INDICATOR"_qs, u"\"A\""_qs}};
+    for (const auto &[key, value] : changes) {
+        auto it = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return f.first == key; });
+        if (it == fields.end())
+            fields.append({key, value});
+        else
+            it->second = value;
+    }
+    QStringList members;
+    for (const auto &[key, value] : fields) {
+        if (!value.isEmpty())
+            members << u"\""_qs + key + u"\":"_qs + value;
+    }
+    return (u"{"_qs + members.join(u',') + u"}"_qs).toUtf8();
+}
+
+// A demand reply for the day of the request: periods 1 and 2, ND 20000 and
+// 21000, embedded wind 500, embedded solar 0 and 10.
+QByteArray demandReplyFor(const QString &day)
+{
+    const QString row = QStringLiteral(R"j({"SETTLEMENT_DATE":"%1T00:00:00","SETTLEMENT_PERIOD":%2,"ND":%3,)j"
+                                       R"j("EMBEDDED_WIND_GENERATION":500,"EMBEDDED_SOLAR_GENERATION":%4,)j"
+                                       R"j("FORECAST_ACTUAL_INDICATOR":"A"})j");
+    return (u"{\"success\":true,\"result\":{\"records\":["_qs + row.arg(day).arg(1).arg(20000).arg(0) + u","_qs
+            + row.arg(day).arg(2).arg(21000).arg(10) + u"]}}"_qs)
+        .toUtf8();
+}
+
 QStringList requestedDays(const TestHttpServer &server)
 {
     QStringList days;
@@ -102,6 +158,13 @@ private slots:
     void dayReplies();
     void dayFailureMessages_data();
     void dayFailureMessages();
+    void demandRecords_data();
+    void demandRecords();
+    void demandRequest();
+    void demandDays_data();
+    void demandDays();
+    void demandFailures_data();
+    void demandFailures();
 };
 
 void TestNesoService::request()
@@ -431,6 +494,181 @@ void TestNesoService::dayFailureMessages()
     service.setTimeout(250ms);
     const auto outcome = awaitTask(service.getBsuosForDay(u"2024-06-10"_qs));
     QCOMPARE(outcome.failureText(), expected);
+}
+
+void TestNesoService::demandRecords_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("expected");
+    using C = QList<std::pair<QString, QString>>;
+    QTest::newRow("the portal's form") << demandJson() << "2025-06-10 27 A 24100 1200 8300 6600 18400 = 33600";
+    QTest::newRow("date alone, forecast")
+        << demandJson(C{{u"SETTLEMENT_DATE"_qs, u"\"2025-06-11\""_qs}, {u"FORECAST_ACTUAL_INDICATOR"_qs, u"\"F\""_qs}})
+        << "2025-06-11 27 F 24100 1200 8300 6600 18400 = 33600";
+    QTest::newRow("numbers as text, reals") << demandJson(C{{u"SETTLEMENT_PERIOD"_qs, u"\"50\""_qs},
+                                                            {u"ND"_qs, u"\"24100.5\""_qs},
+                                                            {u"EMBEDDED_SOLAR_GENERATION"_qs, u"0.25"_qs}})
+                                            << "2025-06-10 50 A 24100.5 1200 0.25 6600 18400 = 25300.75";
+    QTest::newRow("null solar gives no total")
+        << demandJson(C{{u"EMBEDDED_SOLAR_GENERATION"_qs, u"null"_qs}}) << "2025-06-10 27 A 24100 1200 - 6600 18400";
+    QTest::newRow("missing ND, empty wind text, no indicator") << demandJson(
+        C{{u"ND"_qs, u""_qs}, {u"EMBEDDED_WIND_GENERATION"_qs, u"\"\""_qs}, {u"FORECAST_ACTUAL_INDICATOR"_qs, u""_qs}})
+                                                               << "2025-06-10 27 A - - 8300 6600 18400";
+    QTest::newRow("zero is a value") << demandJson(C{{u"EMBEDDED_SOLAR_GENERATION"_qs, u"0"_qs}})
+                                     << "2025-06-10 27 A 24100 1200 0 6600 18400 = 25300";
+    QTest::newRow("ND not a number") << demandJson(C{{u"ND"_qs, u"\"n/a\""_qs}})
+                                     << "error: DemandEmbeddedRecord.ND: not a number: \"n/a\"";
+    QTest::newRow("ND a boolean") << demandJson(C{{u"ND"_qs, u"true"_qs}})
+                                  << "error: DemandEmbeddedRecord.ND: expected an integer or a real, got a boolean";
+    QTest::newRow("wind an object")
+        << demandJson(C{{u"EMBEDDED_WIND_GENERATION"_qs, u"{}"_qs}})
+        << "error: DemandEmbeddedRecord.EMBEDDED_WIND_GENERATION: expected an integer or a real, got an object";
+    QTest::newRow("date in another form")
+        << demandJson(C{{u"SETTLEMENT_DATE"_qs, u"\"10-JUN-2025\""_qs}})
+        << "error: DemandEmbeddedRecord.SETTLEMENT_DATE: not a settlement date: \"10-JUN-2025\"";
+    QTest::newRow("date with a time of day")
+        << demandJson(C{{u"SETTLEMENT_DATE"_qs, u"\"2025-06-10T12:00:00\""_qs}})
+        << "error: DemandEmbeddedRecord.SETTLEMENT_DATE: not a settlement date: \"2025-06-10T12:00:00\"";
+    QTest::newRow("date a number") << demandJson(C{{u"SETTLEMENT_DATE"_qs, u"20250610"_qs}})
+                                   << "error: DemandEmbeddedRecord.SETTLEMENT_DATE: expected a string, got an integer";
+    QTest::newRow("date missing") << demandJson(C{{u"SETTLEMENT_DATE"_qs, u""_qs}})
+                                  << "error: DemandEmbeddedRecord.SETTLEMENT_DATE: required, but missing";
+    QTest::newRow("period null") << demandJson(C{{u"SETTLEMENT_PERIOD"_qs, u"null"_qs}})
+                                 << "error: DemandEmbeddedRecord.SETTLEMENT_PERIOD: required, but null";
+    QTest::newRow("period 0") << demandJson(C{{u"SETTLEMENT_PERIOD"_qs, u"0"_qs}})
+                              << "error: DemandEmbeddedRecord.SETTLEMENT_PERIOD: outside 1 to 50: 0";
+    QTest::newRow("period 51 as text") << demandJson(C{{u"SETTLEMENT_PERIOD"_qs, u"\"51\""_qs}})
+                                       << "error: DemandEmbeddedRecord.SETTLEMENT_PERIOD: outside 1 to 50: 51";
+    QTest::newRow("period a real") << demandJson(C{{u"SETTLEMENT_PERIOD"_qs, u"27.5"_qs}})
+                                   << "error: DemandEmbeddedRecord.SETTLEMENT_PERIOD: expected an integer, got a real";
+    QTest::newRow("period text not whole") << demandJson(C{{u"SETTLEMENT_PERIOD"_qs, u"\"27.5\""_qs}})
+                                           << "error: DemandEmbeddedRecord.SETTLEMENT_PERIOD: not an integer: \"27.5\"";
+    QTest::newRow("another indicator")
+        << demandJson(C{{u"FORECAST_ACTUAL_INDICATOR"_qs, u"\"P\""_qs}})
+        << "error: DemandEmbeddedRecord.FORECAST_ACTUAL_INDICATOR: expected \"A\" or \"F\", got \"P\"";
+}
+
+void TestNesoService::demandRecords()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, expected);
+    QString actual;
+    try {
+        actual = describeDemand(DemandEmbeddedRecord::fromJson(json));
+    } catch (const DataFormatError &e) {
+        actual = u"error: "_qs + e.message();
+    }
+    QCOMPARE(actual, expected);
+}
+
+// One request per day, all at once, each filtered on its date by a JSON
+// object; records in day order whatever order the replies come in.
+void TestNesoService::demandRequest()
+{
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &r) {
+        const ScriptedReply reply = ScriptedReply::json(demandReplyFor(dayOf(r)));
+        return dayOf(r) == u"2025-06-10" ? reply.delayed(300ms) : reply; // the first day answers last
+    });
+    NesoService service(server.origin());
+    const auto outcome = awaitTask(service.getDemandEmbedded(QDate(2025, 6, 10), QDate(2025, 6, 11)));
+    QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+    QStringList records;
+    for (const DemandEmbeddedRecord &r : *outcome.value)
+        records << describeDemand(r);
+    QCOMPARE(records,
+             (QStringList{u"2025-06-10 1 A 20000 500 0 - - = 20500"_qs, u"2025-06-10 2 A 21000 500 10 - - = 21510"_qs,
+                          u"2025-06-11 1 A 20000 500 0 - - = 20500"_qs,
+                          u"2025-06-11 2 A 21000 500 10 - - = 21510"_qs}));
+
+    QCOMPARE(server.requestCount(), 2);
+    QStringList asked = requestedDays(server);
+    asked.sort();
+    QCOMPARE(asked, (QStringList{u"2025-06-10"_qs, u"2025-06-11"_qs}));
+    // Both were asked before either was answered.
+    for (const RecordedRequest &r : server.requests())
+        QCOMPARE(r.answeredBefore, 0);
+    const RecordedRequest &request = server.requests().first().index == 0
+            && dayOf(server.requests().first()) == u"2025-06-10"
+        ? server.requests().first()
+        : server.requests().last();
+    QCOMPARE(dayOf(request), u"2025-06-10"_qs);
+    QCOMPARE(request.path, kPath);
+    const auto items = request.queryItems();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0], std::make_pair(u"resource_id"_qs, u"177f6fa4-ae49-4182-81ea-0c6b35f26ca6"_qs));
+    QCOMPARE(items[1], std::make_pair(u"filters"_qs, u"{\"SETTLEMENT_DATE\":\"2025-06-10\"}"_qs));
+    QCOMPARE(items[2], std::make_pair(u"limit"_qs, u"100"_qs));
+    QCOMPARE(request.rawQuery,
+             QByteArray("resource_id=177f6fa4-ae49-4182-81ea-0c6b35f26ca6"
+                        "&filters=%7B%22SETTLEMENT_DATE%22%3A%222025-06-10%22%7D&limit=100"));
+}
+
+void TestNesoService::demandDays_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("days");
+    QTest::newRow("one day") << QDate(2025, 10, 26) << QDate(2025, 10, 26) << QStringList{u"2025-10-26"_qs};
+    QTest::newRow("across a month") << QDate(2025, 6, 29) << QDate(2025, 7, 2)
+                                    << QStringList{u"2025-06-29"_qs, u"2025-06-30"_qs, u"2025-07-01"_qs,
+                                                   u"2025-07-02"_qs};
+    QTest::newRow("seven days") << QDate(2025, 6, 1) << QDate(2025, 6, 7)
+                                << QStringList{u"2025-06-01"_qs, u"2025-06-02"_qs, u"2025-06-03"_qs, u"2025-06-04"_qs,
+                                               u"2025-06-05"_qs, u"2025-06-06"_qs, u"2025-06-07"_qs};
+    QTest::newRow("eight days: none") << QDate(2025, 6, 1) << QDate(2025, 6, 8) << QStringList{};
+    QTest::newRow("reversed: none") << QDate(2025, 6, 2) << QDate(2025, 6, 1) << QStringList{};
+    QTest::newRow("invalid: none") << QDate() << QDate(2025, 6, 1) << QStringList{};
+}
+
+void TestNesoService::demandDays()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, days);
+    TestHttpServer server;
+    server.setHandler([](const RecordedRequest &r) { return ScriptedReply::json(demandReplyFor(dayOf(r))); });
+    NesoService service(server.origin());
+    const auto outcome = awaitTask(service.getDemandEmbedded(from, to));
+    QVERIFY2(outcome.succeeded(), qPrintable(outcome.failureText()));
+    QCOMPARE(outcome.value->size(), days.size() * 2);
+    QStringList asked = requestedDays(server);
+    asked.sort();
+    QCOMPARE(asked, days);
+}
+
+void TestNesoService::demandFailures_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("500") << ScriptedReply::json("{}", 500) << "NesoException: HTTP 500 for demand data 2025-06-11";
+    QTest::newRow("409 unknown field") << unknownField(u"SETTLEMENT_DATE"_qs)
+                                       << "NesoException: HTTP 409 for demand data 2025-06-11";
+    QTest::newRow("no answer") << ScriptedReply::never()
+                               << "NesoException: Demand data request failed for 2025-06-11: timed out after 250 ms";
+    QTest::newRow("wrong type")
+        << ScriptedReply::json(R"({"result":{"records":[{"SETTLEMENT_DATE":"2025-06-11","SETTLEMENT_PERIOD":"x"}]}})")
+        << "NesoException: Demand data request failed for 2025-06-11: DataFormatError: result.records[0]: "
+           "DemandEmbeddedRecord.SETTLEMENT_PERIOD: not an integer: \"x\"";
+    QTest::newRow("reply too large") << ScriptedReply::json("{\"result\":{\"records\":[" + QByteArray(1024 * 1024, ' ')
+                                                            + "]}}")
+                                     << "NesoException: Demand data request failed for 2025-06-11: reply too large";
+}
+
+// One day failing fails the whole request, with that day's failure.
+void TestNesoService::demandFailures()
+{
+    QFETCH(ScriptedReply, reply);
+    QFETCH(QString, expected);
+    TestHttpServer server;
+    server.setHandler([reply](const RecordedRequest &r) {
+        return dayOf(r) == u"2025-06-11" ? reply : ScriptedReply::json(demandReplyFor(dayOf(r)));
+    });
+    NesoService service(server.origin());
+    service.setTimeout(250ms);
+    const auto outcome = awaitTask(service.getDemandEmbedded(QDate(2025, 6, 10), QDate(2025, 6, 12)));
+    QCOMPARE(outcome.failureText(), expected);
+    QCOMPARE(server.requestCount(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestNesoService)

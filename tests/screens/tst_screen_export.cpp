@@ -395,25 +395,31 @@ private Q_SLOTS:
         QVERIFY(!file.isEmpty());
         QCOMPARE(file.first(),
                  (QStringList{"Settlement date", "Settlement period", "Start (UTC)", "Forecast demand (MW)",
-                              "Actual demand (MW)"}));
+                              "Actual demand (MW)", "Demand incl. embedded (MW)"}));
         // One row per position of the chart (its bottom labels), each line's
         // value at its own position, empty where the chart has none.
         const ForecastChartData &chart = state.chart()->data();
         QCOMPARE(file.size() - 1, chart.labels.size());
         QStringList forecastAt(chart.labels.size());
         QStringList actualAt(chart.labels.size());
+        QStringList embeddedAt(chart.labels.size());
+        for (const QPointF &p : chart.companion)
+            embeddedAt[qsizetype(p.x())] = QString::number(p.y());
         for (const QPointF &p : chart.forecast)
             forecastAt[qsizetype(p.x())] = QString::number(p.y());
         for (const QPointF &p : chart.actual)
             actualAt[qsizetype(p.x())] = QString::number(p.y());
         QStringList forecastCells;
         QStringList actualCells;
+        QStringList embeddedCells;
         for (const QStringList &row : file.mid(1)) {
             forecastCells.append(row.at(3).isEmpty() ? QString() : QString::number(num(row.at(3))));
             actualCells.append(row.at(4).isEmpty() ? QString() : QString::number(num(row.at(4))));
+            embeddedCells.append(row.at(5).isEmpty() ? QString() : QString::number(num(row.at(5))));
         }
         QCOMPARE(forecastCells, forecastAt);
         QCOMPARE(actualCells, actualAt);
+        QCOMPARE(embeddedCells, embeddedAt);
         if (!actuals) {
             QVERIFY(chart.actual.isEmpty());
             QCOMPARE(actualCells, QStringList(chart.labels.size()));

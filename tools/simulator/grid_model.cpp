@@ -468,13 +468,27 @@ WindSolar GridModel::windSolar(Secs ps) const
     WindSolar out;
     if (sinHeight > 0.02)
         out.solar = kSolarClearPeak * std::pow(sinHeight / noonSummer, 1.3) * clearness;
-    const Mix m = mix(ps);
-    const double metered = m.value("WIND");
+    const double metered = mix(ps).value("WIND");
     out.windOffshore = kOffshoreShare * metered;
-    out.windOnshore = (1 - kOffshoreShare) * metered
-        + kEmbeddedWindCapacity * (m.windPotential / kWindCapacity)
-            * (0.9 + 0.1 * smooth(kEmbeddedWind, static_cast<double>(ps) / (6 * kHour)));
+    out.windOnshore = (1 - kOffshoreShare) * metered + embeddedWind(ps);
     return out;
+}
+
+double GridModel::embeddedWind(Secs ps) const
+{
+    ps = periodStart(ps);
+    return kEmbeddedWindCapacity * (mix(ps).windPotential / kWindCapacity)
+        * (0.9 + 0.1 * smooth(kEmbeddedWind, static_cast<double>(ps) / (6 * kHour)));
+}
+
+double GridModel::embeddedWindCapacity()
+{
+    return kEmbeddedWindCapacity;
+}
+
+double GridModel::embeddedSolarCapacity()
+{
+    return kSolarClearPeak * 1.6; // panels rarely give more than about 60 %
 }
 
 std::vector<SystemWarning> GridModel::systemWarnings(Secs day) const

@@ -109,6 +109,11 @@ public:
     double sipActual(Secs periodStart) const;
 
     WindSolar windSolar(Secs periodStart) const;
+    // The wind farms on the distribution networks (part of AGWS onshore wind,
+    // never metered in FUELHH), MW; and their capacities with the solar ones.
+    double embeddedWind(Secs periodStart) const;
+    static double embeddedWindCapacity();
+    static double embeddedSolarCapacity();
     // The warnings published in the UTC day starting at `day`, oldest first:
     // none on most days, one or two on about two days in five.
     std::vector<SystemWarning> systemWarnings(Secs day) const;

@@ -115,6 +115,9 @@ private:
     std::string fuelRecord(const char *dataset, Secs publish, Secs start, const FuelValue &f) const;
     Reply ndfLive(Secs now, Shape shape) const;
     Reply windForecastLive(Secs now, Shape shape) const;
+    // The portal's demand data update table (neso_datastore.cpp).
+    Reply demandDataUpdate(const std::map<std::string, std::string> &filters, long long limit, long long offset,
+                           Secs now, Shape shape) const;
 
     GridModel m_model;
     Profile m_profile;

@@ -5,7 +5,7 @@ import Wattmere.Charts
 import Wattmere.Widgets
 
 // The forecast-against-actual content shared by the demand and wind screens:
-// the chart filling the area, the legend (only with actual data) and the row
+// the chart filling the area, the legend (only with more than the forecast) and the row
 // of value cards. Everything shown comes from `model`, a ForecastChart.
 ColumnLayout {
     id: root
@@ -60,7 +60,7 @@ ColumnLayout {
     Row {
         objectName: "forecastLegend"
         Layout.alignment: Qt.AlignHCenter
-        visible: root.model.hasActual
+        visible: root.model.hasLegend
         spacing: 20
         Repeater {
             model: root.model.legend

@@ -25,11 +25,11 @@ std::optional<ForecastStats> stats(const QList<QPointF> &points)
     return s;
 }
 
-double axisTop(const QList<QPointF> &forecast, const QList<QPointF> &actual)
+double axisTop(const QList<QPointF> &forecast, const QList<QPointF> &actual, const QList<QPointF> &companion)
 {
     bool any = false;
     double top = 0;
-    for (const QList<QPointF> *list : {&forecast, &actual}) {
+    for (const QList<QPointF> *list : {&forecast, &actual, &companion}) {
         for (const QPointF &p : *list) {
             top = any ? std::max(top, p.y()) : p.y();
             any = true;
@@ -99,6 +99,12 @@ QList<charts::LineSeries> series(const ForecastChartData &data, const ForecastCh
         actualLine.points = data.actual;
         out.append(actualLine);
     }
+    if (!data.companion.isEmpty()) {
+        charts::LineSeries companionLine = line(style.companionColour, false, style.companionName);
+        companionLine.fillColour = Qt::transparent; // the area under it is the actual's
+        companionLine.points = data.companion;
+        out.append(companionLine);
+    }
     return out;
 }
 
@@ -106,11 +112,13 @@ LineChartContent content(const ForecastChartData &data, const ForecastChartStyle
 {
     LineChartContent out;
     out.series = series(data, style);
-    out.range = {0.0, axisTop(data.forecast, data.actual)};
-    if (!data.actual.isEmpty()) {
-        out.legend = {{QStringLiteral("Forecast"), style.forecastColour, true},
-                      {QStringLiteral("Actual"), style.actualColour, false}};
-    }
+    out.range = {0.0, axisTop(data.forecast, data.actual, data.companion)};
+    if (!data.actual.isEmpty() || !data.companion.isEmpty())
+        out.legend.append({QStringLiteral("Forecast"), style.forecastColour, true});
+    if (!data.actual.isEmpty())
+        out.legend.append({QStringLiteral("Actual"), style.actualColour, false});
+    if (!data.companion.isEmpty())
+        out.legend.append({style.companionName, style.companionColour, false});
     out.cards = data.cards;
     out.bottomInterval = data.bottomInterval;
     out.rangeText = rangeText(data.times.isEmpty() ? data.labels : data.times);
@@ -118,16 +126,25 @@ LineChartContent content(const ForecastChartData &data, const ForecastChartStyle
     return out;
 }
 
-QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, const QStringList &labels,
+QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, const ForecastChartData &data,
                                     const ForecastChartStyle &style)
 {
+    // The drawn series in order (see series()): their names and colours.
+    QList<std::pair<QString, QColor>> lines{{QStringLiteral("Forecast"), style.forecastColour}};
+    if (!data.actual.isEmpty())
+        lines.append({QStringLiteral("Actual"), style.actualColour});
+    if (!data.companion.isEmpty())
+        lines.append({style.companionName, style.companionColour});
     QList<charts::TooltipEntry> out;
     for (const charts::TouchedPoint &p : touched) {
-        const bool forecastLine = p.series == 0;
-        QString text = (forecastLine ? QStringLiteral("Forecast: ") : QStringLiteral("Actual: ")) + gigawatts(p.y, 2);
+        // A series beyond the drawn ones reads as the actual, as before.
+        const auto &[name, colour] = p.series >= 0 && p.series < lines.size()
+            ? lines.at(p.series)
+            : std::pair<QString, QColor>{QStringLiteral("Actual"), style.actualColour};
+        QString text = name + QStringLiteral(": ") + gigawatts(p.y, 2);
         if (style.tooltipLabelLine)
-            text = labelAt(labels, p.x) + QLatin1Char('\n') + text;
-        out.append({text, forecastLine ? style.forecastColour : style.actualColour});
+            text = labelAt(data.labels, p.x) + QLatin1Char('\n') + text;
+        out.append({text, colour});
     }
     return out;
 }
@@ -148,13 +165,11 @@ LineChartSettings settingsOf(const ForecastChartStyle &style)
 
 } // namespace
 
-ForecastChart::ForecastChart(ForecastChartStyle style, QObject *parent)
+ForecastChart::ForecastChart(const ForecastChartStyle &style, QObject *parent)
     : LineChartPart(
         settingsOf(style), [decimals = style.axisDecimals](double v) { return forecast::axisGigawatts(v, decimals); },
         [this](double v) { return forecast::labelAt(m_data.labels, v); },
-        [this](const QList<charts::TouchedPoint> &touched) {
-            return forecast::tooltip(touched, m_data.labels, m_style);
-        },
+        [this](const QList<charts::TouchedPoint> &touched) { return forecast::tooltip(touched, m_data, m_style); },
         parent)
     , m_style(style)
     , m_content(forecast::content({}, style))

@@ -24,6 +24,9 @@ struct ForecastChartData
 {
     QList<QPointF> forecast; // (position, MW), ascending position
     QList<QPointF> actual;   // (position, MW), ascending position; may be empty
+    // A third, solid line beside the two (the demand screen's demand with
+    // embedded generation), ascending position; may be empty.
+    QList<QPointF> companion;
     // Bottom-axis text per position ("" for none); also the first tooltip
     // line when the chart's style asks for one.
     QStringList labels;
@@ -39,6 +42,8 @@ struct ForecastChartStyle
 {
     QColor forecastColour;
     QColor actualColour;
+    QColor companionColour;
+    QString companionName;       // its legend label and tooltip name
     int axisDecimals = 0;        // decimals of the left labels "{GW}GW"
     qreal leftReservedSize = 54; // width of the left label band
     bool verticalGridLines = false;
@@ -60,8 +65,8 @@ namespace forecast {
 
 // max, min, sum and count of the y values; nothing for no points.
 std::optional<ForecastStats> stats(const QList<QPointF> &points);
-// Top of the value axis: 1.1 × the largest y of both lists (0 without points).
-double axisTop(const QList<QPointF> &forecast, const QList<QPointF> &actual);
+// Top of the value axis: 1.1 × the largest y of the lists (0 without points).
+double axisTop(const QList<QPointF> &forecast, const QList<QPointF> &actual, const QList<QPointF> &companion = {});
 // "{mw ÷ 1000 with `decimals` decimals} GW", as on the cards and tooltips.
 QString gigawatts(double mw, int decimals);
 // The left axis label "{mw ÷ 1000 with `decimals` decimals}GW" (no space).
@@ -74,17 +79,19 @@ QString labelAt(const QStringList &labels, double value);
 // The span the chart covers, for its accessible description: "{first
 // label} to {last label}" of the non-empty labels; "" without any.
 QString rangeText(const QStringList &labels);
-// The line series drawn for `data`: the forecast, then the actual when it
-// has points.
+// The line series drawn for `data`: the forecast, then the actual and the
+// companion, each when it has points.
 QList<charts::LineSeries> series(const ForecastChartData &data, const ForecastChartStyle &style);
 // What the chart part shows for `data`: its series, the left axis from 0 to
 // axisTop, the legend "Forecast" (dashed) and "Actual" when there is actual
-// data, the cards, the bottom interval, the range text of `times` (or of
+// data, then the companion's name when it has points (the legend is empty
+// with neither), the cards, the bottom interval, the range text of `times` (or of
 // `labels` without them); empty without forecast points.
 LineChartContent content(const ForecastChartData &data, const ForecastChartStyle &style);
-// The tooltip of the touched points: one entry per point,
-// "[{label}\n]{Forecast|Actual}: {GW with 2 decimals} GW" in the line's colour.
-QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, const QStringList &labels,
+// The tooltip of the touched points of the series drawn for `data`: one entry
+// per point, "[{label}\n]{Forecast|Actual|companion name}: {GW with 2
+// decimals} GW" in the line's colour.
+QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, const ForecastChartData &data,
                                     const ForecastChartStyle &style);
 
 } // namespace forecast
@@ -95,15 +102,18 @@ class ForecastChart : public wattmere::LineChartPart
     Q_OBJECT
     QML_ANONYMOUS
     Q_PROPERTY(bool hasActual READ hasActual NOTIFY changed)
+    // The legend has entries (actual data or a companion line).
+    Q_PROPERTY(bool hasLegend READ hasLegend NOTIFY changed)
 
 public:
-    explicit ForecastChart(ForecastChartStyle style, QObject *parent = nullptr);
+    explicit ForecastChart(const ForecastChartStyle &style, QObject *parent = nullptr);
 
     void setData(ForecastChartData data);
     const ForecastChartData &data() const { return m_data; }
     const ForecastChartStyle &style() const { return m_style; }
 
     bool hasActual() const { return !m_data.actual.isEmpty(); }
+    bool hasLegend() const { return !m_content.legend.isEmpty(); }
 
 protected:
     const LineChartContent &shown() const override { return m_content; }

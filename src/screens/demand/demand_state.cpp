@@ -3,7 +3,9 @@
 #include "screens/common/clock.h"
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
+#include "widgets/palette.h"
 #include "services/bmrs_service.h"
+#include "services/neso_service.h"
 #include "services/services.h"
 
 #include <QHash>
@@ -26,11 +28,32 @@ QString periodLabel(qint64 period)
     return QStringLiteral("SP %1").arg(period);
 }
 
+// The companion rows, or nothing and the note that says why.
+struct Companion
+{
+    std::optional<QList<DemandEmbeddedRecord>> records;
+    QString note;
+};
+
+QCoro::Task<Companion> companionOf(QCoro::Task<QList<DemandEmbeddedRecord>> task)
+{
+    Companion out;
+    try {
+        out.records = co_await task;
+    } catch (const ServiceException &e) {
+        out.note = QStringLiteral("Demand incl. embedded unavailable: %1").arg(e.message());
+    } catch (const std::exception &) {
+        out.note = QStringLiteral("Demand incl. embedded unavailable");
+    }
+    co_return out;
+}
+
 } // namespace
 
 DemandState::DemandState(const Services &services, QObject *parent)
     : ScreenState(parent)
     , m_service(services.bmrs())
+    , m_neso(services.neso())
     , m_status(addLoad())
     , m_chart(new ForecastChart(chartStyle(), this))
 {
@@ -69,27 +92,38 @@ QCoro::Task<> DemandState::loadData()
 {
     return LoadStatus::run(
         m_status,
-        [service = m_service, lookahead = m_lookahead] {
-            return fetch(service.get(), lookahead, clock::nowUtc(), QTimeZone::systemTimeZone());
+        [service = m_service, neso = m_neso, lookahead = m_lookahead] {
+            return fetch(service.get(), neso.get(), lookahead, clock::nowUtc(), QTimeZone::systemTimeZone());
         },
         [this](const DemandData &data) {
             m_data = data;
             m_chart->setData(content(data));
+            if (data.companionNote != m_companionNote) {
+                m_companionNote = data.companionNote;
+                Q_EMIT companionNoteChanged();
+            }
         });
 }
 
-QCoro::Task<DemandState::DemandData> DemandState::fetch(BmrsService *service, Lookahead lookahead, QDateTime now,
-                                                        QTimeZone localZone)
+QCoro::Task<DemandState::DemandData> DemandState::fetch(BmrsService *service, NesoService *neso, Lookahead lookahead,
+                                                        QDateTime now, QTimeZone localZone)
 {
     const QString day = format::date(now, format::kIsoDate);
+    const auto [firstDay, lastDay] = companionDays(lookahead, now);
+    // The companion never fails the load: it is awaited apart from the rest.
+    auto companionTask = companionOf(neso->getDemandEmbedded(firstDay, lastDay));
     FirstFailure failures;
+    DemandData data;
     if (lookahead == Lookahead::Today) {
         auto ndfTask = failures.capture(service->getNdf(day));
         auto fuelTask = failures.capture(service->getFuelHh(now));
         const auto ndf = co_await ndfTask;
         const auto fuelHh = co_await fuelTask;
+        Companion companion = co_await companionTask;
         failures.rethrow();
-        co_return todayData(*ndf, *fuelHh);
+        data = todayData(*ndf, *fuelHh, companion.records.value_or(QList<DemandEmbeddedRecord>{}));
+        data.companionNote = companion.note;
+        co_return data;
     }
 
     // The forecasts of the whole window, the past day's included, in one
@@ -99,8 +133,39 @@ QCoro::Task<DemandState::DemandData> DemandState::fetch(BmrsService *service, Lo
     auto fuelTask = failures.capture(service->getFuelHhRange(window.yesterday, window.midnight));
     const auto ndf = co_await ndfTask;
     const auto fuelHh = co_await fuelTask;
+    Companion companion = co_await companionTask;
     failures.rethrow();
-    co_return twoDayData(*ndf, *fuelHh, now, localZone);
+    data = twoDayData(*ndf, *fuelHh, now, localZone, companion.records.value_or(QList<DemandEmbeddedRecord>{}));
+    data.companionNote = companion.note;
+    co_return data;
+}
+
+std::pair<QDate, QDate> DemandState::companionDays(Lookahead lookahead, const QDateTime &now)
+{
+    if (lookahead == Lookahead::Today) {
+        // The settlement date the forecast is asked for.
+        const QDate day = QDate::fromString(format::date(now, format::kIsoDate), Qt::ISODate);
+        return {day, day};
+    }
+    const Window window = windowFor(now);
+    return {clock::londonSettlementDate(window.from), clock::londonSettlementDate(window.to)};
+}
+
+QHash<std::pair<QDate, int>, double> DemandState::embeddedByPeriod(const QList<DemandEmbeddedRecord> &records)
+{
+    QHash<std::pair<QDate, int>, double> out;
+    QHash<std::pair<QDate, int>, bool> outturn;
+    for (const DemandEmbeddedRecord &r : records) {
+        const std::optional<double> value = r.demandWithEmbedded();
+        if (!value)
+            continue;
+        const std::pair key{r.settlementDate, r.settlementPeriod};
+        if (r.forecast && outturn.value(key, false))
+            continue; // an outturn is held
+        out.insert(key, *value);
+        outturn.insert(key, !r.forecast);
+    }
+    return out;
 }
 
 QDateTime DemandState::round30(const QDateTime &t)
@@ -135,12 +200,18 @@ QList<NdfRecord> DemandState::latestPerPeriod(const QList<NdfRecord> &rows)
     return held.values();
 }
 
-DemandState::DemandData DemandState::todayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh)
+DemandState::DemandData DemandState::todayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh,
+                                               const QList<DemandEmbeddedRecord> &embedded)
 {
     const QList<NdfRecord> rows = latestPerPeriod(ndf);
     QHash<qint64, double> actualByPeriod;
     for (const FuelHhRecord &row : fuelHh)
         actualByPeriod[row.settlementPeriod] += row.generation;
+    // The companion rows are those of the day asked for: matched by period.
+    QHash<qint64, double> embeddedValues;
+    const QHash<std::pair<QDate, int>, double> byPeriod = embeddedByPeriod(embedded);
+    for (auto it = byPeriod.cbegin(); it != byPeriod.cend(); ++it)
+        embeddedValues.insert(it.key().second, it.value());
 
     DemandData data;
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -151,12 +222,16 @@ DemandState::DemandData DemandState::todayData(const QList<NdfRecord> &ndf, cons
         const auto actual = actualByPeriod.constFind(row.settlementPeriod);
         if (actual != actualByPeriod.constEnd())
             data.actual.append({double(i), *actual, label});
+        const auto withEmbedded = embeddedValues.constFind(row.settlementPeriod);
+        if (withEmbedded != embeddedValues.constEnd())
+            data.embedded.append({double(i), *withEmbedded, label});
     }
     return data;
 }
 
 DemandState::DemandData DemandState::twoDayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh,
-                                                const QDateTime &now, const QTimeZone &localZone)
+                                                const QDateTime &now, const QTimeZone &localZone,
+                                                const QList<DemandEmbeddedRecord> &embedded)
 {
     const QDateTime utcNow = now.toUTC();
     const Window window = windowFor(utcNow);
@@ -189,6 +264,14 @@ DemandState::DemandData DemandState::twoDayData(const QList<NdfRecord> &ndf, con
             actualBySlot[slot] += row.generation;
     }
 
+    QHash<QDateTime, double> embeddedBySlot;
+    const QHash<std::pair<QDate, int>, double> embeddedValues = embeddedByPeriod(embedded);
+    for (auto it = embeddedValues.cbegin(); it != embeddedValues.cend(); ++it) {
+        const QDateTime slot = clock::settlementPeriodStart(it.key().first, it.key().second);
+        if (slot.isValid() && slot >= window.from && slot <= window.to)
+            embeddedBySlot.insert(round30(slot), it.value());
+    }
+
     DemandData data;
     int j = 0;
     for (QDateTime slot = window.from; slot <= window.to; slot = slot.addSecs(kHalfHourSecs), ++j) {
@@ -201,6 +284,9 @@ DemandState::DemandData DemandState::twoDayData(const QList<NdfRecord> &ndf, con
         const auto actual = actualBySlot.constFind(slot);
         if (actual != actualBySlot.constEnd())
             data.actual.append({double(j), *actual, label});
+        const auto withEmbedded = embeddedBySlot.constFind(slot);
+        if (withEmbedded != embeddedBySlot.constEnd())
+            data.embedded.append({double(j), *withEmbedded, label});
     }
     return data;
 }
@@ -220,6 +306,8 @@ ForecastChartStyle DemandState::chartStyle()
     style.verticalGridLines = false;
     style.labelEnds = true;
     style.tooltipLabelLine = true;
+    style.companionColour = QColor::fromRgba(palette::kViolet);
+    style.companionName = QStringLiteral("Demand incl. embedded");
     return style;
 }
 
@@ -230,6 +318,8 @@ ForecastChartData DemandState::content(const DemandData &data)
         out.forecast.append({p.x, p.y});
     for (const DemandPoint &p : data.actual)
         out.actual.append({p.x, p.y});
+    for (const DemandPoint &p : data.embedded)
+        out.companion.append({p.x, p.y});
     if (!data.labels.isEmpty()) {
         out.labels = data.labels;
     } else {
@@ -251,6 +341,10 @@ ForecastChartData DemandState::content(const DemandData &data)
                           QStringLiteral("bolt"), QColor::fromRgba(0xFFFFAA33)});
         out.cards.append({QStringLiteral("Avg Forecast"), forecast::gigawatts(stats->average(), 1),
                           QStringLiteral("bar_chart"), QColor::fromRgba(0xFF34D399)});
+    }
+    if (const auto embedded = forecast::stats(out.companion)) {
+        out.cards.append({QStringLiteral("Peak incl. Embedded"), forecast::gigawatts(embedded->max, 1),
+                          QStringLiteral("wb_sunny"), QColor::fromRgba(palette::kViolet)});
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/demand_embedded_record.h"
 #include "models/fuel_hh_record.h"
 #include "models/ndf_record.h"
 #include "screens/common/csv_table.h"
@@ -8,6 +9,7 @@
 #include "screens/common/screen_state.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -19,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <utility>
 
 class TestDemandModel;
 
@@ -27,11 +30,16 @@ namespace wattmere {
 class Services;
 
 class BmrsService;
+class NesoService;
 
 // The demand screen's state: the national demand forecast (NDF) against the
 // actual demand summed from half-hourly generation (FUELHH), either for
 // today's settlement periods or for the half hours from 24 hours back to 48
-// hours ahead. It owns its BMRS client and starts its first load when created.
+// hours ahead. Beside them, national demand with the embedded wind and solar
+// generation added (the NESO portal's demand data update: ND + embedded wind
+// + embedded solar per period, outturn where published, else forecast); that
+// load failing costs only this line, and the screen says so in
+// `companionNote`. It starts its first load when created.
 //
 // QML: `DemandState { id: state }`, then bind `state.status` (loading /
 // error / ready), `state.chart` (series, axes, tooltips, legend, cards),
@@ -49,6 +57,9 @@ class DemandState : public ScreenState
     // One {label, icon} per segment, in order.
     Q_PROPERTY(QVariantList lookaheadOptions READ lookaheadOptions CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
+    // Why the demand line with embedded generation is missing ("" while it
+    // loaded or the last load failed as a whole).
+    Q_PROPERTY(QString companionNote READ companionNote NOTIFY companionNoteChanged)
 
 public:
     // Uses the built-in BMRS origin.
@@ -61,6 +72,7 @@ public:
     int lookahead() const { return int(m_lookahead); }
     QVariantList lookaheadOptions() const;
     QString emptyText() const { return QStringLiteral("No forecast data available"); }
+    QString companionNote() const { return m_companionNote; }
 
     // Starts a new load, replacing the pending one.
     void refresh() override;
@@ -73,6 +85,7 @@ public:
 
 Q_SIGNALS:
     void lookaheadChanged();
+    void companionNoteChanged();
 
 private:
     friend class ::TestDemandModel;
@@ -93,6 +106,8 @@ private:
     {
         QList<DemandPoint> forecast; // ascending x
         QList<DemandPoint> actual;   // ascending x
+        QList<DemandPoint> embedded; // ascending x: demand incl. embedded generation
+        QString companionNote;       // why `embedded` is empty after a failure
         QStringList labels;          // one per position; empty in today mode
         QList<QDateTime> starts;     // UTC start of each position
     };
@@ -112,11 +127,18 @@ private:
     // Today mode: the latest-published row of each period (strictly later
     // publish time wins), ascending period.
     static QList<NdfRecord> latestPerPeriod(const QList<NdfRecord> &rows);
-    static DemandData todayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh);
+    static DemandData todayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh,
+                                const QList<DemandEmbeddedRecord> &embedded = {});
     // Rolling mode: `ndf` holds today's, tomorrow's and the next day's rows
     // joined in that order; labels are written in `localZone`.
     static DemandData twoDayData(const QList<NdfRecord> &ndf, const QList<FuelHhRecord> &fuelHh, const QDateTime &now,
-                                 const QTimeZone &localZone);
+                                 const QTimeZone &localZone, const QList<DemandEmbeddedRecord> &embedded = {});
+    // ND + embedded generation per row of `records` that has all three: one
+    // value per settlement date and period, an outturn row winning over a
+    // forecast one, else the last row given.
+    static QHash<std::pair<QDate, int>, double> embeddedByPeriod(const QList<DemandEmbeddedRecord> &records);
+    // The settlement days (Europe/London) whose rows the lookahead needs.
+    static std::pair<QDate, QDate> companionDays(Lookahead lookahead, const QDateTime &now);
     // The chart, legend and cards for one result.
     static ForecastChartData content(const DemandData &data);
     // The CSV table of one result: a row per position of the chart.
@@ -126,13 +148,16 @@ private:
     static int labelInterval(int labelCount);
 
     QCoro::Task<> loadData();
-    static QCoro::Task<DemandData> fetch(BmrsService *service, Lookahead lookahead, QDateTime now, QTimeZone localZone);
+    static QCoro::Task<DemandData> fetch(BmrsService *service, NesoService *neso, Lookahead lookahead, QDateTime now,
+                                         QTimeZone localZone);
 
     std::shared_ptr<BmrsService> m_service;
+    std::shared_ptr<NesoService> m_neso;
     LoadStatus *m_status;
     ForecastChart *m_chart;
     Lookahead m_lookahead = Lookahead::Today;
     DemandData m_data; // the last load's, for the export
+    QString m_companionNote;
 };
 
 } // namespace wattmere

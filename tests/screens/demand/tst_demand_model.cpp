@@ -1,7 +1,7 @@
 // Table tests of everything the demand screen computes from its records:
 // de-duplication of forecast publications, the rolling window's slots and
-// local-time labels, the actual cut-off, the chart's axes and tooltips, the
-// legend and the cards.
+// local-time labels, the actual cut-off, the demand incl. embedded generation,
+// the chart's axes and tooltips, the legend and the cards.
 #include "screens/demand/demand_state.h"
 
 #include "model_rows.h"
@@ -42,6 +42,29 @@ FuelHhRecord fuelAt(const QDateTime &start, const QString &type, double mw)
 {
     const qint64 period = (start.time().hour() * 60 + start.time().minute()) / 30 + 1;
     return fuel(period, type, mw, start);
+}
+
+// A demand data update row: ND, embedded wind and solar (nothing: not given).
+DemandEmbeddedRecord embedded(QDate date, int period, std::optional<double> nd, std::optional<double> wind,
+                              std::optional<double> solar, bool forecast = false)
+{
+    DemandEmbeddedRecord r;
+    r.settlementDate = date;
+    r.settlementPeriod = period;
+    r.forecast = forecast;
+    r.nationalDemand = nd;
+    r.embeddedWind = wind;
+    r.embeddedSolar = solar;
+    return r;
+}
+
+template<typename Point>
+QList<QPointF> pointsOf(const QList<Point> &points)
+{
+    QList<QPointF> out;
+    for (const auto &p : points)
+        out.append({p.x, p.y});
+    return out;
 }
 
 TouchedPoint touched(int series, double x, double y)
@@ -330,12 +353,12 @@ private Q_SLOTS:
         const CsvTable table = State::csvTable(data, State::Lookahead::TwoDays);
         QCOMPARE(table.rows.size(), data.starts.size());
         QCOMPARE(table.rows.size(), 145);
-        // Settlement date, period, start, forecast, actual.
-        QCOMPARE(table.rows.at(0), (QStringList{"2025-03-04", "22", "2025-03-04T10:30:00Z", "30000", ""}));
-        QCOMPARE(table.rows.at(1), (QStringList{"2025-03-04", "23", "2025-03-04T11:00:00Z", "", "250"}));
-        QCOMPARE(table.rows.at(2), (QStringList{"2025-03-04", "24", "2025-03-04T11:30:00Z", "31000.5", "100"}));
-        QCOMPARE(table.rows.at(3), (QStringList{"2025-03-04", "25", "2025-03-04T12:00:00Z", "", ""}));
-        QCOMPARE(table.rows.at(144), (QStringList{"2025-03-07", "22", "2025-03-07T10:30:00Z", "29000", ""}));
+        // Settlement date, period, start, forecast, actual, demand incl. embedded.
+        QCOMPARE(table.rows.at(0), (QStringList{"2025-03-04", "22", "2025-03-04T10:30:00Z", "30000", "", ""}));
+        QCOMPARE(table.rows.at(1), (QStringList{"2025-03-04", "23", "2025-03-04T11:00:00Z", "", "250", ""}));
+        QCOMPARE(table.rows.at(2), (QStringList{"2025-03-04", "24", "2025-03-04T11:30:00Z", "31000.5", "100", ""}));
+        QCOMPARE(table.rows.at(3), (QStringList{"2025-03-04", "25", "2025-03-04T12:00:00Z", "", "", ""}));
+        QCOMPARE(table.rows.at(144), (QStringList{"2025-03-07", "22", "2025-03-07T10:30:00Z", "29000", "", ""}));
         qsizetype empty = 0;
         for (const QStringList &row : table.rows)
             empty += row.at(3).isEmpty() && row.at(4).isEmpty();
@@ -395,6 +418,98 @@ private Q_SLOTS:
         QVERIFY(!a.dashed);
         QVERIFY(a.curved);
         QCOMPARE(a.points, (QList<QPointF>{{0, 38000}}));
+    }
+
+    // Today: ND + embedded wind + embedded solar at the position of its
+    // period; a period without all three, or without a forecast position,
+    // has no point; an outturn row wins over a forecast one whatever the order.
+    void todayCompanion()
+    {
+        const QDate day(2025, 3, 5);
+        const QList<NdfRecord> rows{ndf(1, 30000, kNine), ndf(2, 31000, kNine), ndf(3, 32000, kNine),
+                                    ndf(4, 33000, kNine)};
+        const QList<DemandEmbeddedRecord> extra{
+            embedded(day, 1, 20000, 1500, 0),
+            embedded(day, 2, 21000, 1000, 250, true), // forecast, then its outturn
+            embedded(day, 2, 21500, 900, 300),
+            embedded(day, 3, 22000, std::nullopt, 100), // no wind: no point
+            embedded(day, 4, 23000, 700, 50),
+            embedded(day, 4, 99000, 1, 1, true), // a forecast after the outturn gives way
+            embedded(day, 9, 25000, 10, 10),     // no forecast position
+        };
+        const State::DemandData data = State::todayData(rows, {}, extra);
+        QCOMPARE(pointsOf(data.embedded), (QList<QPointF>{{0, 21500}, {1, 22700}, {3, 23750}}));
+        QCOMPARE(data.embedded.at(1).label, QStringLiteral("SP 2"));
+
+        const ForecastChartData content = State::content(data);
+        QCOMPARE(content.companion, (QList<QPointF>{{0, 21500}, {1, 22700}, {3, 23750}}));
+        // The peak of the companion joins the cards.
+        QCOMPARE(content.cards.last(),
+                 (ChartCard{"Peak incl. Embedded", "23.8 GW", "wb_sunny", QColor::fromRgba(0xFFC084FC)}));
+        QCOMPARE(content.cards.size(), 3);
+
+        const CsvTable table = State::csvTable(data, State::Lookahead::Today);
+        QCOMPARE(table.header.last(), QStringLiteral("Demand incl. embedded (MW)"));
+        QStringList column;
+        for (const QStringList &row : table.rows)
+            column << row.last();
+        QCOMPARE(column, (QStringList{"21500", "22700", "", "23750"}));
+    }
+
+    // Rolling mode: a settlement date and period is placed at its start in
+    // Great Britain's time (period 1 of a summer day starts at 23:00 UTC the
+    // evening before), and only inside the window.
+    void twoDayCompanion()
+    {
+        const QDateTime now = utc(2025, 6, 10, 10, 47); // window 2025-06-09 10:30 to 06-12 10:30
+        const QList<DemandEmbeddedRecord> extra{
+            embedded(QDate(2025, 6, 10), 1, 20000, 1000, 0),    // 2025-06-09 23:00 UTC
+            embedded(QDate(2025, 6, 10), 28, 24000, 500, 9000), // 2025-06-10 12:30 UTC
+            embedded(QDate(2025, 6, 9), 24, 25000, 500, 500),   // 2025-06-09 10:30 UTC: the first slot
+            embedded(QDate(2025, 6, 9), 23, 25000, 500, 500),   // 10:00 UTC: before the window
+            embedded(QDate(2025, 6, 12), 25, 25000, 500, 500),  // 2025-06-12 11:00 UTC: after it
+        };
+        const State::DemandData data = State::twoDayData({}, {}, now, QTimeZone::utc(), extra);
+        QCOMPARE(data.starts.first(), utc(2025, 6, 9, 10, 30));
+        QCOMPARE(pointsOf(data.embedded), (QList<QPointF>{{0, 26000}, {25, 21000}, {52, 33500}}));
+        QCOMPARE(data.starts.at(25), utc(2025, 6, 9, 23, 0));
+        QCOMPARE(data.starts.at(52), utc(2025, 6, 10, 12, 30));
+    }
+
+    // The third line: drawn solid in its own colour without a fill, in the
+    // legend (also without actuals), on the axis and in the tooltips.
+    void companionLine()
+    {
+        State::DemandData data;
+        data.forecast = {{0, 30000, "SP 1"}, {1, 31000, "SP 2"}};
+        data.embedded = {{0, 40000, "SP 1"}};
+        ForecastChart chart(State::chartStyle());
+        chart.setData(State::content(data));
+        QCOMPARE(chart.yMax(), 44000.0);
+        QCOMPARE(chart.series().size(), 2);
+        const charts::LineSeries &c = chart.series()[1];
+        QCOMPARE(c.colour, QColor::fromRgba(0xFFC084FC));
+        QCOMPARE(c.fillColour.alpha(), 0);
+        QVERIFY(!c.dashed);
+        QCOMPARE(c.points, (QList<QPointF>{{0, 40000}}));
+        QVERIFY(!chart.hasActual());
+        QVERIFY(chart.hasLegend());
+        QCOMPARE(chart.legend()->rows(),
+                 (QList<ChartLegendEntry>{{"Forecast", QColor::fromRgba(0xFF60A5FA), true},
+                                          {"Demand incl. embedded", QColor::fromRgba(0xFFC084FC), false}}));
+        QCOMPARE(chart.tooltipBuilder()->lineEntries({touched(0, 0, 30000), touched(1, 0, 40000)}),
+                 (QList<charts::TooltipEntry>{{"SP 1\nForecast: 30.00 GW", QColor::fromRgba(0xFF60A5FA)},
+                                              {"SP 1\nDemand incl. embedded: 40.00 GW",
+                                               QColor::fromRgba(0xFFC084FC)}}));
+
+        data.actual = {{0, 29000, "SP 1"}};
+        chart.setData(State::content(data));
+        QCOMPARE(chart.series().size(), 3);
+        QCOMPARE(chart.legend()->count(), 3);
+        QCOMPARE(chart.tooltipBuilder()->lineEntries({touched(1, 0, 29000), touched(2, 0, 40000)}),
+                 (QList<charts::TooltipEntry>{{"SP 1\nActual: 29.00 GW", QColor::fromRgba(0xFFFFAA33)},
+                                              {"SP 1\nDemand incl. embedded: 40.00 GW",
+                                               QColor::fromRgba(0xFFC084FC)}}));
     }
 
     void tooltips_data()

@@ -9,11 +9,14 @@
 #include "screens/common/format.h"
 #include "screens/demand/demand_state.h"
 #include "services/bmrs_service.h"
+#include "services/neso_service.h"
+#include "simulator_process.h"
 
 #include <wattmere/qml_plugins.h>
 
 #include <QTest>
 #include <QTimeZone>
+#include <QUrlQuery>
 
 using namespace wattmere;
 using namespace wattmere::test;
@@ -22,6 +25,7 @@ namespace {
 
 const QString kNdf = QStringLiteral("/bmrs/api/v1/forecast/demand/day-ahead/latest");
 const QString kFuelHh = QStringLiteral("/bmrs/api/v1/datasets/FUELHH");
+const QString kDatastore = QStringLiteral("/api/3/action/datastore_search");
 const QString kScreenUrl = QStringLiteral("qrc:/qt/qml/Wattmere/Screens/Demand/DemandScreen.qml");
 constexpr int kGuardMs = 20000;
 
@@ -311,6 +315,106 @@ private Q_SLOTS:
         QVERIFY(shown(findNamed(*view, "forecastChart")));
         QCOMPARE(state.chart()->data().labels.size(), 145);
         QCOMPARE(cardTexts(findNamed(*view, "forecastCards")).size(), 3);
+    }
+
+    // Profile `spec` has no embedded generation: the table answers no rows,
+    // so the screen is the forecast and the actual only, without a note.
+    void companionEmptyInSpec()
+    {
+        DemandState state(Services::allAt(m_sim->origin()));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
+        QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+        QVERIFY(state.chart()->data().companion.isEmpty());
+        QCOMPARE(state.companionNote(), QString());
+        QCOMPARE(m_sim->requestCount(kDatastore), 1);
+        // The day's filter as a JSON object, on the demand data update table.
+        const QUrlQuery query(QUrl(m_sim->lastRequest(kDatastore)));
+        QCOMPARE(query.queryItemValue(u"resource_id"_qs), QString::fromLatin1(NesoService::kDemandResourceId));
+        QCOMPARE(query.queryItemValue(u"filters"_qs, QUrl::FullyDecoded),
+                 u"{\"SETTLEMENT_DATE\":\"%1\"}"_qs.arg(format::date(clock::nowUtc(), format::kIsoDate)));
+    }
+
+    // The companion failing costs its line only: the rest loads, the note
+    // says why, and the next load brings the line back.
+    void companionFailsAlone()
+    {
+        QVERIFY(m_sim->setFault(kDatastore, 503));
+        DemandState state(Services::allAt(m_sim->origin()));
+        auto view = showScreen(kScreenUrl, &state);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
+        QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+        QCOMPARE(state.chart()->data().forecast.size(), 48);
+        QVERIFY(state.chart()->data().companion.isEmpty());
+        const QString day = format::date(clock::nowUtc(), format::kIsoDate);
+        QCOMPARE(state.companionNote(), u"Demand incl. embedded unavailable: HTTP 503 for demand data %1"_qs.arg(day));
+        QQuickItem *note = findNamed(*view, "companionNote");
+        QVERIFY(shown(note));
+        QCOMPARE(note->property("text").toString(), state.companionNote());
+        QVERIFY(shown(findNamed(*view, "forecastChart")));
+
+        QVERIFY(m_sim->clearFault(kDatastore));
+        state.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready() && !state.status()->loading(), kGuardMs);
+        QCOMPARE(state.companionNote(), QString());
+        QVERIFY(!shown(note));
+    }
+
+    // Profile `live`: ND + embedded wind + embedded solar on both look-aheads.
+    // Where a period has been published the simulator's ND is the FUELHH sum,
+    // so the line lies the embedded generation above the actual; each value
+    // is the sum of the rows the portal answers for its period.
+    void companionLive()
+    {
+        const auto live = SimulatorProcess::live();
+        QVERIFY2(live->isRunning(), qPrintable(live->errorString()));
+        DemandState state(Services::allAt(live->origin()));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.status()->loading(), kGuardMs);
+        QVERIFY2(state.status()->ready(), qPrintable(state.status()->errorMessage()));
+        QCOMPARE(state.companionNote(), QString());
+        const ForecastChartData today = state.chart()->data();
+        QVERIFY(!today.companion.isEmpty());
+
+        const QDate day = QDate::fromString(format::date(clock::nowUtc(), format::kIsoDate), Qt::ISODate);
+        NesoService neso(live->origin());
+        const auto rows = awaitTask(neso.getDemandEmbedded(day, day));
+        QVERIFY2(rows.succeeded(), qPrintable(rows.failureText()));
+        QHash<int, DemandEmbeddedRecord> byPeriod;
+        int lastOutturn = 0;
+        for (const DemandEmbeddedRecord &r : *rows.value) {
+            byPeriod.insert(r.settlementPeriod, r);
+            if (!r.forecast)
+                lastOutturn = std::max(lastOutturn, r.settlementPeriod);
+        }
+        int compared = 0;
+        for (const QPointF &p : today.companion) {
+            const int period = today.labels.at(qsizetype(p.x())).mid(3).toInt();
+            const DemandEmbeddedRecord r = byPeriod.value(period);
+            QVERIFY(r.settlementPeriod == period);
+            // A forecast row may be reissued between the two requests, and the
+            // newest outturn may have been published in between.
+            if (!r.forecast && period < lastOutturn) {
+                ++compared;
+                QCOMPARE(p.y(), *r.nationalDemand + *r.embeddedWind + *r.embeddedSolar);
+                const auto actual = std::find_if(today.actual.cbegin(), today.actual.cend(),
+                                                 [&](const QPointF &a) { return a.x() == p.x(); });
+                if (actual != today.actual.cend())
+                    QCOMPARE(p.y() - actual->y(), *r.embeddedWind + *r.embeddedSolar);
+            }
+        }
+        if (lastOutturn > 2) // past the first hour of the day
+            QVERIFY(compared > 0);
+        QVERIFY(state.chart()->hasLegend());
+        QCOMPARE(state.chart()->legend()->rows().last().label, QStringLiteral("Demand incl. embedded"));
+
+        state.selectLookahead(1);
+        QTRY_VERIFY_WITH_TIMEOUT(state.status()->ready() && !state.status()->loading(), kGuardMs);
+        const ForecastChartData twoDays = state.chart()->data();
+        QCOMPARE(twoDays.labels.size(), 145);
+        // Forecast rows reach two days after today: the window's end is covered.
+        QVERIFY(twoDays.companion.size() >= 140);
+        QCOMPARE(twoDays.companion.last().x(), 144.0);
+        QCOMPARE(state.companionNote(), QString());
     }
 
     // No forecast rows: the grey text, whatever the actual data.

@@ -180,7 +180,7 @@ QCoro::Task<> GenerationState::loadStats()
 QCoro::Task<GenerationState::StatsData> GenerationState::fetchStats(std::shared_ptr<BmrsService> service, QDateTime now)
 {
     FirstFailure failures;
-    auto instTask = failures.capture(service->getFuelInst());
+    auto instTask = failures.capture(service->getFuelInst(now));
     auto hhTask = failures.capture(service->getFuelHh(now));
     std::optional<QList<FuelInstRecord>> inst = co_await instTask;
     std::optional<QList<FuelHhRecord>> hh = co_await hhTask;

@@ -22,9 +22,10 @@ CorvaneSurfaceCard {
     implicitWidth: 320
     implicitHeight: column.implicitHeight + 2 * padding
     Accessible.role: Accessible.StaticText
-    Accessible.name: root.label + ": " + root.value + " " + root.caption + ", " + root.secondValue + " "
-                     + root.secondCaption
-    Accessible.description: root.detail
+    // The name is the first figure's, as a StatCard's; the second is told
+    // in the description.
+    Accessible.name: root.label + ": " + root.value
+    Accessible.description: root.caption + ". " + root.secondCaption + ": " + root.secondValue + ". " + root.detail
 
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered && root.detail.length > 0

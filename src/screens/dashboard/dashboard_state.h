@@ -61,7 +61,7 @@ struct DashboardData
 
 // The window, back from the load's moment, of the solar estimates and system
 // warnings the Dashboard asks for.
-inline constexpr qint64 kRecentSecs = 24 * 3600;
+inline constexpr qint64 kRecentSecs = qint64{24} * 3600;
 
 // Runs the dashboard's requests for the moment `now`: FUELINST, system prices
 // of now's UTC date, the market index of that settlement date, the latest

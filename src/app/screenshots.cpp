@@ -1,4 +1,4 @@
-// wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT] [--size WxH]... [--only LABEL,...] [--export-menu] [--live-mode]
+// wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT] [--size WxH]... [--only LABEL,...] [--export-menu] [--live-mode] [--now DATETIME]
 //
 // Opens the root view, waits until no screen reports `loading` (at most 30 s),
 // then shows each destination in turn and writes OUTPUT_DIR/NN-label.png. With
@@ -9,7 +9,9 @@
 // (the header then shows the Live toggle on and "Updated HH:mm");
 // --alerts-panel shoots the alerts panel open over the first destination
 // instead (OUTPUT_DIR/alerts-WxH.png), with two alerts on, nothing kept and
-// nothing told to the desktop.
+// nothing told to the desktop; --now DATETIME runs the screens' clock from
+// that instant (give the simulator the same --clock), for screenshots of a
+// chosen moment such as a summer noon.
 #include "alerts/alert_watcher.h"
 #include "app/app.h"
 #include "app/app_alerts.h"
@@ -17,6 +19,7 @@
 #include "desktop/tray_icon.h"
 #include "services/services.h"
 #include "screens/screen_states.h"
+#include "screens/common/clock.h"
 #include "screens/destinations.h"
 
 #include <wattmere/qml_plugins.h>
@@ -83,6 +86,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption liveOption(QStringLiteral("live-mode"),
                                         QStringLiteral("Turn live mode on once the screens have loaded."));
     parser.addOption(liveOption);
+    const QCommandLineOption nowOption(QStringLiteral("now"),
+                                       QStringLiteral("Run the screens' clock from this UTC date-time (ISO 8601), "
+                                                      "e.g. with a simulator started with the same --clock."),
+                                       QStringLiteral("datetime"));
+    parser.addOption(nowOption);
     const auto usage = [&err] {
         err << "usage: wattmere-screenshots OUTPUT_DIR [WIDTH HEIGHT] [--size WxH]... [--only LABEL,...] "
                "[--export-menu] [--live-mode]\n";
@@ -90,6 +98,17 @@ int main(int argc, char *argv[])
     };
     if (!parser.parse(app.arguments()))
         return usage();
+    if (parser.isSet(nowOption)) {
+        // The screens' clock starts at the given instant and runs on.
+        const QDateTime start = QDateTime::fromString(parser.value(nowOption), Qt::ISODate).toUTC();
+        if (!start.isValid()) {
+            err << "wattmere-screenshots: --now needs an ISO 8601 date-time, e.g. 2026-07-03T12:00:00Z\n";
+            return 2;
+        }
+        const QDateTime began = QDateTime::currentDateTimeUtc();
+        wattmere::clock::setNowForTesting(
+            [start, began] { return start.addMSecs(began.msecsTo(QDateTime::currentDateTimeUtc())); });
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1 && positional.size() != 3)
         return usage();

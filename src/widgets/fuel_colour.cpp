@@ -1,5 +1,7 @@
 #include "fuel_colour.h"
 
+#include "palette.h"
+
 #include <QHash>
 
 namespace wattmere {
@@ -27,7 +29,7 @@ constexpr FuelEntry kFuels[] = {
     {"INTIFA2", 0xFF0EA5E9, nullptr},     {"INTNSL", 0xFF6366F1, nullptr},
     {"INTNEM", 0xFF8B5CF6, nullptr},      {"INTVKL", 0xFFA78BFA, nullptr},
     {"OTHER", kFallback, "Other"},        {"INTERCONNECT", 0xFFF43F5E, "Interconnectors"},
-    {"GAS", 0xFFFF8C42, "Gas"},
+    {"GAS", 0xFFFF8C42, "Gas"},           {"SOLAR_EST", palette::kSolar, "Solar (est.)"},
 };
 
 const FuelEntry *find(const QString &type)

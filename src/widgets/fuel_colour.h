@@ -9,7 +9,8 @@ namespace wattmere {
 
 // Colours, display names and the simplified grouping of the fuel types that
 // BMRS reports ("CCGT", "WIND", "INTFR", …) plus the grouping keys
-// "INTERCONNECT" and "GAS".
+// "INTERCONNECT" and "GAS", and "SOLAR_EST", the estimated solar outturn a
+// screen adds beside them.
 class FuelColour : public QObject
 {
     Q_OBJECT

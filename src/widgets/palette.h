@@ -13,6 +13,7 @@ inline constexpr QRgb kGreen = 0xFF34D399; // balanced, good, sell price, wind, 
 inline constexpr QRgb kAmber = 0xFFFFAA33; // slight imbalance, warning, market index
 inline constexpr QRgb kRed = 0xFFF43F5E;   // short, bad, buy price
 inline constexpr QRgb kBlue = 0xFF60A5FA;  // long, NIV, low forecasts
+inline constexpr QRgb kSolar = 0xFFFDE047; // estimated solar outturn (not metered)
 
 // The HALD screen's own, lighter amber and red (SIP base and high forecasts,
 // BSUoS tariffs), kept apart from the warning colours above on purpose.

@@ -369,9 +369,9 @@ private Q_SLOTS:
             QVERIFY2(demand.status()->ready(), qPrintable(demand.status()->errorMessage()));
         }
         {
-            // The client's requests no screen sends yet: the outturn
-            // estimates (a window of more than a week, and a settlement day)
-            // and the system warnings.
+            // The client's requests beyond the screens': the outturn
+            // estimates of a window of more than a week (two requests) and
+            // of a settlement day, and the system warnings.
             BmrsService bmrs(sim(profile).origin());
             const QDateTime now = QDateTime::currentDateTimeUtc();
             const auto outturn = test::awaitTask(bmrs.getWindSolarOutturn(now.addDays(-10), now));
@@ -402,8 +402,11 @@ private Q_SLOTS:
                 reached = reached || target.startsWith(u"/bmrs/api/v1"_qs + QLatin1String(dataset));
             QVERIFY2(reached, dataset);
         }
-        QCOMPARE(log->filter(QRegularExpression(u"^/bmrs/api/v1/datasets/AGWS\\?"_qs)).size(), 3);
-        QCOMPARE(log->filter(QRegularExpression(u"^/bmrs/api/v1/system/warnings\\?"_qs)).size(), 1);
+        // The screens': the Dashboard's two loads (the last 24 hours each)
+        // and the Generation screen's two days, one request each; then the
+        // client's three and one above.
+        QCOMPARE(log->filter(QRegularExpression(u"^/bmrs/api/v1/datasets/AGWS\\?"_qs)).size(), 2 + 2 + 3);
+        QCOMPARE(log->filter(QRegularExpression(u"^/bmrs/api/v1/system/warnings\\?"_qs)).size(), 2 + 1);
     }
 
     // A past day's Prices screen as the live service answers: every period

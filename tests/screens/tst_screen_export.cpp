@@ -234,8 +234,8 @@ private Q_SLOTS:
         state.setSimplify(simplify);
         QVERIFY(settled({state.selectedDayStatus(), state.statsStatus(), state.multiDayStatus()}));
         QCOMPARE(ids(state.exports()),
-                 (QStringList{"half-hourly", "instant-mix", "day-mix", "seven-day-chart", "seven-day-mix",
-                              "four-week-chart", "four-week-mix"}));
+                 (QStringList{"half-hourly", "selected-day-mix", "instant-mix", "day-mix", "seven-day-chart",
+                              "seven-day-mix", "four-week-chart", "four-week-mix"}));
 
         const auto checkBars = [](const Rows &file, const QList<charts::BarGroup> &bars, int firstFuel,
                                   const QString &unit) {

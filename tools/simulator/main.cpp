@@ -4,6 +4,7 @@
 // This file starts it: options, signals, the listening socket.
 
 #include "options.h"
+#include "time_util.h"
 #include "server.h"
 
 #include <sodium.h>
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const Options options = parseOptions(argc, argv);
+    if (options.clockStart)
+        setClockStart(*options.clockStart);
     if (!options.installerFile.empty()) {
         std::ifstream in(options.installerFile, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

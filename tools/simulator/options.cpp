@@ -1,6 +1,7 @@
 // The simulator's command line: the usage text and the reading of options.
 
 #include "options.h"
+#include "time_util.h"
 
 #include <cctype>
 #include <cerrno>
@@ -20,6 +21,7 @@ constexpr const char *kUsage =
     "  --port N             port to listen on (default 8765; 0 picks a free port)\n"
     "  --seed N             seed of the simulated data (default 1)\n"
     "  --latency-ms N       delay added to every reply, in milliseconds (default 0)\n"
+    "  --clock DATETIME     start the simulated clock at DATETIME (ISO 8601, UTC) instead of now\n"
     "  --manifest-build N   build number published in version.json (default 1)\n"
     "  --manifest-min N     minimum supported build in version.json (default 1)\n"
     "  --bucket NAME        storage bucket of the manifest (default wattmere-demo)\n"
@@ -114,6 +116,14 @@ Options parseOptions(int argc, char **argv)
             if (!ok || errno == ERANGE)
                 usageError("invalid value '" + v + "' for --seed (expected an unsigned 64-bit integer)");
             o.seed = n;
+        } else if (arg == "--clock") {
+            const std::string v = value();
+            const std::optional<Secs> start = parseIsoDateTime(v);
+            if (!start)
+                usageError("invalid value '" + v
+                           + "' for --clock (expected an ISO 8601 date-time, e.g. "
+                             "2026-07-03T12:00:00Z)");
+            o.clockStart = *start;
         } else if (arg == "--latency-ms") {
             o.latencyMs = static_cast<int>(integer(0, 600000, "milliseconds from 0 to 600000"));
         } else if (arg == "--manifest-build") {

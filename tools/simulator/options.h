@@ -15,6 +15,7 @@ struct Options
     int port = 8765;
     std::uint64_t seed = 1;
     int latencyMs = 0;
+    std::optional<std::int64_t> clockStart; // --clock: the simulated present at start-up
     ManifestConfig manifest;
     std::string bucket = "wattmere-demo";
     std::string releaseKey = "wattmere";

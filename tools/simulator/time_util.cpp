@@ -67,10 +67,27 @@ bool validDate(int y, int m, int d)
 
 } // namespace
 
-Secs nowUtc()
+namespace {
+
+Secs systemNow()
 {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Added to the system clock; set once at start-up, before any thread runs.
+Secs g_clockOffset = 0;
+
+} // namespace
+
+Secs nowUtc()
+{
+    return systemNow() + g_clockOffset;
+}
+
+void setClockStart(Secs start)
+{
+    g_clockOffset = start - systemNow();
 }
 
 Civil toCivil(Secs t)

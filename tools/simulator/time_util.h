@@ -27,7 +27,11 @@ struct Civil
     int second = 0;
 };
 
+// The simulated present: the system clock, or with setClockStart() a clock
+// that started at a chosen instant and runs at the system clock's pace.
 Secs nowUtc();
+// Makes nowUtc() read `start` now (and run on from it).
+void setClockStart(Secs start);
 Civil toCivil(Secs t);
 Secs fromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 

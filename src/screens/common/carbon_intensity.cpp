@@ -31,7 +31,9 @@ struct Factor
 // takes the import factor of the country at its far end: IFA, IFA2 and
 // ElecLink France, BritNed the Netherlands, Nemo Link Belgium, Moyle, East-West
 // and Greenlink Ireland. Norway (North Sea Link) and Denmark (Viking Link)
-// have no factor there and are left out.
+// have no factor there and are left out. Solar is in the same table at 0; it
+// has no FUELINST or FUELHH code, so only a whole-system sum adds it
+// (IntensitySum::addSolar).
 constexpr Factor kFactors[] = {
     {"BIOMASS", 120}, {"CCGT", 394},   {"COAL", 937},   {"NPSHYD", 0},    {"NUCLEAR", 0},
     {"OCGT", 651},    {"OIL", 935},    {"OTHER", 300},  {"PS", 0},        {"WIND", 0},
@@ -83,6 +85,13 @@ void IntensitySum::add(QStringView fuelType, double megawatts)
     if (!factor)
         return;
     m_weighted += megawatts * *factor;
+    m_megawatts += megawatts;
+}
+
+void IntensitySum::addSolar(double megawatts)
+{
+    if (!(megawatts > 0.0) || std::isinf(megawatts))
+        return;
     m_megawatts += megawatts;
 }
 

@@ -13,7 +13,9 @@
 //     (Norway) and Viking Link (Denmark), whose countries have no published
 //     factor, and any code not in the table are in neither sum;
 //   - solar is not in the data (FUELINST and FUELHH carry no solar), so a mix
-//     stands for the transmission-metered generation only.
+//     stands for the transmission-metered generation only; a whole-system
+//     figure adds the estimated solar outturn (AGWS) with addSolar(),
+//     counted at 0 gCO2/kWh like wind; "SOLAR" is no code of the table.
 // No counted generation (or a total beyond the physical range of power) is no
 // intensity.
 //
@@ -43,6 +45,9 @@ class IntensitySum
 public:
     // Adds `megawatts` of `fuelType` when it is counted (see above).
     void add(QStringView fuelType, double megawatts);
+    // Adds `megawatts` of estimated solar outturn at 0 gCO2/kWh (a whole-
+    // system mix), under the same rule for what is counted.
+    void addSolar(double megawatts);
     // gCO2/kWh; none without counted generation or with a total that is not
     // physical.
     std::optional<double> value() const;

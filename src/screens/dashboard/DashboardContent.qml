@@ -33,6 +33,13 @@ Flickable {
             font.pixelSize: CorvaneThemes.dark.bodySmall
         }
 
+        // The system warnings of the last 24 hours (nothing without one).
+        WarningStrip {
+            objectName: "warningStrip"
+            width: parent.width
+            dashboard: root.dashboard
+        }
+
         SystemStatusCard {
             objectName: "systemStatusCard"
             width: parent.width
@@ -111,14 +118,52 @@ Flickable {
                 icon: root.dashboard.frequencyCard.icon
                 colour: root.dashboard.frequencyCard.colour
             }
-            StatCard {
+            // The transmission figure beside the whole-system one.
+            FigurePairCard {
                 objectName: "carbonCard"
                 Layout.fillWidth: true
-                Layout.preferredWidth: 1
+                Layout.preferredWidth: 2
                 label: root.dashboard.carbonCard.label
                 value: root.dashboard.carbonCard.value
                 icon: root.dashboard.carbonCard.icon
                 colour: root.dashboard.carbonCard.colour
+                caption: root.dashboard.carbonPair.firstCaption
+                secondValue: root.dashboard.carbonPair.secondValue
+                secondCaption: root.dashboard.carbonPair.secondCaption
+                secondColour: root.dashboard.carbonPair.secondColour
+                detail: root.dashboard.carbonPair.detail
+            }
+        }
+
+        // Beside the transmission-metered figures: the estimated solar
+        // outturn and the renewable share with it.
+        RowLayout {
+            objectName: "wholeSystemRow"
+            width: parent.width
+            spacing: 10
+            EstimateCard {
+                objectName: "solarCard"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 2
+                label: root.dashboard.solarCard.label
+                value: root.dashboard.solarCard.value
+                icon: root.dashboard.solarCard.icon
+                colour: root.dashboard.solarCard.colour
+                detail: root.dashboard.solarCard.detail
+            }
+            FigurePairCard {
+                objectName: "renewablesCard"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 2
+                label: root.dashboard.renewablesPair.title
+                icon: root.dashboard.renewablesPair.icon
+                value: root.dashboard.renewablesPair.firstValue
+                caption: root.dashboard.renewablesPair.firstCaption
+                colour: root.dashboard.renewablesPair.firstColour
+                secondValue: root.dashboard.renewablesPair.secondValue
+                secondCaption: root.dashboard.renewablesPair.secondCaption
+                secondColour: root.dashboard.renewablesPair.secondColour
+                detail: root.dashboard.renewablesPair.detail
             }
         }
 

@@ -1,6 +1,7 @@
 // The Dashboard's sections as CSV tables (see DashboardState::csvTables).
 #include "dashboard_state.h"
 
+#include "screens/common/carbon_intensity.h"
 #include "screens/common/clock.h"
 #include "screens/common/format.h"
 
@@ -75,6 +76,38 @@ QList<CsvTable> DashboardState::csvTables() const
                                 + QStringList{csv::number(mark.netImbalanceVolume)});
         }
         tables.append(history);
+    }
+
+    // The solar estimate and the figures with it, while there is one.
+    if (const std::optional<WindSolarPeriod> &solar = m_data.solar.value;
+        !m_data.solar.failed() && solar && solar->solar) {
+        CsvTable whole{QStringLiteral("whole-system"),
+                       QStringLiteral("Solar and whole system"),
+                       csv::suggestedFileName(kScreen, QStringLiteral("whole-system"), day),
+                       {QStringLiteral("Solar settlement date"), QStringLiteral("Solar settlement period"),
+                        QStringLiteral("Solar start (UTC)"), QStringLiteral("Solar, estimated (MW)"),
+                        QStringLiteral("Renewables, transmission (%)"), QStringLiteral("Renewables incl. solar (%)"),
+                        QStringLiteral("Carbon intensity, transmission (gCO2/kWh)"),
+                        QStringLiteral("Carbon intensity incl. solar (gCO2/kWh)")},
+                       {}};
+        whole.rows.append({solar->settlementDate, QString::number(solar->settlementPeriod), csv::time(solar->startTime),
+                           csv::number(*solar->solar), csv::number(dashboard::renewableShare(m_totals)),
+                           csv::number(dashboard::renewableShare(m_totals, *solar->solar)),
+                           csv::number(carbon::intensity(m_data.fuel)),
+                           csv::number(dashboard::wholeSystemIntensity(m_data.fuel, *solar->solar))});
+        tables.append(whole);
+    }
+
+    // Every warning of the window, with its whole text.
+    if (!m_data.warnings.failed() && !m_data.warnings.value.isEmpty()) {
+        CsvTable warnings{QStringLiteral("system-warnings"),
+                          QStringLiteral("System warnings"),
+                          csv::suggestedFileName(kScreen, QStringLiteral("system-warnings"), day),
+                          {QStringLiteral("Published (UTC)"), QStringLiteral("Warning type"), QStringLiteral("Text")},
+                          {}};
+        for (const SystemWarningRecord &w : newestWarningsFirst(m_data.warnings.value))
+            warnings.rows.append({csv::time(w.publishTime), w.warningType, w.warningText});
+        tables.append(warnings);
     }
     return tables;
 }

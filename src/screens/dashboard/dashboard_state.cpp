@@ -2,6 +2,7 @@
 
 #include "screens/common/carbon_intensity.h"
 #include "screens/common/clock.h"
+#include "screens/common/error_view.h"
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <type_traits>
 
 namespace wattmere {
 
@@ -34,6 +36,19 @@ QCoro::Task<> finishUnobserved(QCoro::Task<T> task, std::shared_ptr<BmrsService>
     Q_UNUSED(service);
 }
 
+// The value of an optional part of the load, or the reason it has none.
+template<typename T, typename Make, typename Value = std::invoke_result_t<Make, T>>
+QCoro::Task<Optional<Value>> optionalPart(QCoro::Task<T> task, Make make)
+{
+    Optional<Value> part;
+    try {
+        part.value = make(co_await task);
+    } catch (...) {
+        part.error = errorMessageFor(std::current_exception());
+    }
+    co_return part;
+}
+
 } // namespace
 
 QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> service, QDateTime now)
@@ -48,12 +63,23 @@ QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> servic
     auto prices = failures.capture(service->getSystemPrices(settlementDate));
     auto index = failures.capture(service->getMarketIndexOfDay(settlementDate));
     QCoro::Task<std::optional<double>> frequency = service->getLatestFrequency(now);
+    // The optional parts: their failures are their own.
+    const QDateTime recent = now.addSecs(-kRecentSecs);
+    QCoro::Task<Optional<std::optional<WindSolarPeriod>>> solar =
+        optionalPart(service->getWindSolarOutturn(recent, now),
+                     [](const QList<WindSolarOutturnRecord> &rows) { return latestSolar(rows); });
+    QCoro::Task<Optional<QList<SystemWarningRecord>>> warnings = optionalPart(service->getSystemWarnings(recent, now),
+                                                                              [](QList<SystemWarningRecord> rows) {
+                                                                                  return rows;
+                                                                              });
 
     std::optional<QList<FuelInstRecord>> fuelRows = co_await fuel;
     std::optional<QList<SystemPricesRecord>> priceRows = co_await prices;
     std::optional<QList<MarketIndexRecord>> indexRows = co_await index;
     if (failures.failed()) {
         finishUnobserved(std::move(frequency), service);
+        finishUnobserved(std::move(solar), service);
+        finishUnobserved(std::move(warnings), service);
         failures.rethrow();
     }
 
@@ -70,6 +96,8 @@ QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> servic
     } else {
         data.frequency = co_await frequency;
     }
+    data.solar = co_await solar;
+    data.warnings = co_await warnings;
     co_return data;
 }
 
@@ -310,6 +338,7 @@ DashboardState::DashboardState(const Services &services, QObject *parent)
     , m_status(addLoad())
     , m_fuels(new RowList<dashboard::FuelRow>(this))
     , m_priceRows{new RowList<dashboard::ValueCard>(this), new RowList<dashboard::ValueCard>(this)}
+    , m_warnings(new RowList<dashboard::WarningRow>(this))
 {
     exportsFollow(this, &DashboardState::contentChanged);
     showContent();
@@ -352,8 +381,13 @@ void DashboardState::showContent()
 
     m_totalCard = dashboard::totalGenerationCard(total);
     m_frequencyCard = dashboard::frequencyCard(m_data.frequency, dashboard::shownSettlementPeriod(m_data));
-    m_carbonCard = dashboard::carbonIntensityCard(carbon::intensity(m_data.fuel),
-                                                  m_data.fetchedAt.toUTC().date().year());
+    const int year = m_data.fetchedAt.toUTC().date().year();
+    m_carbonCard = dashboard::carbonIntensityCard(carbon::intensity(m_data.fuel), year);
+    m_carbonPair = dashboard::carbonPair(m_data.fuel, m_data.solar, year);
+    m_solarCard = dashboard::solarCard(m_data.solar);
+    m_renewablesPair = dashboard::renewablesPair(m_totals, m_data.solar);
+    m_warningStrip = dashboard::warningStrip(m_data.warnings);
+    m_warnings->setRows(m_warningStrip.rows);
 
     const QList<QList<dashboard::ValueCard>> priceCards = m_latest
         ? dashboard::priceCards(*m_latest, m_data.marketIndexPrice)

@@ -12,6 +12,7 @@
 #include "models/market_index_record.h"
 #include "models/system_prices_record.h"
 #include "niv_gauge.h"
+#include "whole_system.h"
 #include "screens/common/csv_table.h"
 #include "screens/common/load_status.h"
 #include "screens/common/screen_state.h"
@@ -50,14 +51,25 @@ struct DashboardData
     QList<SystemPricesRecord> prices; // the settlement date's, reply order
     std::optional<double> marketIndexPrice;
     std::optional<double> frequency;
+    // The latest solar estimate of the last 24 hours' AGWS publications, and
+    // the system warnings published in the last 24 hours: optional parts,
+    // each with the reason it is missing when its request failed.
+    Optional<std::optional<WindSolarPeriod>> solar;
+    Optional<QList<SystemWarningRecord>> warnings;
     QDateTime fetchedAt; // UTC, when the load began
 };
 
+// The window, back from the load's moment, of the solar estimates and system
+// warnings the Dashboard asks for.
+inline constexpr qint64 kRecentSecs = qint64{24} * 3600;
+
 // Runs the dashboard's requests for the moment `now`: FUELINST, system prices
-// of now's UTC date, the market index of that settlement date and the latest
-// frequency, all at once. Fails with the first failure (in time) of
-// the first three, once all three have ended; falls back to the day's latest
-// published FUELHH half hour when FUELINST is empty. The service is kept alive until
+// of now's UTC date, the market index of that settlement date, the latest
+// frequency, and the solar estimates (AGWS) and system warnings published in
+// the last 24 hours, all at once. Fails with the first failure (in time) of
+// the first three, once all three have ended; a failure of the others is only
+// theirs (no frequency; the solar or warnings part's error). Falls back to
+// the day's latest published FUELHH half hour when FUELINST is empty. The service is kept alive until
 // every request it started has ended.
 QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> service, QDateTime now);
 
@@ -210,6 +222,15 @@ class DashboardState : public ScreenState
     Q_PROPERTY(wattmere::dashboard::ValueCard frequencyCard READ frequencyCard NOTIFY contentChanged)
     // The carbon intensity of the shown mix.
     Q_PROPERTY(wattmere::dashboard::ValueCard carbonCard READ carbonCard NOTIFY contentChanged)
+    // The same beside the whole-system figure (whole_system.h).
+    Q_PROPERTY(wattmere::dashboard::FigurePair carbonPair READ carbonPair NOTIFY contentChanged)
+    // The estimated solar outturn of the latest period that has one.
+    Q_PROPERTY(wattmere::dashboard::EstimateCard solarCard READ solarCard NOTIFY contentChanged)
+    // The renewable share, transmission-metered and with solar.
+    Q_PROPERTY(wattmere::dashboard::FigurePair renewablesPair READ renewablesPair NOTIFY contentChanged)
+    // The system warnings strip, and its rows (roles: WarningRow's).
+    Q_PROPERTY(wattmere::dashboard::WarningStrip warningStrip READ warningStrip NOTIFY contentChanged)
+    Q_PROPERTY(wattmere::RowModel *warnings READ warnings CONSTANT)
     Q_PROPERTY(bool hasPrices READ hasPrices NOTIFY contentChanged)
     // Whether a price record has a NIV to classify (the system status card).
     Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY contentChanged)
@@ -238,6 +259,11 @@ public:
     const dashboard::ValueCard &totalCard() const { return m_totalCard; }
     const dashboard::ValueCard &frequencyCard() const { return m_frequencyCard; }
     const dashboard::ValueCard &carbonCard() const { return m_carbonCard; }
+    const dashboard::FigurePair &carbonPair() const { return m_carbonPair; }
+    const dashboard::EstimateCard &solarCard() const { return m_solarCard; }
+    const dashboard::FigurePair &renewablesPair() const { return m_renewablesPair; }
+    const dashboard::WarningStrip &warningStrip() const { return m_warningStrip; }
+    RowList<dashboard::WarningRow> *warnings() const { return m_warnings; }
     bool hasPrices() const { return m_latest.has_value(); }
     bool hasStatus() const { return m_latestNiv.has_value(); }
     // Always two rows.
@@ -249,8 +275,9 @@ public:
 
     void refresh() override;
 
-    // CSV export (dashboard_export.cpp): the mix, the latest prices and the
-    // NIV history, each while the last load succeeded and has it.
+    // CSV export (dashboard_export.cpp): the mix, the latest prices, the NIV
+    // history, the solar and whole-system figures and the system warnings,
+    // each while the last load succeeded and has it.
     QList<CsvTable> csvTables() const override;
 
 Q_SIGNALS:
@@ -272,6 +299,11 @@ private:
     dashboard::ValueCard m_totalCard;
     dashboard::ValueCard m_frequencyCard;
     dashboard::ValueCard m_carbonCard;
+    dashboard::FigurePair m_carbonPair;
+    dashboard::EstimateCard m_solarCard;
+    dashboard::FigurePair m_renewablesPair;
+    dashboard::WarningStrip m_warningStrip;
+    RowList<dashboard::WarningRow> *m_warnings;
     QList<RowList<dashboard::ValueCard> *> m_priceRows;
     dashboard::StatusCard m_systemStatus;
 };

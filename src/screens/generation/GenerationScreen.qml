@@ -68,7 +68,7 @@ ScreenPage {
                 status: root.screenState.selectedDayStatus
                 loadingHeight: 200
                 errorHeight: 160
-                contentHeight: root.screenState.selectedDayEmpty ? 160 : halfHourly.implicitHeight
+                contentHeight: root.screenState.selectedDayEmpty ? 160 : selectedDay.implicitHeight
                 onRetry: root.screenState.retrySelectedDay()
 
                 Text {
@@ -84,13 +84,35 @@ ScreenPage {
                     color: "#9E9E9E"
                     font.pixelSize: CorvaneThemes.dark.bodyMedium
                 }
-                HalfHourlyChart {
-                    id: halfHourly
+                Column {
+                    id: selectedDay
                     visible: !root.screenState.selectedDayEmpty
                     width: parent.width
-                    model: root.screenState.halfHourly
-                    dayKey: root.screenState.day.key
-                    dateText: root.screenState.day.text
+                    spacing: 8
+                    HalfHourlyChart {
+                        id: halfHourly
+                        width: parent.width
+                        model: root.screenState.halfHourly
+                        dayKey: root.screenState.day.key
+                        dateText: root.screenState.day.text
+                    }
+                    // What the day's solar segments are (or why none), and
+                    // the day's table with them, opened on request.
+                    SolarNoteRow {
+                        id: solarRow
+                        objectName: "solarNoteRow"
+                        x: 8
+                        width: parent.width - 16
+                        note: root.screenState.solarNote
+                    }
+                    SelectedDayTable {
+                        visible: solarRow.open
+                        x: 8
+                        width: parent.width - 16
+                        height: visible ? implicitHeight : 0
+                        model: root.screenState.selectedDayTable
+                        note: root.screenState.solarNote
+                    }
                 }
             }
 

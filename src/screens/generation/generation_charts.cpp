@@ -77,24 +77,35 @@ HalfHourlyChartModel::HalfHourlyChartModel(QObject *parent)
     m_leftLabeler.setFunction(&generation::halfHourlyLeftLabel);
     m_bottomLabeler.setFunction(&generation::halfHourlyBottomLabel);
     m_tooltips.setBarFunction([this](int index, const charts::BarGroup &bar) {
-        QList<charts::TooltipEntry> entries{{generation::halfHourlyTooltip(bar), Qt::white}};
         const qint64 period = std::llround(bar.resolvedX(index));
+        const auto solar = m_solar.constFind(period);
+        const double solarMw = solar != m_solar.cend() ? *solar : 0.0;
+        QList<charts::TooltipEntry> entries{{generation::halfHourlyTooltip(bar, solarMw), Qt::white}};
         for (const generation::PeriodIntensity &intensity : m_intensities) {
             if (intensity.period == period)
                 entries.append(generation::intensityTooltip(intensity));
         }
+        if (solar != m_solar.cend())
+            entries.append(generation::solarTooltip(solarMw));
         return entries;
     });
     relayout();
 }
 
-void HalfHourlyChartModel::setRecords(const QList<FuelHhRecord> &records, bool simplify)
+void HalfHourlyChartModel::setRecords(const QList<FuelHhRecord> &records, bool simplify,
+                                      const QList<WindSolarPeriod> &solar)
 {
-    QList<charts::BarGroup> bars = generation::halfHourlyBars(records, simplify);
+    QList<charts::BarGroup> bars = generation::halfHourlyBars(generation::withSolar(records, solar), simplify);
     QList<generation::PeriodIntensity> intensities = generation::halfHourlyIntensities(records);
+    QHash<qint64, double> solarByPeriod;
+    for (const WindSolarPeriod &p : solar) {
+        if (p.solar)
+            solarByPeriod.insert(p.settlementPeriod, *p.solar);
+    }
     const bool countChanged = bars.size() != m_bars.size();
-    if (intensities != m_intensities) {
+    if (intensities != m_intensities || solarByPeriod != m_solar) {
         m_intensities = std::move(intensities);
+        m_solar = std::move(solarByPeriod);
         Q_EMIT m_tooltips.changed();
     }
     if (bars != m_bars) {

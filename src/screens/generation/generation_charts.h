@@ -12,6 +12,7 @@
 #include "models/fuel_hh_record.h"
 #include "widgets/row_list.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -126,8 +127,9 @@ private:
 };
 
 // The half-hourly stacked bar chart of the selected day (MW per settlement
-// period), zoomed from 100 % to 600 %. A bar's tooltip names its period, its
-// total and the carbon intensity of its mix.
+// period), zoomed from 100 % to 600 %, with the day's estimated solar outturn
+// stacked on as a fuel of its own. A bar's tooltip names its period, its
+// metered total, the carbon intensity of its metered mix and its solar.
 class HalfHourlyChartModel : public ZoomedBarChartModel
 {
     Q_OBJECT
@@ -143,8 +145,9 @@ public:
     const QList<generation::PeriodIntensity> &intensities() const { return m_intensities; }
 
     // Emits barsChanged() only when the bars differ (the tooltips' changed()
-    // when the intensities do); lays out again when their number changes.
-    void setRecords(const QList<FuelHhRecord> &records, bool simplify);
+    // when the intensities or solar values do); lays out again when their
+    // number changes. `solar`: the day's estimated outturn (withSolar).
+    void setRecords(const QList<FuelHhRecord> &records, bool simplify, const QList<WindSolarPeriod> &solar = {});
     // Back to 100 % (a new day).
     void resetZoom();
 
@@ -152,6 +155,7 @@ private:
     void layOut() override;
 
     QList<generation::PeriodIntensity> m_intensities;
+    QHash<qint64, double> m_solar; // MW by settlement period
 };
 
 // A daily (or weekly) stacked bar chart of energy (GWh per bar), zoomed from

@@ -46,7 +46,10 @@ QStringList fuelValues(const QHash<QString, double> &sums, const QStringList &or
     return values;
 }
 
-CsvTable halfHourlyTable(const QList<FuelHhRecord> &records, bool simplify, QDate day)
+// The metered fuels as the chart stacks them, then the estimated solar of
+// each period (empty where the period has none) after the metered total.
+CsvTable halfHourlyTable(const QList<FuelHhRecord> &records, const QList<WindSolarPeriod> &solar, bool simplify,
+                         QDate day)
 {
     const Stacks<qint64> stacks = stacksBy<qint64>(records, simplify,
                                                    [](const FuelHhRecord &r) { return r.settlementPeriod; });
@@ -57,10 +60,22 @@ CsvTable halfHourlyTable(const QList<FuelHhRecord> &records, bool simplify, QDat
                                QStringLiteral("Start (UTC)")}
                        + fuelColumns(stacks.order, QStringLiteral("MW")),
                    {}};
+    QHash<qint64, double> solarByPeriod;
+    for (const WindSolarPeriod &p : solar) {
+        if (p.solar)
+            solarByPeriod.insert(p.settlementPeriod, *p.solar);
+    }
+    if (!solarByPeriod.isEmpty())
+        table.header.append(QStringLiteral("Solar, estimated (MW)"));
     for (auto it = stacks.byBar.cbegin(); it != stacks.byBar.cend(); ++it) {
-        table.rows.append(
-            QStringList{csv::date(day), QString::number(it.key()), csv::time(stacks.startByBar.value(it.key()))}
-            + fuelValues(it.value(), stacks.order, [](double megawatts) { return megawatts; }));
+        QStringList row = QStringList{csv::date(day), QString::number(it.key()),
+                                      csv::time(stacks.startByBar.value(it.key()))}
+            + fuelValues(it.value(), stacks.order, [](double megawatts) { return megawatts; });
+        if (!solarByPeriod.isEmpty()) {
+            const auto found = solarByPeriod.constFind(it.key());
+            row.append(found != solarByPeriod.cend() ? csv::number(*found) : QString());
+        }
+        table.rows.append(row);
     }
     return table;
 }
@@ -130,7 +145,11 @@ QList<CsvTable> GenerationState::exportTables(bool rows) const
     QList<CsvTable> tables;
     const QDate today = clock::nowUtc().toUTC().date();
     if (m_selectedDayStatus->ready() && !m_selectedDay.isEmpty()) {
-        tables.append(halfHourlyTable(m_selectedDay, m_simplify, m_day->date()));
+        tables.append(halfHourlyTable(m_selectedDay, m_selectedSolar, m_simplify, m_day->date()));
+        tables.append(
+            mixTable(QStringLiteral("selected-day-mix"), m_selectedDayTable->title(),
+                     generation::periodEntries(generation::withSolar(m_selectedDay, m_selectedSolar), m_simplify),
+                     false, m_day->date()));
     }
     if (m_statsStatus->ready()) {
         const QList<generation::FuelEntry> instant = generation::instantEntries(m_fuelInst, m_simplify);

@@ -166,11 +166,39 @@ QString halfHourlyLeftLabel(double megawatts)
     return format::fixedOf(format::Quantity::Power, megawatts, 0, 1000.0);
 }
 
-QString halfHourlyTooltip(const charts::BarGroup &bar)
+QString halfHourlyTooltip(const charts::BarGroup &bar, double solarMegawatts)
 {
     return QStringLiteral("SP %1\n%2 GW")
         .arg(std::llround(bar.resolvedX(0)))
-        .arg(format::fixedOf(format::Quantity::Power, bar.resolvedTotal(), 1, 1000.0));
+        .arg(format::fixedOf(format::Quantity::Power, bar.resolvedTotal() - solarMegawatts, 1, 1000.0));
+}
+
+charts::TooltipEntry solarTooltip(double solarMegawatts)
+{
+    return {FuelColour::labelForType(kSolarKey) + QStringLiteral(": ")
+                + format::fixedOf(format::Quantity::Power, solarMegawatts, 1, 1000.0) + QStringLiteral(" GW"),
+            QColor::fromRgba(FuelColour::forTypeRgb(kSolarKey))};
+}
+
+QList<FuelHhRecord> withSolar(QList<FuelHhRecord> records, const QList<WindSolarPeriod> &solar)
+{
+    for (const WindSolarPeriod &p : solar) {
+        if (p.solar)
+            records.append(
+                FuelHhRecord(p.settlementDate, p.settlementPeriod, kSolarKey, *p.solar, QDateTime(), p.startTime));
+    }
+    return records;
+}
+
+QString solarNote(const QList<WindSolarPeriod> &solar, const QString &error)
+{
+    if (!error.isEmpty())
+        return QStringLiteral("Solar (est.) unavailable: ") + error;
+    const bool any = std::any_of(solar.cbegin(), solar.cend(), [](const WindSolarPeriod &p) { return p.solar; });
+    if (!any)
+        return QStringLiteral("No solar estimate published for this day.");
+    return QStringLiteral("Solar (est.): estimated outturn (AGWS), not metered; the other fuels are "
+                          "transmission-metered. The 7-day and 4-week views leave solar out.");
 }
 
 QList<PeriodIntensity> halfHourlyIntensities(const QList<FuelHhRecord> &records)

@@ -8,6 +8,7 @@
 #include "charts/chart_types.h"
 #include "models/fuel_hh_record.h"
 #include "models/fuel_inst_record.h"
+#include "models/wind_solar_outturn_record.h"
 #include "widgets/fuel_colour.h"
 
 #include <QColor>
@@ -69,6 +70,24 @@ public:
     bool operator==(const FuelRowView &) const = default;
 };
 FuelRowView rowView(const FuelEntry &entry, bool isInstant);
+
+// ---- the selected day's solar estimate ----------------------------------------
+
+// The grouping key of the estimated solar outturn (AGWS) in the selected
+// day's chart and table: a fuel of its own, "Solar (est.)", which FUELHH
+// never sends.
+inline const QString kSolarKey = QStringLiteral("SOLAR_EST");
+
+// `records` followed by one record per period of `solar` that has a solar
+// value (a night-time 0 included), of key kSolarKey, at the period's
+// settlement date, number and start: what the selected day's chart and table
+// are made from.
+QList<FuelHhRecord> withSolar(QList<FuelHhRecord> records, const QList<WindSolarPeriod> &solar);
+
+// The selected day's footnote on its solar: that the figures are estimated,
+// not metered, and that the multi-day views leave it out; without a value of
+// the day, that there is none; when the request failed, its reason.
+QString solarNote(const QList<WindSolarPeriod> &solar, const QString &error);
 
 // ---- charts -----------------------------------------------------------------
 
@@ -148,8 +167,12 @@ int halfHourlyLabelInterval(double zoom);
 QString halfHourlyBottomLabel(double value);
 // "{GW with 0 decimals}" of a value in MW.
 QString halfHourlyLeftLabel(double megawatts);
-// "SP {n}\n{total GW with 1 decimal} GW".
-QString halfHourlyTooltip(const charts::BarGroup &bar);
+// "SP {n}\n{total GW with 1 decimal} GW", the total without `solarMegawatts`
+// (the bar's estimated solar), so that it stays the metered generation.
+QString halfHourlyTooltip(const charts::BarGroup &bar, double solarMegawatts = 0.0);
+// The tooltip row of a bar's estimated solar: "Solar (est.): {GW with 1
+// decimal} GW" in the solar colour.
+charts::TooltipEntry solarTooltip(double solarMegawatts);
 
 // The carbon intensity of one settlement period's mix (carbon_intensity.h),
 // counted from the records as they came (each interconnector by its own

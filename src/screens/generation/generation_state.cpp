@@ -3,6 +3,7 @@
 #include "generation_state.h"
 
 #include "screens/common/clock.h"
+#include "screens/common/error_view.h"
 #include "screens/common/first_failure.h"
 #include "services/bmrs_service.h"
 #include "services/services.h"
@@ -33,6 +34,7 @@ void GenerationState::init()
                           {.stop = DayCursor::Stop::LocalToday, .firstPickable = firstPickable}, this);
     m_zoomDay = m_day->date();
     m_halfHourly = new HalfHourlyChartModel(this);
+    m_selectedDayTable = new FuelTableModel(QStringLiteral("Selected day"), QStringLiteral("GWh"), false, this);
     m_instantTable = new FuelTableModel(QStringLiteral("Instant (current SP)"), QStringLiteral("MW"), true, this);
     m_dayTable = new FuelTableModel(QStringLiteral("Current Day to now"), QStringLiteral("GWh"), false, this);
     m_sevenDayChart = new DailyBarChartModel(1, generation::kDayLabelFmt, this);
@@ -43,7 +45,7 @@ void GenerationState::init()
     connect(m_day, &DayCursor::changed, this, &GenerationState::onDayChanged);
     exportsFollow(this, &GenerationState::selectedDayChanged);
     exportsFollow(this, &GenerationState::simplifyChanged);
-    for (FuelTableModel *table : {m_instantTable, m_dayTable, m_sevenDayTable, m_fourWeekTable})
+    for (FuelTableModel *table : {m_selectedDayTable, m_instantTable, m_dayTable, m_sevenDayTable, m_fourWeekTable})
         exportsFollow(table, &FuelTableModel::changed);
     for (DailyBarChartModel *chart : {m_sevenDayChart, m_fourWeekChart})
         exportsFollow(chart, &DailyBarChartModel::barsChanged);
@@ -102,7 +104,17 @@ void GenerationState::rebuild()
 
 void GenerationState::rebuildSelectedDay()
 {
-    m_halfHourly->setRecords(m_selectedDay, m_simplify);
+    m_halfHourly->setRecords(m_selectedDay, m_simplify, m_selectedSolar);
+    // The table only with the day's metered rows (its chart's "No data" too).
+    m_selectedDayTable->setEntries(
+        m_selectedDay.isEmpty()
+            ? QList<generation::FuelEntry>()
+            : generation::periodEntries(generation::withSolar(m_selectedDay, m_selectedSolar), m_simplify));
+}
+
+QString GenerationState::solarNote() const
+{
+    return generation::solarNote(m_selectedSolar, m_solarError);
 }
 
 void GenerationState::rebuildStats()
@@ -125,14 +137,33 @@ QCoro::Task<> GenerationState::loadSelectedDay()
     return LoadStatus::run(
         m_selectedDayStatus,
         // The service reads the calendar day of the date-time it is given.
-        [service = m_service, day = QDateTime(m_day->date(), QTime(0, 0), QTimeZone::utc())] {
-            return service->getFuelHh(day);
-        },
-        [this](QList<FuelHhRecord> records) {
-            m_selectedDay = std::move(records);
+        [service = m_service, day = m_day->date()] { return fetchSelectedDay(service, day); },
+        [this](SelectedDayData data) {
+            m_selectedDay = std::move(data.fuelHh);
+            m_selectedSolar = std::move(data.solar);
+            m_solarError = std::move(data.solarError);
             rebuildSelectedDay();
             Q_EMIT selectedDayChanged();
         });
+}
+
+QCoro::Task<GenerationState::SelectedDayData> GenerationState::fetchSelectedDay(std::shared_ptr<BmrsService> service,
+                                                                                QDate day)
+{
+    // The service reads the calendar day of the date-time it is given; the
+    // solar estimate is asked for the same date as a settlement day.
+    QCoro::Task<QList<FuelHhRecord>> fuelHh = service->getFuelHh(QDateTime(day, QTime(0, 0), QTimeZone::utc()));
+    QCoro::Task<QList<WindSolarOutturnRecord>> outturn = service->getWindSolarOutturnOfDay(
+        day.toString(QStringLiteral("yyyy-MM-dd")));
+    SelectedDayData data;
+    try {
+        data.solar = outturnByPeriod(co_await outturn);
+    } catch (...) {
+        data.solarError = errorMessageFor(std::current_exception());
+    }
+    // A failure here is the section's; the outturn has ended by now.
+    data.fuelHh = co_await fuelHh;
+    co_return data;
 }
 
 QCoro::Task<> GenerationState::loadStats()
@@ -149,7 +180,7 @@ QCoro::Task<> GenerationState::loadStats()
 QCoro::Task<GenerationState::StatsData> GenerationState::fetchStats(std::shared_ptr<BmrsService> service, QDateTime now)
 {
     FirstFailure failures;
-    auto instTask = failures.capture(service->getFuelInst());
+    auto instTask = failures.capture(service->getFuelInst(now));
     auto hhTask = failures.capture(service->getFuelHh(now));
     std::optional<QList<FuelInstRecord>> inst = co_await instTask;
     std::optional<QList<FuelHhRecord>> hh = co_await hhTask;

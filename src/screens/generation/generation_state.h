@@ -4,7 +4,9 @@
 // stacked bar per settlement period), the current instantaneous and
 // day-to-date mix (two fuel tables) and the last 7 days and 4 weeks (daily bar
 // charts and tables), with a "Simplify" switch that folds interconnectors and
-// the two gas plant types. It loads the records, keeps them, and rebuilds its
+// the two gas plant types. The selected day also shows its estimated solar
+// outturn (AGWS), marked as such, in its chart and its own table; the
+// multi-day views stay transmission-metered. It loads the records, keeps them, and rebuilds its
 // tables and charts (generation_charts.h) from them with the pure functions of
 // namespace `generation` (generation_mix.h). The power source guide is
 // power_source_guide.h.
@@ -19,6 +21,7 @@
 #include "generation_mix.h"
 #include "models/fuel_hh_record.h"
 #include "models/fuel_inst_record.h"
+#include "models/wind_solar_outturn_record.h"
 #include "screens/common/csv_table.h"
 #include "screens/common/day_cursor.h"
 #include "screens/common/load_status.h"
@@ -58,6 +61,10 @@ class GenerationState : public ScreenState
     Q_PROPERTY(bool selectedDayEmpty READ selectedDayEmpty NOTIFY selectedDayChanged)
 
     Q_PROPERTY(wattmere::HalfHourlyChartModel *halfHourly READ halfHourly CONSTANT)
+    // The selected day's energy per fuel with its estimated solar ("Solar
+    // (est.)"), and the footnote on that solar (generation::solarNote).
+    Q_PROPERTY(wattmere::FuelTableModel *selectedDayTable READ selectedDayTable CONSTANT)
+    Q_PROPERTY(QString solarNote READ solarNote NOTIFY selectedDayChanged)
     Q_PROPERTY(wattmere::FuelTableModel *instantTable READ instantTable CONSTANT)
     Q_PROPERTY(wattmere::FuelTableModel *dayTable READ dayTable CONSTANT)
     Q_PROPERTY(wattmere::DailyBarChartModel *sevenDayChart READ sevenDayChart CONSTANT)
@@ -83,6 +90,12 @@ public:
     bool selectedDayEmpty() const { return m_selectedDay.isEmpty(); }
 
     HalfHourlyChartModel *halfHourly() const { return m_halfHourly; }
+    FuelTableModel *selectedDayTable() const { return m_selectedDayTable; }
+    QString solarNote() const;
+    // The selected day's solar estimate (one per period of AGWS for that
+    // London day), and why there is none when its request failed.
+    const QList<WindSolarPeriod> &selectedDaySolar() const { return m_selectedSolar; }
+    const QString &solarError() const { return m_solarError; }
     FuelTableModel *instantTable() const { return m_instantTable; }
     FuelTableModel *dayTable() const { return m_dayTable; }
     DailyBarChartModel *sevenDayChart() const { return m_sevenDayChart; }
@@ -123,6 +136,15 @@ private:
     void rebuildMultiDay();
 
     QCoro::Task<> loadSelectedDay();
+    // The day's FUELHH and its solar estimate (AGWS), fetched together; the
+    // solar is optional: its failure is only its own.
+    struct SelectedDayData
+    {
+        QList<FuelHhRecord> fuelHh;
+        QList<WindSolarPeriod> solar;
+        QString solarError;
+    };
+    static QCoro::Task<SelectedDayData> fetchSelectedDay(std::shared_ptr<BmrsService> service, QDate day);
     QCoro::Task<> loadStats();
     QCoro::Task<> loadMultiDay();
     // The latest FUELINST reading and today's FUELHH, fetched together.
@@ -139,6 +161,7 @@ private:
     LoadStatus *m_multiDayStatus;
     DayCursor *m_day;
     HalfHourlyChartModel *m_halfHourly;
+    FuelTableModel *m_selectedDayTable;
     FuelTableModel *m_instantTable;
     FuelTableModel *m_dayTable;
     DailyBarChartModel *m_sevenDayChart;
@@ -150,6 +173,8 @@ private:
     QDate m_zoomDay;
     bool m_simplify = false;
     QList<FuelHhRecord> m_selectedDay;
+    QList<WindSolarPeriod> m_selectedSolar;
+    QString m_solarError;
     QList<FuelInstRecord> m_fuelInst;
     QList<FuelHhRecord> m_fuelHhToday;
     QList<FuelHhRecord> m_multiDay;

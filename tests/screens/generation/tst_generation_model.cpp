@@ -707,6 +707,7 @@ private Q_SLOTS:
                               "WIND",
                               "BIOMASS",
                               "NPSHYD",
+                              "SOLAR_EST",
                               "section:Storage",
                               "PS",
                               "section:Fossil (",
@@ -760,6 +761,10 @@ private Q_SLOTS:
                                 << "NEMO Link — Belgium"
                                 << "INTNEM  ·  1,000 MW"
                                 << "#8b5cf6" << 0;
+        QTest::newRow("SOLAR_EST") << "SOLAR_EST"
+                                   << "Solar (est.)"
+                                   << "Estimated outturn, not metered — shown for the selected day"
+                                   << "#fde047" << 3;
         QTest::newRow("INTEW") << "INTEW"
                                << "East-West — Republic of Ireland"
                                << "INTEW  ·  500 MW"

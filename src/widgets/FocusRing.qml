@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Templates as T
 import Corvane.Design
 
 // The keyboard-focus indicator of a custom control: a ring around the item
@@ -9,7 +9,7 @@ import Corvane.Design
 Rectangle {
     id: ring
     objectName: "focusRing"
-    property Control control: parent as Control
+    property T.Control control: parent as T.Control
     // Distance of the ring outside its parent's edges (negative: inside).
     property real outset: 3
 

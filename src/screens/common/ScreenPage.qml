@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -49,12 +51,12 @@ Item {
     property bool canGoPrevious: page.day !== null && page.day.previousEnabled
     property bool canGoNext: page.day !== null && page.day.nextEnabled
 
-    // The shell's LiveMode (a type of the shell's module, above this one).
-    property QtObject liveMode: null
+    // The shell's live mode.
+    property LiveMode liveMode: null
     property bool rebuildOnLoad: false
     readonly property alias exportButton: exportButton
     // The date picker of a pickable day; null without one.
-    readonly property DatePickerDialog datePicker: pickerLoader.item !== null ? pickerLoader.item.dialog : null
+    readonly property DatePickerDialog datePicker: pickerLoader.item !== null ? (pickerLoader.item as PickerHolder).dialog : null
     required property Component content
 
     function refresh() { page.screenState.refresh() }
@@ -108,7 +110,7 @@ Item {
                     onToggled: page.liveMode.enabled = liveButton.checked
                     text: qsTr("Live")
                     implicitHeight: 32
-                    implicitWidth: liveChipRow.implicitWidth + 24
+                    implicitWidth: contentItem.implicitWidth + 24
                     ToolTip.visible: hovered
                     ToolTip.delay: 700
                     ToolTip.text: qsTr("Keep this screen up to date")
@@ -130,9 +132,12 @@ Item {
                         border.width: liveButton.checked ? 0 : 1
                         border.color: CorvaneThemes.dark.outline
                     }
+                    // Sized by its one child, which carries no id (the
+                    // button creates its content item when it needs it).
                     contentItem: Item {
+                        implicitWidth: childrenRect.width
+                        implicitHeight: childrenRect.height
                         Row {
-                            id: liveChipRow
                             anchors.centerIn: parent
                             spacing: 6
                             Rectangle {
@@ -170,7 +175,7 @@ Item {
         Loader {
             Layout.fillWidth: true
             active: page.dateBar
-            sourceComponent: PageDateBar { screenPage: page }
+            sourceComponent: PageDateBar { screenPage: page as ScreenPage }
         }
 
         Item {
@@ -193,13 +198,20 @@ Item {
     Loader {
         id: pickerLoader
         active: page.day !== null && page.day.pickable
-        sourceComponent: Item {
-            readonly property alias dialog: picker
-            DatePickerDialog {
-                id: picker
-                objectName: "datePicker"
-                onPicked: date => page.day.pick(date)
-            }
+        sourceComponent: PickerHolder {
+            onPicked: date => page.day.pick(date)
+        }
+    }
+
+    // The date picker, in an item for the loader.
+    component PickerHolder: Item {
+        id: holder
+        readonly property alias dialog: picker
+        signal picked(string date)
+        DatePickerDialog {
+            id: picker
+            objectName: "datePicker"
+            onPicked: date => holder.picked(date)
         }
     }
 

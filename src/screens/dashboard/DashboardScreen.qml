@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Wattmere.Screens.Common
 import Wattmere.Screens.Dashboard
@@ -9,5 +11,5 @@ ScreenPage {
     id: root
 
     rebuildOnLoad: true
-    content: DashboardContent { dashboard: root.screenState }
+    content: DashboardContent { dashboard: root.screenState as DashboardState }
 }

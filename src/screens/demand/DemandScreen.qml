@@ -1,12 +1,17 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Widgets
 import Wattmere.Screens.Common
+import Wattmere.Screens.Demand
 
 // Demand: the national demand forecast against actual demand, for today or
 // from 24 hours back to 48 hours ahead. No date bar.
 ScreenPage {
     id: root
+    // The screen's state as its own type.
+    readonly property DemandState demand: root.screenState as DemandState
 
     // The look-ahead: one segment selected at a time.
     bars: SegmentedButtons {
@@ -17,13 +22,13 @@ ScreenPage {
         iconSize: 14
         segmentPadding: 40
         roundedEnds: true
-        options: root.screenState.lookaheadOptions
-        currentIndex: root.screenState.lookahead
-        onActivated: index => root.screenState.selectLookahead(index)
+        options: root.demand.lookaheadOptions
+        currentIndex: root.demand.lookahead
+        onActivated: index => root.demand.selectLookahead(index)
     }
     content: ForecastBody {
-        chart: root.screenState.chart
-        emptyText: root.screenState.emptyText
+        chart: root.demand.chart
+        emptyText: root.demand.emptyText
         chartName: "National demand forecast against actual demand"
     }
 }

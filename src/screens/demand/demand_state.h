@@ -37,7 +37,7 @@ class BmrsService;
 // error / ready), `state.chart` (series, axes, tooltips, legend, cards),
 // `state.lookahead` with `state.lookaheadOptions`, and call `state.refresh()`
 // or `state.selectLookahead(index)`.
-class DemandState : public ScreenState
+class DemandState : public wattmere::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT

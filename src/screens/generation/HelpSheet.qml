@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
@@ -58,10 +60,17 @@ Popup {
             sheet.close()
     }
 
+    // Built while the sheet is shown; kept out of the content item, whose
+    // creation the sheet defers.
     contentItem: Loader {
         active: sheet.visible
         focus: true
-        sourceComponent: Item {
+        sourceComponent: sheetContent
+    }
+
+    Component {
+        id: sheetContent
+        Item {
             Item {
                 id: top
                 objectName: "sheetHeader"

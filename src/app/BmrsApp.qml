@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Corvane.Design
 import Corvane.UpdateChecker
 import Wattmere.Screens
+import Wattmere.Screens.Common
 
 // The root view: the update banner strip above the root navigator, whose
 // home page is the navigation shell.
@@ -90,7 +91,7 @@ ApplicationWindow {
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+5"; onActivated: shell.show(4) }
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+6"; onActivated: shell.show(5) }
 
-    readonly property Item currentScreen: shell.currentScreen
+    readonly property ScreenPage currentScreen: shell.currentScreen as ScreenPage
 
     ColumnLayout {
         anchors.fill: parent

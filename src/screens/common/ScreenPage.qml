@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -56,7 +54,10 @@ Item {
     property bool rebuildOnLoad: false
     readonly property alias exportButton: exportButton
     // The date picker of a pickable day; null without one.
-    readonly property DatePickerDialog datePicker: pickerLoader.item !== null ? (pickerLoader.item as PickerHolder).dialog : null
+    // (A Loader's item is a QtObject to qmllint, which sees no `dialog` on it.)
+    // qmllint disable type
+    readonly property DatePickerDialog datePicker: pickerLoader.item !== null ? pickerLoader.item.dialog : null
+    // qmllint enable type
     required property Component content
 
     function refresh() { page.screenState.refresh() }
@@ -135,8 +136,8 @@ Item {
                     // Sized by its one child, which carries no id (the
                     // button creates its content item when it needs it).
                     contentItem: Item {
-                        implicitWidth: childrenRect.width
-                        implicitHeight: childrenRect.height
+                        implicitWidth: children[0].implicitWidth
+                        implicitHeight: children[0].implicitHeight
                         Row {
                             anchors.centerIn: parent
                             spacing: 6
@@ -175,7 +176,21 @@ Item {
         Loader {
             Layout.fillWidth: true
             active: page.dateBar
-            sourceComponent: PageDateBar { screenPage: page as ScreenPage }
+            // The page's own date bar, as PageDateBar shows it (which a page
+            // whose whole body scrolls puts in its column).
+            sourceComponent: DateSelector {
+                objectName: "dateSelector"
+                // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+                // qmllint disable unqualified
+                dateText: page.day.text
+                previousEnabled: page.canGoPrevious
+                nextEnabled: page.canGoNext
+                pickEnabled: page.day.pickable
+                onPrevious: page.previousDay()
+                onNext: page.nextDay()
+                onPick: page.openDatePicker()
+                // qmllint enable unqualified
+            }
         }
 
         Item {
@@ -198,20 +213,13 @@ Item {
     Loader {
         id: pickerLoader
         active: page.day !== null && page.day.pickable
-        sourceComponent: PickerHolder {
-            onPicked: date => page.day.pick(date)
-        }
-    }
-
-    // The date picker, in an item for the loader.
-    component PickerHolder: Item {
-        id: holder
-        readonly property alias dialog: picker
-        signal picked(string date)
-        DatePickerDialog {
-            id: picker
-            objectName: "datePicker"
-            onPicked: date => holder.picked(date)
+        sourceComponent: Item {
+            readonly property alias dialog: picker
+            DatePickerDialog {
+                id: picker
+                objectName: "datePicker"
+                onPicked: date => page.day.pick(date)
+            }
         }
     }
 
@@ -219,6 +227,8 @@ Item {
         id: loadSwitch
         LoadSwitch {
             objectName: "loadSwitch"
+            // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+            // qmllint disable unqualified
             status: page.status
             onRetry: page.refresh()
 
@@ -227,6 +237,7 @@ Item {
                 anchors.fill: parent
                 active: !page.rebuildOnLoad || page.status.ready
                 sourceComponent: page.content
+                // qmllint enable unqualified
             }
         }
     }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Wattmere.Screens.Common
 import Wattmere.Screens.Dashboard
@@ -11,5 +9,8 @@ ScreenPage {
     id: root
 
     rebuildOnLoad: true
+    // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+    // qmllint disable unqualified
     content: DashboardContent { dashboard: root.screenState as DashboardState }
+    // qmllint enable unqualified
 }

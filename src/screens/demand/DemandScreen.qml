@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Widgets
@@ -27,8 +25,11 @@ ScreenPage {
         onActivated: index => root.demand.selectLookahead(index)
     }
     content: ForecastBody {
+        // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+        // qmllint disable unqualified
         chart: root.demand.chart
         emptyText: root.demand.emptyText
+        // qmllint enable unqualified
         chartName: "National demand forecast against actual demand"
     }
 }

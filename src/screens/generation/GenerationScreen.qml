@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -48,6 +46,8 @@ ScreenPage {
 
             PageDateBar {
                 width: parent.width
+                // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+                // qmllint disable unqualified
                 screenPage: root
             }
 
@@ -171,6 +171,7 @@ ScreenPage {
                             x: 4
                             width: parent.width - 12
                             model: root.generation.fourWeekTable
+                            // qmllint enable unqualified
                         }
                     }
                 }

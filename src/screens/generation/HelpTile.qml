@@ -38,7 +38,7 @@ Column {
         // Sized by its one child, which carries no id (the button creates
         // its content item when it needs it).
         contentItem: Item {
-            implicitHeight: childrenRect.height
+            implicitHeight: children[0].implicitHeight
             RowLayout {
                 anchors.left: parent.left
                 anchors.right: parent.right

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Widgets
@@ -31,10 +29,13 @@ ScreenPage {
     }
     content: StackLayout {
         objectName: "viewStack"
+        // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+        // qmllint disable unqualified
         currentIndex: root.hald.segment
 
         SipView { objectName: "sipView"; screenState: root.hald }
         FleetView { objectName: "fleetView"; screenState: root.hald }
         BsuosView { objectName: "bsuosView"; screenState: root.hald }
+        // qmllint enable unqualified
     }
 }

@@ -31,8 +31,8 @@ AbstractButton {
     // Sized by its one child, which carries no id (the button creates its
     // content item when it needs it).
     contentItem: Item {
-        implicitWidth: childrenRect.width
-        implicitHeight: childrenRect.height
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
             anchors.centerIn: parent
             spacing: 6

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import Wattmere.Screens.Common
@@ -33,5 +31,8 @@ ScreenPage {
     // before the day is announced): the content of a day is never shown
     // under another.
     rebuildOnLoad: true
+    // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+    // qmllint disable unqualified
     content: PricesContent { prices: root.prices }
+    // qmllint enable unqualified
 }

@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import Wattmere.Screens.Common
 import Wattmere.Screens.WindForecast
@@ -12,8 +10,11 @@ ScreenPage {
     readonly property WindForecastState wind: root.screenState as WindForecastState
 
     content: ForecastBody {
+        // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+        // qmllint disable unqualified
         chart: root.wind.chart
         emptyText: root.wind.emptyText
+        // qmllint enable unqualified
         chartName: "Wind generation forecast against actual wind output"
     }
 }

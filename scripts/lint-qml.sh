@@ -11,6 +11,19 @@
 # required properties under `pragma ComponentBehavior: Bound`, and a
 # property holding a C++ object carries its registered type, so that each
 # binding is checked against the type it reads.
+#
+# One thing is left to the files themselves: a component that a Loader
+# builds (a screen's `content`, ScreenPage's load switch and date bar, the
+# power source guide's sheet) reads the ids of its file, which qmllint 6.4
+# accepts only under `pragma ComponentBehavior: Bound` -- and Qt 6.4's Loader
+# refuses to build a bound component ("Cannot instantiate bound component
+# outside its creation context"), so those files are not bound. Without it
+# qmllint reports every such read, for instance
+#   Warning: GenerationScreen.qml:95:28: Unqualified access
+#       model: root.generation.halfHourly
+# so each of those components is framed with `// qmllint disable
+# unqualified` / `// qmllint enable unqualified` and every other file is
+# checked whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

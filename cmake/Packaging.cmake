@@ -241,6 +241,7 @@ elseif(UNIX AND NOT APPLE)
         qml6-module-qtqml
         qml6-module-qtqml-models
         qml6-module-qtqml-workerscript
+        qml6-module-qtqml-models
         qml6-module-qtquick
         qml6-module-qtquick-controls
         qml6-module-qtquick-dialogs

@@ -18,6 +18,7 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
     qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-shapes
     qml6-module-qtquick-dialogs qml6-module-qtqml qml6-module-qtqml-workerscript
+    qml6-module-qtqml-models
     # the save dialog of the CSV export: the desktop's own through the XDG
     # desktop portal where one runs, else Qt's own
     qt6-xdgdesktopportal-platformtheme qml6-module-qt-labs-folderlistmodel

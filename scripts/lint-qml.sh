@@ -3,46 +3,52 @@
 # commands that qt_add_qml_module makes) and exits non-zero when one fails.
 #   scripts/lint-qml.sh                  lint with the build tree build/asan
 #   scripts/lint-qml.sh --preset NAME    with build/NAME (configured if needed)
-#   scripts/lint-qml.sh --all            every category as a warning, for a
-#                                        full list (fails while any is found)
 #
-# qmllint (Qt 6.4) cannot see the theme's roles (a QQmlPropertyMap) or
-# properties typed as QObject/Item, and asks for
-# `pragma ComponentBehavior: Bound` before ids are used inside delegates;
-# these categories are reported as information only, not failures:
-#   type, unqualified, import, property, deferred-property-id
-# Every other category fails the lint: alias, deprecated, inheritance-cycle,
-# required, signal, with, plugin (and qmllint's syntax errors).
+# Every category qmllint checks fails the lint (each one it reports as a
+# warning by default: alias, deferred-property-id, deprecated, import,
+# inheritance-cycle, property, required, signal, type, unqualified, with,
+# plugin, and qmllint's syntax errors). Delegates take their model data as
+# required properties under `pragma ComponentBehavior: Bound`, and a
+# property holding a C++ object carries its registered type, so that each
+# binding is checked against the type it reads.
+#
+# One thing is left to the files themselves: a component that a Loader
+# builds (a screen's `content`, ScreenPage's load switch and date bar, the
+# power source guide's sheet) reads the ids of its file, which qmllint 6.4
+# accepts only under `pragma ComponentBehavior: Bound` -- and Qt 6.4's Loader
+# refuses to build a bound component ("Cannot instantiate bound component
+# outside its creation context"), so those files are not bound. Without it
+# qmllint reports every such read, for instance
+#   Warning: GenerationScreen.qml:95:28: Unqualified access
+#       model: root.generation.halfHourly
+# so each of those components is framed with `// qmllint disable
+# unqualified` / `// qmllint enable unqualified` and every other file is
+# checked whole.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 preset=asan
-all=0
 while (($# > 0)); do
     case "$1" in
     --preset)
         preset="$2"
         shift 2
         ;;
-    --all)
-        all=1
-        shift
-        ;;
     *)
-        echo "usage: $0 [--preset NAME] [--all]" >&2
+        echo "usage: $0 [--preset NAME]" >&2
         exit 2
         ;;
     esac
 done
 build="build/$preset"
 
-informational=(type unqualified import property deferred-property-id)
+# Each category at the warning level, whatever a settings file says.
+categories=(alias deferred-property-id deprecated import inheritance-cycle property required signal type
+    unqualified with plugin)
 levels=()
-if ((all == 0)); then
-    for category in "${informational[@]}"; do
-        levels+=("--$category" info)
-    done
-fi
+for category in "${categories[@]}"; do
+    levels+=("--$category" warning)
+done
 
 if [[ ! -f "$build/build.ninja" ]]; then
     cmake --preset "$preset" >/dev/null

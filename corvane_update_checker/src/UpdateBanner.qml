@@ -31,10 +31,18 @@ Item {
     UpdateBannerState {
         id: bannerState
         objectName: "updateBannerState"
-        onChanged: if (dialogWanted) Qt.callLater(root.maybeShowForcedDialog)
+        onChanged: if (dialogWanted) forcedDialogLater.restart()
     }
 
-    Component.onCompleted: if (bannerState.dialogWanted) Qt.callLater(root.maybeShowForcedDialog)
+    // Shows the forced dialog once the current event has been handled (several
+    // changes in a row ask once).
+    Timer {
+        id: forcedDialogLater
+        interval: 0
+        onTriggered: root.maybeShowForcedDialog()
+    }
+
+    Component.onCompleted: if (bannerState.dialogWanted) forcedDialogLater.restart()
 
     Rectangle {
         id: strip

@@ -70,9 +70,12 @@ Dialog {
         }
     }
 
-    contentItem: ListView {
+    // In the dialog's content item (not as the item itself, which is
+    // created late, so that the height above can read the list).
+    ListView {
         id: alertList
         objectName: "alertList"
+        anchors.fill: parent
         clip: true
         spacing: 8
         topMargin: 12
@@ -237,7 +240,7 @@ Dialog {
             objectName: "alertsCloseButton"
             text: qsTr("Close")
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
     }
 }

@@ -7,6 +7,7 @@ import Corvane.UpdateChecker
 import Wattmere.Screens
 import Wattmere.Alerts
 import Wattmere.App
+import Wattmere.Screens.Common
 
 // The root view: the update banner strip above the root navigator, whose
 // home page is the navigation shell.
@@ -101,7 +102,7 @@ ApplicationWindow {
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+5"; onActivated: shell.show(4) }
     Shortcut { context: Qt.WindowShortcut; sequence: "Ctrl+6"; onActivated: shell.show(5) }
 
-    readonly property Item currentScreen: shell.currentScreen
+    readonly property ScreenPage currentScreen: shell.currentScreen as ScreenPage
 
     ColumnLayout {
         anchors.fill: parent

@@ -36,7 +36,7 @@ Loader {
     readonly property bool stateLoading: slot.screenState === null || slot.screenState.loading
     // True until the screen exists and has finished its loads (the meaning
     // of a screen's own `loading`).
-    readonly property bool loading: slot.status !== Loader.Ready || slot.item.loading === true
+    readonly property bool loading: slot.status !== Loader.Ready || (slot.item as ScreenPage).loading
 
     readonly property bool due: slot.shown || (slot.othersMayBuild && !slot.stateLoading)
     // The view's component, loaded with the shell, so that building the view

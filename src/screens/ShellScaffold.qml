@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Layouts
@@ -51,13 +53,15 @@ Item {
     Instantiator {
         model: shellState.destinations
         delegate: ScreenSlot {
+            id: screenSlot
             parent: stack
             screens: root.screens
             alertsPanel: root.alertsPanel
-            shown: stack.currentIndex === index
+            shown: stack.currentIndex === screenSlot.index
             // One screen built at a time: each after the one before it in the bar.
             othersMayBuild: root.othersMayBuild
-                            && (index === 0 || stack.children[index - 1].status !== Loader.Loading)
+                            && (screenSlot.index === 0
+                                || (stack.children[screenSlot.index - 1] as ScreenSlot).status !== Loader.Loading)
         }
     }
     // Live mode refreshes the destination shown.

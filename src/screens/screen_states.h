@@ -4,7 +4,7 @@
 #include "screens/demand/demand_state.h"
 #include "screens/generation/generation_state.h"
 #include "screens/kestrane/kestrane_state.h"
-#include "screens/live_mode.h"
+#include "screens/common/live_mode.h"
 #include "screens/prices/prices_state.h"
 #include "screens/wind_forecast/wind_forecast_state.h"
 #include "services/services.h"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -23,6 +25,8 @@ Dialog {
 
     readonly property alias model: pickerModel
     readonly property string selectedDate: pickerModel.selectedDate
+    // The side of a day's cell in the month grid.
+    readonly property real cellSize: 40
 
     modal: true
     focus: true
@@ -49,6 +53,59 @@ Dialog {
     DatePickerModel {
         id: pickerModel
         currentDate: root.currentDate
+    }
+
+    // A day's cell of the month grid (blank before the first day).
+    component DayCell: Item {
+        id: cellItem
+        required property var modelData
+        readonly property bool blank: modelData.day === 0
+        // Whether the month grid has the keyboard focus.
+        property bool gridFocused
+        signal chosen(string date)
+
+        AbstractButton {
+            id: dayButton
+            objectName: cellItem.blank ? "" : "pickerDay-" + cellItem.modelData.date
+            anchors.fill: parent
+            anchors.margins: 2
+            visible: !cellItem.blank
+            enabled: cellItem.modelData.enabled
+            // The grid takes the keyboard focus as a whole.
+            focusPolicy: Qt.NoFocus
+            Accessible.name: cellItem.modelData.date
+            Accessible.onPressAction: if (enabled) clicked()
+            Accessible.role: Accessible.Button
+            background: Rectangle {
+                radius: width / 2
+                color: cellItem.modelData.selected ? CorvaneThemes.dark.primary
+                     : dayButton.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+                border.width: cellItem.modelData.current && !cellItem.modelData.selected ? 1 : 0
+                border.color: CorvaneThemes.dark.primary
+            }
+            contentItem: Text {
+                text: cellItem.modelData.day
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: CorvaneThemes.dark.bodySmall
+                color: cellItem.modelData.selected ? CorvaneThemes.dark.onPrimary
+                     : !cellItem.modelData.enabled ? "#5C6270"
+                     : cellItem.modelData.current ? CorvaneThemes.dark.primary
+                     : CorvaneThemes.dark.onSurface
+            }
+            onClicked: cellItem.chosen(cellItem.modelData.date)
+            // The selected day carries the ring while the grid has the focus.
+            Rectangle {
+                objectName: "focusRing"
+                anchors.fill: parent
+                anchors.margins: -1
+                radius: width / 2
+                visible: cellItem.gridFocused && cellItem.modelData.selected
+                color: "transparent"
+                border.width: 2
+                border.color: CorvaneThemes.dark.onSurface
+            }
+        }
     }
 
     onAboutToShow: pickerModel.reset(root.firstDate, root.lastDate, root.initialDate)
@@ -117,14 +174,13 @@ Dialog {
             }
         }
 
+        // No ids inside the content item: the dialog creates it when needed.
         Grid {
-            id: grid
             Layout.alignment: Qt.AlignHCenter
             Layout.leftMargin: 12
             Layout.rightMargin: 12
-            Layout.preferredHeight: 28 + 6 * cell
+            Layout.preferredHeight: 28 + 6 * root.cellSize
             columns: 7
-            readonly property real cell: 40
             objectName: "pickerGrid"
             focus: true
             activeFocusOnTab: true
@@ -150,7 +206,8 @@ Dialog {
             Repeater {
                 model: pickerModel.weekdayNames
                 Text {
-                    width: grid.cell
+                    required property string modelData
+                    width: root.cellSize
                     height: 28
                     text: modelData
                     horizontalAlignment: Text.AlignHCenter
@@ -162,55 +219,12 @@ Dialog {
             Repeater {
                 objectName: "pickerDays"
                 model: pickerModel.days
-                delegate: Item {
-                    id: cellItem
-                    required property var modelData
-                    readonly property bool blank: modelData.day === 0
-                    width: grid.cell
-                    height: grid.cell
-
-                    AbstractButton {
-                        id: dayButton
-                        objectName: cellItem.blank ? "" : "pickerDay-" + cellItem.modelData.date
-                        anchors.fill: parent
-                        anchors.margins: 2
-                        visible: !cellItem.blank
-                        enabled: cellItem.modelData.enabled
-                        // The grid takes the keyboard focus as a whole.
-                        focusPolicy: Qt.NoFocus
-                        Accessible.name: cellItem.modelData.date
-                        Accessible.onPressAction: if (enabled) clicked()
-                        Accessible.role: Accessible.Button
-                        background: Rectangle {
-                            radius: width / 2
-                            color: cellItem.modelData.selected ? CorvaneThemes.dark.primary
-                                 : dayButton.hovered ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
-                            border.width: cellItem.modelData.current && !cellItem.modelData.selected ? 1 : 0
-                            border.color: CorvaneThemes.dark.primary
-                        }
-                        contentItem: Text {
-                            text: cellItem.modelData.day
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            font.pixelSize: CorvaneThemes.dark.bodySmall
-                            color: cellItem.modelData.selected ? CorvaneThemes.dark.onPrimary
-                                 : !cellItem.modelData.enabled ? "#5C6270"
-                                 : cellItem.modelData.current ? CorvaneThemes.dark.primary
-                                 : CorvaneThemes.dark.onSurface
-                        }
-                        onClicked: pickerModel.select(cellItem.modelData.date)
-                        // The selected day carries the ring while the grid has the focus.
-                        Rectangle {
-                            objectName: "focusRing"
-                            anchors.fill: parent
-                            anchors.margins: -1
-                            radius: width / 2
-                            visible: grid.activeFocus && cellItem.modelData.selected
-                            color: "transparent"
-                            border.width: 2
-                            border.color: CorvaneThemes.dark.onSurface
-                        }
-                    }
+                delegate: DayCell {
+                    width: root.cellSize
+                    height: root.cellSize
+                    // The month grid (the Repeater's parent) has the focus.
+                    gridFocused: parent !== null && parent.activeFocus
+                    onChosen: date => pickerModel.select(date)
                 }
             }
         }
@@ -219,22 +233,24 @@ Dialog {
     footer: DialogButtonBox {
         alignment: Qt.AlignRight
         Button {
+            id: cancelButton
             objectName: "pickerCancel"
-            FocusRing { control: parent; outset: -4; radius: 6 }
+            FocusRing { control: cancelButton; outset: -4; radius: 6 }
             flat: true
             font.capitalization: Font.MixedCase
             text: qsTr("Cancel")
             Accessible.onPressAction: if (enabled) clicked()
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: Dialog.RejectRole
         }
         Button {
+            id: okButton
             objectName: "pickerOk"
-            FocusRing { control: parent; outset: -4; radius: 6 }
+            FocusRing { control: okButton; outset: -4; radius: 6 }
             flat: true
             font.capitalization: Font.MixedCase
             text: qsTr("OK")
             Accessible.onPressAction: if (enabled) clicked()
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: Dialog.AcceptRole
         }
     }
 }

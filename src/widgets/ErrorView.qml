@@ -36,6 +36,7 @@ Item {
             color: "#8B9BB4"
         }
         Button {
+            id: retryButton
             anchors.horizontalCenter: parent.horizontalCenter
             highlighted: true
             Material.background: CorvaneThemes.dark.primary
@@ -44,15 +45,15 @@ Item {
             text: qsTr("Retry")
             Accessible.name: qsTr("Retry")
             Accessible.onPressAction: if (enabled) clicked()
-            FocusRing { control: parent; outset: -3; radius: height / 2 }
+            FocusRing { control: retryButton; outset: -3; radius: height / 2 }
             // A filled pill, as the app's other filled controls.
             background: Rectangle {
                 objectName: "retryBackground"
                 implicitWidth: 112
                 implicitHeight: 40
                 radius: height / 2
-                color: parent.down ? Qt.darker(CorvaneThemes.dark.primary, 1.2)
-                     : parent.hovered ? Qt.lighter(CorvaneThemes.dark.primary, 1.08)
+                color: retryButton.down ? Qt.darker(CorvaneThemes.dark.primary, 1.2)
+                     : retryButton.hovered ? Qt.lighter(CorvaneThemes.dark.primary, 1.08)
                      : CorvaneThemes.dark.primary
             }
             contentItem: Row {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Corvane.Design
 
 // The keyboard-focus indicator of a custom control: a ring around the item
@@ -8,13 +9,13 @@ import Corvane.Design
 Rectangle {
     id: ring
     objectName: "focusRing"
-    property Item control: parent
+    property T.Control control: parent as T.Control
     // Distance of the ring outside its parent's edges (negative: inside).
     property real outset: 3
 
     anchors.fill: parent
     anchors.margins: -outset
-    visible: control !== null && control.visualFocus === true
+    visible: control !== null && control.visualFocus
     color: "transparent"
     border.width: 2
     border.color: CorvaneThemes.dark.primary

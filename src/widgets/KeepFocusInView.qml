@@ -32,7 +32,7 @@ QtObject {
     readonly property Connections watcher: Connections {
         target: root.flickable.Window.window
         function onActiveFocusItemChanged() {
-            root.reveal(target.activeFocusItem)
+            root.reveal(root.flickable.Window.window.activeFocusItem)
         }
     }
 }

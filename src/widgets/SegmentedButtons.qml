@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
@@ -43,7 +45,7 @@ Rectangle {
                 objectName: root.segmentPrefix + modelData.label
                 text: modelData.label
                 height: root.height
-                implicitWidth: content.implicitWidth + root.segmentPadding
+                implicitWidth: contentItem.implicitWidth + root.segmentPadding
                 checkable: false
                 checked: selected
                 Accessible.role: Accessible.RadioButton
@@ -84,11 +86,12 @@ Rectangle {
                         color: CorvaneThemes.dark.outline
                     }
                 }
+                // Sized by its one child, which carries no id: the control
+                // creates its content item when it needs it.
                 contentItem: Item {
-                    implicitWidth: content.implicitWidth
-                    implicitHeight: content.implicitHeight
+                    implicitWidth: children[0].implicitWidth
+                    implicitHeight: children[0].implicitHeight
                     Row {
-                        id: content
                         anchors.centerIn: parent
                         spacing: 8
                         Icon {

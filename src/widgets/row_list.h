@@ -44,7 +44,8 @@ namespace wattmere {
 class RowModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A row model belongs to its state")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

@@ -7,7 +7,7 @@
 #include "screens/common/clock.h"
 #include "screens/common/load_status.h"
 #include "screens/common/screen_state.h"
-#include "screens/live_mode.h"
+#include "screens/common/live_mode.h"
 #include "screens/destinations.h"
 #include "virtual_clock_dispatcher.h"
 

@@ -4,7 +4,7 @@
 // technology, shows "Updated HH:mm" beside it while on, and live mode follows
 // the destination shown and reloads it from the service when due.
 #include "screens/common/clock.h"
-#include "screens/live_mode.h"
+#include "screens/common/live_mode.h"
 #include "screens/screen_states.h"
 #include "services/services.h"
 #include "quick_finders.h"

@@ -14,7 +14,7 @@ Item {
     default property alias actions: actionRow.data
     // The navigator the page lives in (a StackView); the back arrow shows
     // when a page has been opened above another.
-    property Item navigator: null
+    property StackView navigator: null
     readonly property bool canGoBack: navigator !== null && navigator.depth > 1
     property real topInset: 0
 
@@ -68,7 +68,8 @@ Item {
             Layout.preferredWidth: 44
             Layout.preferredHeight: 44
             source: root.logo
-            sourceSize: Qt.size(88, 88)
+            sourceSize.width: 88
+            sourceSize.height: 88
             fillMode: Image.PreserveAspectFit
             smooth: true
             mipmap: true

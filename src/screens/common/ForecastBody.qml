@@ -1,13 +1,14 @@
 import QtQuick
 import Corvane.Design
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 
 // The loaded body of the demand and wind screens: `emptyText` centred when
 // the chart has nothing to show, otherwise the forecast content, scrolling
 // once the space is smaller than the content's least height.
 Item {
     id: root
-    required property QtObject chart
+    required property ForecastChart chart
     required property string emptyText
     // The chart's accessible name.
     required property string chartName

@@ -3,13 +3,14 @@ import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Charts
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 
 // The forecast-against-actual content shared by the demand and wind screens:
 // the chart filling the area, the legend (only with more than the forecast) and the row
 // of value cards. Everything shown comes from `model`, a ForecastChart.
 ColumnLayout {
     id: root
-    required property QtObject model
+    required property ForecastChart model
     // What the chart shows (its accessible name); its description is the
     // span it covers.
     property string chartName

@@ -7,7 +7,7 @@ import Wattmere.Screens.Common
 // own column.
 DateSelector {
     id: bar
-    required property Item screenPage
+    required property ScreenPage screenPage
     readonly property DayCursor day: bar.screenPage.day
     objectName: "dateSelector"
     dateText: bar.day.text

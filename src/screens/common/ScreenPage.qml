@@ -52,14 +52,17 @@ Item {
     property bool canGoPrevious: page.day !== null && page.day.previousEnabled
     property bool canGoNext: page.day !== null && page.day.nextEnabled
 
-    // The shell's LiveMode (a type of the shell's module, above this one).
-    property QtObject liveMode: null
+    // The shell's live mode.
+    property LiveMode liveMode: null
     // The window's alerts panel; null: no Alerts button.
     property T.Popup alertsPanel: null
     property bool rebuildOnLoad: false
     readonly property alias exportButton: exportButton
     // The date picker of a pickable day; null without one.
+    // (A Loader's item is a QtObject to qmllint, which sees no `dialog` on it.)
+    // qmllint disable type
     readonly property DatePickerDialog datePicker: pickerLoader.item !== null ? pickerLoader.item.dialog : null
+    // qmllint enable type
     required property Component content
 
     function refresh() { page.screenState.refresh() }
@@ -113,7 +116,7 @@ Item {
                     onToggled: page.liveMode.enabled = liveButton.checked
                     text: qsTr("Live")
                     implicitHeight: 32
-                    implicitWidth: liveChipRow.implicitWidth + 24
+                    implicitWidth: contentItem.implicitWidth + 24
                     ToolTip.visible: hovered
                     ToolTip.delay: 700
                     ToolTip.text: qsTr("Keep this screen up to date")
@@ -135,9 +138,12 @@ Item {
                         border.width: liveButton.checked ? 0 : 1
                         border.color: CorvaneThemes.dark.outline
                     }
+                    // Sized by its one child, which carries no id (the
+                    // button creates its content item when it needs it).
                     contentItem: Item {
+                        implicitWidth: children[0].implicitWidth
+                        implicitHeight: children[0].implicitHeight
                         Row {
-                            id: liveChipRow
                             anchors.centerIn: parent
                             spacing: 6
                             Rectangle {
@@ -183,7 +189,21 @@ Item {
         Loader {
             Layout.fillWidth: true
             active: page.dateBar
-            sourceComponent: PageDateBar { screenPage: page }
+            // The page's own date bar, as PageDateBar shows it (which a page
+            // whose whole body scrolls puts in its column).
+            sourceComponent: DateSelector {
+                objectName: "dateSelector"
+                // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+                // qmllint disable unqualified
+                dateText: page.day.text
+                previousEnabled: page.canGoPrevious
+                nextEnabled: page.canGoNext
+                pickEnabled: page.day.pickable
+                onPrevious: page.previousDay()
+                onNext: page.nextDay()
+                onPick: page.openDatePicker()
+                // qmllint enable unqualified
+            }
         }
 
         Item {
@@ -220,6 +240,8 @@ Item {
         id: loadSwitch
         LoadSwitch {
             objectName: "loadSwitch"
+            // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+            // qmllint disable unqualified
             status: page.status
             onRetry: page.refresh()
 
@@ -228,6 +250,7 @@ Item {
                 anchors.fill: parent
                 active: !page.rebuildOnLoad || page.status.ready
                 sourceComponent: page.content
+                // qmllint enable unqualified
             }
         }
     }

@@ -100,7 +100,8 @@ QList<charts::TooltipEntry> tooltip(const QList<charts::TouchedPoint> &touched, 
 class ForecastChart : public wattmere::LineChartPart
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A chart part belongs to its state")
     Q_PROPERTY(bool hasActual READ hasActual NOTIFY changed)
     // The legend has entries (actual data or a companion line).
     Q_PROPERTY(bool hasLegend READ hasLegend NOTIFY changed)

@@ -98,7 +98,8 @@ struct LineChartSettings
 class LineChartPart : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A chart part belongs to its state")
     Q_PROPERTY(QList<wattmere::charts::LineSeries> series READ series NOTIFY changed)
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(qreal yMin READ yMin NOTIFY changed)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -176,11 +178,12 @@ Flickable {
                 model: root.dashboard.priceRows
                 // Each row a row model of cards.
                 delegate: RowLayout {
-                    required property QtObject modelData
+                    id: priceRow
+                    required property RowModel modelData
                     width: parent.width
                     spacing: 10
                     Repeater {
-                        model: modelData
+                        model: priceRow.modelData
                         delegate: StatCard {
                             required label
                             required value

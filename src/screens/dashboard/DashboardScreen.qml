@@ -9,5 +9,8 @@ ScreenPage {
     id: root
 
     rebuildOnLoad: true
-    content: DashboardContent { dashboard: root.screenState }
+    // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+    // qmllint disable unqualified
+    content: DashboardContent { dashboard: root.screenState as DashboardState }
+    // qmllint enable unqualified
 }

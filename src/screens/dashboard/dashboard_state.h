@@ -207,7 +207,7 @@ StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPrices
 // The Dashboard's state: starts loading when created; `refresh()` (the
 // header's refresh button and the error view's "Retry") starts a new load
 // that replaces the pending one. Every value the view shows is a property.
-class DashboardState : public ScreenState
+class DashboardState : public wattmere::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT

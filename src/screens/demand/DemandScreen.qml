@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Widgets
 import Wattmere.Screens.Common
+import Wattmere.Screens.Demand
 
 // Demand: the national demand forecast against actual demand, with national
 // demand incl. embedded generation beside them, for today or from 24 hours
@@ -10,6 +11,8 @@ import Wattmere.Screens.Common
 // embedded generation did not load.
 ScreenPage {
     id: root
+    // The screen's state as its own type.
+    readonly property DemandState demand: root.screenState as DemandState
 
     // The look-ahead: one segment selected at a time.
     bars: SegmentedButtons {
@@ -20,9 +23,9 @@ ScreenPage {
         iconSize: 14
         segmentPadding: 40
         roundedEnds: true
-        options: root.screenState.lookaheadOptions
-        currentIndex: root.screenState.lookahead
-        onActivated: index => root.screenState.selectLookahead(index)
+        options: root.demand.lookaheadOptions
+        currentIndex: root.demand.lookahead
+        onActivated: index => root.demand.selectLookahead(index)
     }
     content: ColumnLayout {
         spacing: 0
@@ -35,7 +38,10 @@ ScreenPage {
             Layout.rightMargin: 16
             Layout.topMargin: 8
             visible: text !== ""
-            text: root.screenState.companionNote
+            // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+            // qmllint disable unqualified
+            text: root.demand.companionNote
+            // qmllint enable unqualified
             color: "grey"
             elide: Text.ElideRight
             font.pixelSize: CorvaneThemes.dark.bodySmall
@@ -43,8 +49,10 @@ ScreenPage {
         ForecastBody {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            chart: root.screenState.chart
-            emptyText: root.screenState.emptyText
+            // qmllint disable unqualified
+            chart: root.demand.chart
+            emptyText: root.demand.emptyText
+            // qmllint enable unqualified
             chartName: "National demand forecast against actual demand and demand incl. embedded generation"
         }
     }

@@ -45,7 +45,7 @@ class NesoService;
 // error / ready), `state.chart` (series, axes, tooltips, legend, cards),
 // `state.lookahead` with `state.lookaheadOptions`, and call `state.refresh()`
 // or `state.selectLookahead(index)`.
-class DemandState : public ScreenState
+class DemandState : public wattmere::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT

@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Corvane.Design
 import Wattmere.Charts
+import Wattmere.Screens.Generation
 
 // Stacked bars of energy per day (or per run of days), with its zoom row, in
 // a horizontally scrolling strip; "No data" without records.
 Column {
     id: root
-    required property QtObject model
+    required property DailyBarChartModel model
     // What the chart shows (its accessible name).
     property string title
     readonly property bool empty: root.model.empty

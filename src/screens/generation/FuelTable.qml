@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Design
+import Wattmere.Screens.Generation
 
 // A fuel table panel: title, heading row, divider and one row per fuel
 // (dot, name, value, share), or "No data".
 Rectangle {
     id: root
-    required property QtObject model
+    required property FuelTableModel model
 
     color: "#161B22"
     radius: 8

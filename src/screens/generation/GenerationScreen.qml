@@ -12,11 +12,13 @@ import Wattmere.Screens.Generation
 // its date bar with it.
 ScreenPage {
     id: root
+    // The screen's state as its own type.
+    readonly property GenerationState generation: root.screenState as GenerationState
     readonly property alias helpSheet: helpSheet
 
     function showHelpSheet() { helpSheet.open() }
 
-    day: root.screenState.day
+    day: root.generation.day
 
     tools: IconToolButton {
         objectName: "helpButton"
@@ -44,6 +46,8 @@ ScreenPage {
 
             PageDateBar {
                 width: parent.width
+                // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+                // qmllint disable unqualified
                 screenPage: root
             }
 
@@ -56,8 +60,8 @@ ScreenPage {
                     x: 16
                     y: 8
                     text: "Simplify"
-                    checked: root.screenState.simplify
-                    onToggled: root.screenState.simplify = chip.checked
+                    checked: root.generation.simplify
+                    onToggled: root.generation.simplify = chip.checked
                 }
             }
 
@@ -65,17 +69,17 @@ ScreenPage {
             SectionSwitch {
                 objectName: "selectedDaySection"
                 width: parent.width
-                status: root.screenState.selectedDayStatus
+                status: root.generation.selectedDayStatus
                 loadingHeight: 200
                 errorHeight: 160
-                contentHeight: root.screenState.selectedDayEmpty ? 160 : selectedDay.implicitHeight
-                onRetry: root.screenState.retrySelectedDay()
+                contentHeight: root.generation.selectedDayEmpty ? 160 : selectedDay.implicitHeight
+                onRetry: root.generation.retrySelectedDay()
 
                 Text {
                     objectName: "selectedDayNoData"
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
-                    visible: root.screenState.selectedDayEmpty
+                    visible: root.generation.selectedDayEmpty
                     width: parent.width
                     height: 160
                     horizontalAlignment: Text.AlignHCenter
@@ -86,15 +90,15 @@ ScreenPage {
                 }
                 Column {
                     id: selectedDay
-                    visible: !root.screenState.selectedDayEmpty
+                    visible: !root.generation.selectedDayEmpty
                     width: parent.width
                     spacing: 8
                     HalfHourlyChart {
                         id: halfHourly
                         width: parent.width
-                        model: root.screenState.halfHourly
-                        dayKey: root.screenState.day.key
-                        dateText: root.screenState.day.text
+                        model: root.generation.halfHourly
+                        dayKey: root.generation.day.key
+                        dateText: root.generation.day.text
                     }
                     // What the day's solar segments are (or why none), and
                     // the day's table with them, opened on request.
@@ -103,15 +107,15 @@ ScreenPage {
                         objectName: "solarNoteRow"
                         x: 8
                         width: parent.width - 16
-                        note: root.screenState.solarNote
+                        note: root.generation.solarNote
                     }
                     SelectedDayTable {
                         visible: solarRow.open
                         x: 8
                         width: parent.width - 16
                         height: visible ? implicitHeight : 0
-                        model: root.screenState.selectedDayTable
-                        note: root.screenState.solarNote
+                        model: root.generation.selectedDayTable
+                        note: root.generation.solarNote
                     }
                 }
             }
@@ -122,11 +126,11 @@ ScreenPage {
             SectionSwitch {
                 objectName: "statsSection"
                 width: parent.width
-                status: root.screenState.statsStatus
+                status: root.generation.statsStatus
                 loadingHeight: 120
                 errorHeight: 220
                 contentHeight: tables.implicitHeight
-                onRetry: root.screenState.retryStats()
+                onRetry: root.generation.retryStats()
 
                 Row {
                     id: tables
@@ -136,12 +140,12 @@ ScreenPage {
                     FuelTable {
                         objectName: "instantTable"
                         width: (tables.width - 8) / 2
-                        model: root.screenState.instantTable
+                        model: root.generation.instantTable
                     }
                     FuelTable {
                         objectName: "dayTable"
                         width: (tables.width - 8) / 2
-                        model: root.screenState.dayTable
+                        model: root.generation.dayTable
                     }
                 }
             }
@@ -150,11 +154,11 @@ ScreenPage {
             SectionSwitch {
                 objectName: "multiDaySection"
                 width: parent.width
-                status: root.screenState.multiDayStatus
+                status: root.generation.multiDayStatus
                 loadingHeight: 360
                 errorHeight: 220
                 contentHeight: multiDay.implicitHeight
-                onRetry: root.screenState.retryMultiDay()
+                onRetry: root.generation.retryMultiDay()
 
                 Row {
                     id: multiDay
@@ -166,13 +170,13 @@ ScreenPage {
                             objectName: "sevenDayChart"
                             title: "Daily generation by fuel type, last 7 days"
                             width: parent.width
-                            model: root.screenState.sevenDayChart
+                            model: root.generation.sevenDayChart
                         }
                         FuelTable {
                             objectName: "sevenDayTable"
                             x: 8
                             width: parent.width - 12
-                            model: root.screenState.sevenDayTable
+                            model: root.generation.sevenDayTable
                         }
                     }
                     Column {
@@ -182,13 +186,14 @@ ScreenPage {
                             objectName: "fourWeekChart"
                             title: "Weekly generation by fuel type, last 4 weeks"
                             width: parent.width
-                            model: root.screenState.fourWeekChart
+                            model: root.generation.fourWeekChart
                         }
                         FuelTable {
                             objectName: "fourWeekTable"
                             x: 4
                             width: parent.width - 12
-                            model: root.screenState.fourWeekTable
+                            model: root.generation.fourWeekTable
+                            // qmllint enable unqualified
                         }
                     }
                 }

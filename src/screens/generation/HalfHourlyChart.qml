@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Wattmere.Charts
 import Wattmere.Widgets
+import Wattmere.Screens.Generation
 
 // The selected day's stacked bars per settlement period, with its zoom row,
 // in a horizontally scrolling strip.
 Column {
     id: root
-    required property QtObject model
+    required property HalfHourlyChartModel model
     // Scrolls back to the start when the day changes.
     property string dayKey
     // The shown day as the date bar writes it (accessible description).

@@ -58,10 +58,17 @@ Popup {
             sheet.close()
     }
 
+    // Built while the sheet is shown; kept out of the content item, whose
+    // creation the sheet defers.
     contentItem: Loader {
         active: sheet.visible
         focus: true
-        sourceComponent: Item {
+        sourceComponent: sheetContent
+    }
+
+    Component {
+        id: sheetContent
+        Item {
             Item {
                 id: top
                 objectName: "sheetHeader"
@@ -72,6 +79,8 @@ Popup {
                     objectName: "dragHandle"
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Close the guide")
+                    // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+                    // qmllint disable unqualified
                     Accessible.onPressAction: sheet.close()
                     width: 40
                     height: 4
@@ -198,6 +207,7 @@ Popup {
                             title: row.modelData.title
                             subtitle: row.modelData.subtitle
                             description: row.modelData.description
+                            // qmllint enable unqualified
                         }
                     }
                 }

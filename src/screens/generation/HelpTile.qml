@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -19,7 +21,7 @@ Column {
         id: header
         objectName: "tileHeader"
         width: root.width
-        implicitHeight: headerRow.implicitHeight + 16
+        implicitHeight: contentItem.implicitHeight + 16
         Accessible.role: Accessible.Button
         Accessible.name: root.title
         Accessible.description: root.subtitle
@@ -33,9 +35,11 @@ Column {
 
         FocusRing { control: header; outset: -2; radius: 4 }
         background: Rectangle { color: header.hovered ? "#0DFFFFFF" : "transparent" }
+        // Sized by its one child, which carries no id (the button creates
+        // its content item when it needs it).
         contentItem: Item {
+            implicitHeight: children[0].implicitHeight
             RowLayout {
-                id: headerRow
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.leftMargin: 16
@@ -103,6 +107,7 @@ Column {
         Repeater {
             model: root.bullets
             Row {
+                id: bullet
                 required property string modelData
                 objectName: "tileBullet"
                 width: parent.width
@@ -118,7 +123,7 @@ Column {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                     width: parent.width - mark.width
-                    text: modelData
+                    text: bullet.modelData
                     color: CorvaneThemes.dark.onSurface
                     font.pixelSize: 12
                     lineHeight: 1.4

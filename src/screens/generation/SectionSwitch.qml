@@ -1,12 +1,13 @@
 import QtQuick
 import Wattmere.Widgets
+import Wattmere.Screens.Common
 
 // One section of the screen following its own load: LoadingView in a box of
 // `loadingHeight`, ErrorView with "Retry" in a box of `errorHeight`, or the
 // content (this item's children) at `contentHeight` once loaded.
 Item {
     id: root
-    required property QtObject status
+    required property LoadStatus status
     property real loadingHeight: 120
     property real errorHeight: 160
     property real contentHeight: 0

@@ -1,11 +1,12 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Wattmere.Screens.Generation
 
 // The selected day's fuel table (its estimated solar a row "Solar (est.)")
 // with the footnote on that solar beside it.
 Row {
     id: root
-    required property QtObject model
+    required property FuelTableModel model
     property string note
 
     spacing: 8

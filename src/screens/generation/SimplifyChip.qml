@@ -10,7 +10,7 @@ AbstractButton {
     id: chip
     checkable: true
     implicitHeight: 32
-    implicitWidth: row.implicitWidth + 24
+    implicitWidth: contentItem.implicitWidth + 24
     Accessible.role: Accessible.CheckBox
     Accessible.name: chip.text
     Accessible.checkable: true
@@ -30,9 +30,12 @@ AbstractButton {
         border.width: chip.checked ? 0 : 1
         border.color: CorvaneThemes.dark.outline
     }
+    // Sized by its one child, which carries no id (the button creates its
+    // content item when it needs it).
     contentItem: Item {
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
-            id: row
             anchors.centerIn: parent
             spacing: 6
             Icon {

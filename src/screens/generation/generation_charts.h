@@ -25,7 +25,8 @@ namespace wattmere {
 class FuelTableModel : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A fuel table belongs to its state")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString unit READ unit CONSTANT)
     Q_PROPERTY(bool instant READ isInstant CONSTANT)
@@ -62,7 +63,8 @@ private:
 class ZoomedBarChartModel : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A bar chart belongs to its state")
     Q_PROPERTY(QList<wattmere::charts::BarGroup> bars READ bars NOTIFY barsChanged)
     // The width the view gives the chart; the geometry follows it.
     Q_PROPERTY(qreal availableWidth READ availableWidth WRITE setAvailableWidth NOTIFY layoutChanged)
@@ -130,10 +132,11 @@ private:
 // period), zoomed from 100 % to 600 %, with the day's estimated solar outturn
 // stacked on as a fuel of its own. A bar's tooltip names its period, its
 // metered total, the carbon intensity of its metered mix and its solar.
-class HalfHourlyChartModel : public ZoomedBarChartModel
+class HalfHourlyChartModel : public wattmere::ZoomedBarChartModel
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A bar chart belongs to its state")
     // Settlement periods between bottom labels.
     Q_PROPERTY(qreal labelInterval READ labelInterval NOTIFY layoutChanged)
 
@@ -160,10 +163,11 @@ private:
 
 // A daily (or weekly) stacked bar chart of energy (GWh per bar), zoomed from
 // 30 % to 400 %.
-class DailyBarChartModel : public ZoomedBarChartModel
+class DailyBarChartModel : public wattmere::ZoomedBarChartModel
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A bar chart belongs to its state")
     Q_PROPERTY(bool empty READ empty NOTIFY barsChanged)
     // The span of the bars (accessible description).
     Q_PROPERTY(QString rangeText READ rangeText NOTIFY barsChanged)

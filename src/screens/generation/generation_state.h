@@ -43,7 +43,7 @@ namespace wattmere {
 class BmrsService;
 class Services;
 
-class GenerationState : public ScreenState
+class GenerationState : public wattmere::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT

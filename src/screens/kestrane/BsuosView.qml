@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -5,13 +7,14 @@ import Corvane.Design
 import Wattmere.Charts
 import Wattmere.Widgets
 import Wattmere.Screens.Common
+import Wattmere.Screens.Kestrane
 
 // The BSUoS view: the window (1, 2 or 4 weeks), then the daily mean BSUoS
 // tariff against the daily mean actual SIP, a note for each thing that could
 // not be loaded, the legend and three cards.
 ColumnLayout {
     id: root
-    required property QtObject screenState
+    required property KestraneState screenState
     spacing: 0
 
     SegmentedButtons {

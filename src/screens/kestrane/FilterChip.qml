@@ -9,7 +9,7 @@ AbstractButton {
     property bool selected: false
 
     implicitHeight: 32
-    implicitWidth: content.implicitWidth + 24
+    implicitWidth: contentItem.implicitWidth + 24
     checkable: false
     checked: selected
     Accessible.role: Accessible.RadioButton
@@ -31,11 +31,12 @@ AbstractButton {
         border.width: root.selected ? 0 : 1
         border.color: CorvaneThemes.dark.outline
     }
+    // Sized by its one child, which carries no id (the button creates its
+    // content item when it needs it).
     contentItem: Item {
-        implicitWidth: content.implicitWidth
-        implicitHeight: content.implicitHeight
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
-            id: content
             anchors.centerIn: parent
             spacing: 6
             Icon {

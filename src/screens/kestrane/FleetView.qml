@@ -1,15 +1,18 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Corvane.Design
 import Wattmere.Widgets
 import Wattmere.Screens.Common
+import Wattmere.Screens.Kestrane
 
 // The fleet view: period and unit count, three totals, the status filter
 // chips and the list of units (built lazily as rows scroll into view).
 LoadSwitch {
     id: root
-    required property QtObject screenState
+    required property KestraneState screenState
     status: screenState.bmuStatus
     onRetry: screenState.retryBmu()
 

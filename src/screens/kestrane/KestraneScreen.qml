@@ -10,27 +10,32 @@ import Wattmere.Screens.Kestrane
 // day the window's Alt+Left / Alt+Right move while that view is shown.
 ScreenPage {
     id: root
+    // The screen's state as its own type.
+    readonly property KestraneState hald: root.screenState as KestraneState
 
     // The SIP view's day, moved by the window's shortcuts while it is shown.
-    day: root.screenState.sipDay
-    canGoPrevious: root.screenState.segment === 0
-    canGoNext: root.screenState.segment === 0
+    day: root.hald.sipDay
+    canGoPrevious: root.hald.segment === 0
+    canGoNext: root.hald.segment === 0
 
     bars: SegmentedButtons {
         objectName: "viewSegments"
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 12
         Layout.bottomMargin: 4
-        options: root.screenState.segmentOptions
-        currentIndex: root.screenState.segment
-        onActivated: index => root.screenState.selectSegment(index)
+        options: root.hald.segmentOptions
+        currentIndex: root.hald.segment
+        onActivated: index => root.hald.selectSegment(index)
     }
     content: StackLayout {
         objectName: "viewStack"
-        currentIndex: root.screenState.segment
+        // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+        // qmllint disable unqualified
+        currentIndex: root.hald.segment
 
-        SipView { objectName: "sipView"; screenState: root.screenState }
-        FleetView { objectName: "fleetView"; screenState: root.screenState }
-        BsuosView { objectName: "bsuosView"; screenState: root.screenState }
+        SipView { objectName: "sipView"; screenState: root.hald }
+        FleetView { objectName: "fleetView"; screenState: root.hald }
+        BsuosView { objectName: "bsuosView"; screenState: root.hald }
+        // qmllint enable unqualified
     }
 }

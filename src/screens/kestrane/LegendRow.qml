@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Wattmere.Widgets
 
@@ -8,7 +10,7 @@ import Wattmere.Widgets
 // depend on that width alone, never on the order items were laid out.
 Item {
     id: root
-    property QtObject entries
+    property RowModel entries
     property real spacing: 16
     // The width of every entry on one line.
     readonly property real naturalWidth: oneLine.implicitWidth

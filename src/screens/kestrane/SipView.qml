@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -5,12 +7,13 @@ import Corvane.Design
 import Wattmere.Charts
 import Wattmere.Widgets
 import Wattmere.Screens.Common
+import Wattmere.Screens.Kestrane
 
 // The SIP view: a date line that moves a day at a time, then the SIP model
 // against the actual SIP for that day, its legend and two cards.
 ColumnLayout {
     id: root
-    required property QtObject screenState
+    required property KestraneState screenState
     readonly property DayCursor day: root.screenState.sipDay
     spacing: 0
 

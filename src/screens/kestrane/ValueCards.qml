@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Wattmere.Widgets
 
@@ -10,7 +12,7 @@ import Wattmere.Widgets
 // feed back into the layout that sets it.
 Row {
     id: root
-    property QtObject cards
+    property RowModel cards
     readonly property int count: cards ? cards.count : 0
     spacing: 8
 

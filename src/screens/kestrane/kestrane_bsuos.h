@@ -80,7 +80,8 @@ QList<charts::TooltipEntry> bsuosTooltip(const QList<charts::TouchedPoint> &touc
 class KestraneBsuosChart : public wattmere::LineChartPart
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A chart part belongs to its state")
     // What could not be loaded, one line each, shown under the chart; empty
     // when everything loaded.
     Q_PROPERTY(QStringList notes READ notes NOTIFY changed)

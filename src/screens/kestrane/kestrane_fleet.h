@@ -78,7 +78,8 @@ FleetContent fleetContent(const QList<BmuStatusRecord> &rows, const QString &fil
 class KestraneFleet : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("The fleet belongs to its state")
     Q_PROPERTY(bool empty READ empty NOTIFY changed)
     Q_PROPERTY(QString heading READ heading NOTIFY changed)
     Q_PROPERTY(wattmere::RowModel *cards READ cards CONSTANT)

@@ -34,7 +34,8 @@ QList<charts::TooltipEntry> sipTooltip(const QList<charts::TouchedPoint> &touche
 class KestraneSipChart : public wattmere::LineChartPart
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("A chart part belongs to its state")
 
 public:
     explicit KestraneSipChart(QObject *parent = nullptr);

@@ -54,7 +54,7 @@ class NesoService;
 // The BSUoS view's load never fails: BSUoS days that fail are left out and
 // counted, and a failed SIP-model call leaves the SIP series out; both are
 // told under the chart (`bsuos.notes`).
-class KestraneState : public ScreenState
+class KestraneState : public wattmere::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT

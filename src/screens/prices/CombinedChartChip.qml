@@ -9,7 +9,7 @@ AbstractButton {
     checkable: true
     text: "Combined Chart"
     implicitHeight: 32
-    implicitWidth: row.implicitWidth + 24
+    implicitWidth: contentItem.implicitWidth + 24
     Accessible.role: Accessible.CheckBox
     Accessible.name: text
     Accessible.checked: checked
@@ -28,9 +28,12 @@ AbstractButton {
         border.width: root.checked ? 0 : 1
         border.color: CorvaneThemes.dark.outline
     }
+    // Sized by its one child, which carries no id (the button creates its
+    // content item when it needs it).
     contentItem: Item {
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
         Row {
-            id: row
             anchors.centerIn: parent
             spacing: 6
             Icon {

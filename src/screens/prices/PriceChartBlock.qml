@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Corvane.Design
@@ -12,7 +14,7 @@ ColumnLayout {
     property real chartHeight: 200
     property var series
     // A RowModel of legend entries {label, colour, dashed}.
-    property QtObject legend
+    property RowModel legend
     property var priceLabeler
     property var periodLabeler
     // The shown day (the chart's accessible description).

@@ -1,12 +1,15 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
+import Wattmere.Widgets
 
 // The settlement-period table: a header, a thin divider and one row per
 // period, latest first, every other row shaded. `rows`: a RowModel of
 // PricesState's table rows.
 Column {
     id: root
-    property QtObject rows
+    property RowModel rows
 
     Rectangle {
         width: root.width

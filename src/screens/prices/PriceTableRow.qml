@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 
@@ -29,16 +31,17 @@ RowLayout {
     Repeater {
         model: 4
         RowLayout {
+            id: column
             required property int index
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             spacing: 0
-            Item { Layout.preferredWidth: index > 0 ? 6 : 0 }
+            Item { Layout.preferredWidth: column.index > 0 ? 6 : 0 }
             Text {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignRight
                 elide: Text.ElideLeft
-                text: root.cells[index + 2]; color: root.colours[index + 2]
+                text: root.cells[column.index + 2]; color: root.colours[column.index + 2]
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
                 font.pixelSize: root.fontSize; font.weight: root.weight

@@ -9,8 +9,10 @@ import Wattmere.Screens.Prices
 // change of day never shows the previous day's data.
 ScreenPage {
     id: root
+    // The screen's state as its own type.
+    readonly property PricesState prices: root.screenState as PricesState
 
-    day: root.screenState.day
+    day: root.prices.day
     dateBar: true
 
     bars: Item {
@@ -21,13 +23,16 @@ ScreenPage {
             objectName: "combinedChip"
             x: 12
             anchors.verticalCenter: parent.verticalCenter
-            checked: root.screenState.combined
-            onToggled: root.screenState.combined = checked
+            checked: root.prices.combined
+            onToggled: root.prices.combined = checked
         }
     }
     // Inactive from the moment a load begins (a new day begins its load
     // before the day is announced): the content of a day is never shown
     // under another.
     rebuildOnLoad: true
-    content: PricesContent { prices: root.screenState }
+    // Outer ids in a component a Loader builds (see scripts/lint-qml.sh).
+    // qmllint disable unqualified
+    content: PricesContent { prices: root.prices }
+    // qmllint enable unqualified
 }

@@ -245,7 +245,7 @@ QString periodAxisLabel(double value);
 // when created. Day changes (`day`: back without limit, forward up to today's
 // UTC date, or a date picked from 2020-01-01 on), refresh and retry start a
 // new load that replaces the pending one (whose result is then never shown).
-class PricesState : public ScreenState
+class PricesState : public wattmere::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT

@@ -33,7 +33,7 @@ class BmrsService;
 //
 // QML: `WindForecastState { id: state }`, then bind `state.status` and
 // `state.chart`, and call `state.refresh()`.
-class WindForecastState : public ScreenState
+class WindForecastState : public wattmere::ScreenState
 {
     Q_OBJECT
     QML_ELEMENT

@@ -1,4 +1,4 @@
-#include "screens/live_mode.h"
+#include "screens/common/live_mode.h"
 
 #include "screens/common/clock.h"
 #include "screens/common/format.h"

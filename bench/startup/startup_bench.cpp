@@ -232,9 +232,10 @@ int main(int argc, char *argv[])
     if (!settingsDir.isValid())
         return 1;
     const wattmere::Services services(wattmere::ServiceOrigins::builtIn());
-    wattmere::AppAlerts alerts(
-        std::make_unique<wattmere::alerts::AlertSettings>(settingsDir.filePath(QStringLiteral("alerts.ini"))), false,
-        std::make_unique<wattmere::alerts::AlertWatcher>(services), wattmere::AppAlerts::systemDesktop());
+    wattmere::AppAlerts alerts(std::make_unique<wattmere::alerts::AlertSettings>(
+                                   settingsDir.filePath(QStringLiteral("alerts.ini"))),
+                               false, std::make_unique<wattmere::alerts::AlertWatcher>(services),
+                               wattmere::AppAlerts::systemDesktop());
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     const qint64 sceneStart = sinceLaunch();

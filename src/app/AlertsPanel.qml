@@ -150,6 +150,10 @@ Dialog {
                         onToggled: panel.alertsState.setEnabled(card.alertId, toggle.checked)
                         Accessible.name: card.title
                         Accessible.description: card.summary
+                        // As a click: Qt Quick 6.4 flips the switch for these
+                        // actions without saying it was toggled.
+                        Accessible.onPressAction: { toggle.toggle(); toggle.toggled() }
+                        Accessible.onToggleAction: { toggle.toggle(); toggle.toggled() }
                         FocusRing { control: toggle; radius: height / 2 }
                         // Drawn plainly: the style's knob is a shader effect
                         // that the software renderer leaves out.

@@ -740,11 +740,11 @@ def main():
         checks.run("each chart's description names its span and its tooltips' values", checks.charts_name_their_values)
         checks.run("Simplify and Combined Chart are check boxes, Simplify's Toggle and Press switch it",
                    checks.chips_are_one_kind)
+        checks.run("the Alerts button's Press opens the panel, a switch's Toggle and Press switch its alert, "
+                   "Close closes it", checks.alerts_panel)
         checks.run("the update strip's message, action and percentage are read", checks.update_strip)
         checks.run("Live mode's Toggle and Press switch it, the carbon intensity is read",
                    checks.live_mode_and_carbon_card)
-        checks.run("the Alerts button's Press opens the panel, a switch's Toggle and Press switch its alert, "
-                   "Close closes it", checks.alerts_panel)
         checks.run("Export's Press opens the menu, an entry's Press the save dialog, its Save writes the file",
                    checks.export_menu)
 

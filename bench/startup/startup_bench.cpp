@@ -32,7 +32,10 @@
 // The screens talk to the service origins compiled in (the demo settings point
 // at the simulator on 127.0.0.1:8765).
 
+#include "alerts/alert_settings.h"
+#include "alerts/alert_watcher.h"
 #include "app/app.h"
+#include "app/app_alerts.h"
 #include "app/incubation.h"
 #include "services/services.h"
 
@@ -48,6 +51,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -55,6 +59,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -220,10 +225,21 @@ int main(int argc, char *argv[])
     }
 
     wattmere::initialiseApplication();
+    // The application's alerts, every one off (kept in a file of the run's
+    // own, so the user's choices neither count nor change): the Alerts
+    // button, its panel and shortcut are there, nothing watches.
+    const QTemporaryDir settingsDir;
+    if (!settingsDir.isValid())
+        return 1;
+    const wattmere::Services services(wattmere::ServiceOrigins::builtIn());
+    wattmere::AppAlerts alerts(std::make_unique<wattmere::alerts::AlertSettings>(
+                                   settingsDir.filePath(QStringLiteral("alerts.ini"))),
+                               false, std::make_unique<wattmere::alerts::AlertWatcher>(services),
+                               wattmere::AppAlerts::systemDesktop());
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     const qint64 sceneStart = sinceLaunch();
-    wattmere::loadRootView(engine, wattmere::Services(wattmere::ServiceOrigins::builtIn()));
+    wattmere::loadRootView(engine, services, &alerts);
     const qint64 sceneBuilt = sinceLaunch();
     if (engine.rootObjects().isEmpty())
         return 1;

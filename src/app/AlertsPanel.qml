@@ -16,6 +16,9 @@ Dialog {
     id: panel
     // The application's alerts; null: the panel shows nothing.
     property AlertsState alertsState: null
+    // Whether the panel has opened: the cards are made then, so that a
+    // window whose alerts are off starts without them.
+    property bool made: false
 
     modal: true
     focus: true
@@ -25,6 +28,8 @@ Dialog {
     width: Math.min(600, parent.width - 32)
     height: Math.min(alertList.contentHeight + 200, parent.height - 32)
     padding: 0
+    // The style sets its own above the content.
+    topPadding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Material.background: CorvaneThemes.dark.surfaceContainerHigh
     Material.accent: CorvaneThemes.dark.primary
@@ -36,7 +41,11 @@ Dialog {
     }
     Overlay.modal: Rectangle { color: "#99000000" }
 
-    onAboutToShow: if (panel.alertsState !== null) panel.alertsState.refreshTimes()
+    onAboutToShow: {
+        panel.made = true
+        if (panel.alertsState !== null)
+            panel.alertsState.refreshTimes()
+    }
 
     header: Rectangle {
         implicitHeight: headerColumn.implicitHeight + 32
@@ -81,7 +90,7 @@ Dialog {
         topMargin: 12
         bottomMargin: 12
         boundsBehavior: Flickable.StopAtBounds
-        model: panel.alertsState !== null ? panel.alertsState.alerts : null
+        model: panel.made && panel.alertsState !== null ? panel.alertsState.alerts : null
         ScrollBar.vertical: ScrollBar {}
         // The controls are reached with Tab; the list itself takes no stop.
         activeFocusOnTab: false
@@ -144,6 +153,10 @@ Dialog {
                         onToggled: panel.alertsState.setEnabled(card.alertId, toggle.checked)
                         Accessible.name: card.title
                         Accessible.description: card.summary
+                        // As a click: Qt Quick 6.4 flips the switch for these
+                        // actions without saying it was toggled.
+                        Accessible.onPressAction: { toggle.toggle(); toggle.toggled() }
+                        Accessible.onToggleAction: { toggle.toggle(); toggle.toggled() }
                         FocusRing { control: toggle; radius: height / 2 }
                         // Drawn plainly: the style's knob is a shader effect
                         // that the software renderer leaves out.

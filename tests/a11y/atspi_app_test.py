@@ -445,6 +445,31 @@ class Checks:
             if bool(updated) != checked:
                 raise Failure(f"with Live mode checked={checked} the time of the last load reads {updated}")
 
+    def alerts_panel(self):
+        self.show("Dashboard")
+        self.tree.act(self.shown("Alerts"), "Press")
+        self.tree.wait_one("the alerts panel", name="Alerts", role="dialog", showing=True)
+        self.tree.one("the panel's heading", name="Alerts", role="heading", showing=True)
+        switch = self.tree.wait_one("the first alert's switch", name="Market index price below", showing=True)
+        if switch.getRoleName() not in ("check box", "toggle button"):
+            raise Failure(f"an alert's switch is a {switch.getRoleName()}")
+        if self.tree.has(switch, self.S.STATE_CHECKED):
+            raise Failure("an alert starts on")
+        kept = os.path.join(self.home, ".config", "Corvane App Development", "Wattmere.conf")
+        for action, checked in (("Toggle", True), ("Press", False)):
+            self.tree.act(switch, action)
+            wait_until(f"the switch checked={checked} after {action}",
+                       lambda: self.tree.has(switch, self.S.STATE_CHECKED) == checked)
+            # The choice is kept at once, in the test's own home.
+            line = f"market-index-below\\enabled={'true' if checked else 'false'}"
+            wait_until(f"'{line}' kept in {kept}",
+                       lambda: os.path.exists(kept) and line in open(kept, encoding="utf-8").read().splitlines())
+        self.tree.act(self.shown("Close"), "Press")
+        wait_until("the panel to close",
+                   lambda: not self.tree.find_all(name="Alerts", role="dialog", showing=True, fresh=True))
+        if self.tree.find_all(name="Market index price below", showing=True):
+            raise Failure("an alert's switch still shows after Close")
+
     def export_menu(self):
         # Last: it leaves a file in the home folder.
         self.show("Prices")
@@ -648,7 +673,11 @@ def main():
     work = tempfile.mkdtemp(prefix="wattmere-a11y-")
     os.chmod(work, 0o700)
     env = {k: v for k, v in os.environ.items() if not k.startswith(("DBUS_", "AT_SPI", "DISPLAY", "WAYLAND"))}
-    env.update(XDG_RUNTIME_DIR=work, HOME=work, NO_AT_BRIDGE="0")
+    # Every folder the app reads or writes is the test's own: no setting of
+    # the user's (the alert choices) is read or touched.
+    env.update(XDG_RUNTIME_DIR=work, HOME=work, XDG_CONFIG_HOME=os.path.join(work, ".config"),
+               XDG_DATA_HOME=os.path.join(work, ".local", "share"), XDG_CACHE_HOME=os.path.join(work, ".cache"),
+               NO_AT_BRIDGE="0")
     processes = Processes()
     try:
         if start_accessibility_bus(processes, env) is None:
@@ -711,6 +740,8 @@ def main():
         checks.run("each chart's description names its span and its tooltips' values", checks.charts_name_their_values)
         checks.run("Simplify and Combined Chart are check boxes, Simplify's Toggle and Press switch it",
                    checks.chips_are_one_kind)
+        checks.run("the Alerts button's Press opens the panel, a switch's Toggle and Press switch its alert, "
+                   "Close closes it", checks.alerts_panel)
         checks.run("the update strip's message, action and percentage are read", checks.update_strip)
         checks.run("Live mode's Toggle and Press switch it, the carbon intensity is read",
                    checks.live_mode_and_carbon_card)

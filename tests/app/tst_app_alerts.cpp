@@ -180,6 +180,76 @@ private Q_SLOTS:
         stopWindow();
     }
 
+    // A value typed into a threshold's spin box, confirmed with Return,
+    // becomes the alert's threshold (kept at once) and the editor shows it
+    // back in its own form; a value beyond the editor's range is brought to
+    // its end, and a text that is no number changes nothing.
+    void thresholdTyped_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<QString>("shown");
+        const int below = int(alerts::AlertKind::MarketIndexBelow);
+        const int outside = int(alerts::AlertKind::FrequencyOutside);
+        QTest::newRow("a negative price")
+            << u"market-index-belowThreshold0"_s << below << 0 << u"-12.5"_s << -12.5 << u"-12.50"_s;
+        QTest::newRow("with the pound sign and the unit")
+            << u"market-index-belowThreshold0"_s << below << 0 << u"£-12.40/MWh"_s << -12.4 << u"-12.40"_s;
+        QTest::newRow("a minus sign") << u"market-index-belowThreshold0"_s << below << 0 << u"−3"_s << -3.0
+                                      << u"-3.00"_s;
+        QTest::newRow("above the range") << u"market-index-belowThreshold0"_s << below << 0 << u"7000"_s << 6000.0
+                                         << u"6000.00"_s;
+        QTest::newRow("no number") << u"market-index-belowThreshold0"_s << below << 0 << u"abc"_s << 0.0 << u"0.00"_s;
+        QTest::newRow("the high frequency, with its unit")
+            << u"frequency-outsideThreshold1"_s << outside << 1 << u"50.5 Hz"_s << 50.5 << u"50.50"_s;
+        QTest::newRow("the high frequency below its range")
+            << u"frequency-outsideThreshold1"_s << outside << 1 << u"49.5"_s << 50.1 << u"50.10"_s;
+    }
+    void thresholdTyped()
+    {
+        QFETCH(QString, editor);
+        QFETCH(int, kind);
+        QFETCH(int, index);
+        QFETCH(QString, typed);
+        QFETCH(double, threshold);
+        QFETCH(QString, shown);
+        startDesktop();
+        if (QTest::currentTestFailed())
+            return;
+        startWindow();
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *button = findNamed(*m_window, u"alertsButton"_s);
+        QVERIFY(button);
+        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        // The alert's card in view (the panel lists the alerts in their order).
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = findNamed(*m_window, u"alertList"_s)) != nullptr);
+        constexpr int kContain = 4; // ListView.Contain
+        QVERIFY(QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, kind), Q_ARG(int, kContain)));
+        QQuickItem *spin = nullptr;
+        QTRY_VERIFY((spin = findNamed(*m_window, editor)) != nullptr && wattmere::test::shown(spin));
+        auto *input = spin->property("contentItem").value<QQuickItem *>();
+        QVERIFY(input);
+        input->forceActiveFocus();
+        QTRY_VERIFY(input->hasActiveFocus());
+        QVERIFY(QMetaObject::invokeMethod(input, "selectAll"));
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::keyClick(m_window, Qt::Key_Return);
+
+        const auto &choice = m_alerts->state()->choices()[std::size_t(kind)];
+        QCOMPARE(choice.thresholds[std::size_t(index)], threshold);
+        QCOMPARE(input->property("text").toString(), shown);
+        // What is kept reads back the same.
+        const alerts::AlertChoices kept = alerts::AlertSettings(m_dir.filePath(u"alerts-%1.ini"_s.arg(m_files))).read();
+        QCOMPARE(kept[std::size_t(kind)].thresholds[std::size_t(index)], threshold);
+        stopWindow();
+    }
+
     // An alert on that the simulated prices cross: its notification, whose
     // click shows the window at Prices; the tray with the figures; closing
     // into the tray, said once; Quit from the tray's menu.

@@ -121,6 +121,12 @@ Optional<std::optional<WindSolarPeriod>> solarAt(std::optional<double> mw, qint6
 
 } // namespace
 
+// Declared before the tests use them in their data tables.
+using SolarPart = wattmere::dashboard::Optional<std::optional<wattmere::WindSolarPeriod>>;
+Q_DECLARE_METATYPE(wattmere::test::ScriptedReply)
+Q_DECLARE_METATYPE(SolarPart)
+Q_DECLARE_METATYPE(QList<wattmere::dashboard::FuelTotal>)
+
 class TestDashboardWholeSystem : public QObject
 {
     Q_OBJECT
@@ -504,11 +510,6 @@ private Q_SLOTS:
         QCOMPARE(state.status()->errorMessage(), QStringLiteral("HTTP 500 for /datasets/FUELINST"));
     }
 };
-
-using SolarPart = wattmere::dashboard::Optional<std::optional<wattmere::WindSolarPeriod>>;
-Q_DECLARE_METATYPE(wattmere::test::ScriptedReply)
-Q_DECLARE_METATYPE(SolarPart)
-Q_DECLARE_METATYPE(QList<wattmere::dashboard::FuelTotal>)
 
 QTEST_MAIN(TestDashboardWholeSystem)
 #include "tst_dashboard_whole_system.moc"

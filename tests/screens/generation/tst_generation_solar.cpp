@@ -102,6 +102,9 @@ const CsvTable *tableOf(const QList<CsvTable> &tables, const QString &id)
 
 } // namespace
 
+// Declared before the tests use them in their data tables.
+Q_DECLARE_METATYPE(wattmere::test::ScriptedReply)
+
 class TestGenerationSolar : public QObject
 {
     Q_OBJECT
@@ -281,8 +284,6 @@ private Q_SLOTS:
                         [](const generation::FuelRowView &row) { return row.name == QStringLiteral("Solar (est.)"); }));
     }
 };
-
-Q_DECLARE_METATYPE(wattmere::test::ScriptedReply)
 
 QTEST_MAIN(TestGenerationSolar)
 #include "tst_generation_solar.moc"

@@ -141,8 +141,10 @@ int main(int argc, char *argv[])
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     const wattmere::Services services(origins);
     std::unique_ptr<wattmere::AppAlerts> alerts;
-    if (parser.isSet(alertsOption)) {
-        // A tray and notifier that reach no desktop.
+    // The window's alerts as the application has them (so the header shows
+    // its Alerts button), all off and nothing kept; with --alerts-panel two
+    // are on, told to a tray and notifier that reach no desktop.
+    {
         wattmere::AppAlerts::Desktop desktop{
 #ifdef WATTMERE_DESKTOP_DBUS
             [](QObject *parent) { return new wattmere::TrayIcon(QDBusConnection(QString()), parent); },
@@ -157,6 +159,8 @@ int main(int argc, char *argv[])
         alerts = std::make_unique<wattmere::AppAlerts>(nullptr, false,
                                                        std::make_unique<wattmere::alerts::AlertWatcher>(services),
                                                        std::move(desktop));
+    }
+    if (parser.isSet(alertsOption)) {
         alerts->state()->setEnabled(QStringLiteral("market-index-above"), true);
         alerts->state()->setEnabled(QStringLiteral("frequency-outside"), true);
     }
@@ -197,7 +201,7 @@ int main(int argc, char *argv[])
                 QCursor::setPos(screen, screen->geometry().bottomRight());
             settle(400);
         }
-        if (alerts) {
+        if (parser.isSet(alertsOption)) {
             QObject *panel = window->findChild<QObject *>(QStringLiteral("alertsPanel"));
             if (!panel)
                 return 1;

@@ -3,6 +3,7 @@
 #include "screens/common/carbon_intensity.h"
 #include "screens/common/clock.h"
 #include "screens/common/format.h"
+#include "screens/common/market_index.h"
 #include "services/bmrs_service.h"
 
 #include <optional>
@@ -23,30 +24,12 @@ Reading carbonIntensityReading(const QList<FuelInstRecord> &records)
 
 Reading marketIndexReading(const QList<MarketIndexRecord> &records)
 {
-    // A row without volume records no trade (the service sends such rows,
-    // priced 0, for a provider with nothing traded).
-    const auto traded = [](const MarketIndexRecord &r) { return r.volume != 0.0; };
-    // "yyyy-MM-dd" texts order as the days do.
-    using PeriodKey = std::pair<QString, qint64>;
-    const auto keyOf = [](const MarketIndexRecord &r) { return PeriodKey(r.settlementDate, r.settlementPeriod); };
-    std::optional<PeriodKey> latest;
-    for (const MarketIndexRecord &r : records) {
-        if (traded(r) && (!latest || keyOf(r) > *latest))
-            latest = keyOf(r);
-    }
     Reading reading;
-    if (!latest)
-        return reading;
-    double sum = 0.0;
-    int count = 0;
-    for (const MarketIndexRecord &r : records) {
-        if (traded(r) && keyOf(r) == *latest) {
-            sum += r.price;
-            ++count;
-        }
+    if (const std::optional<IndexPeriodPrice> latest = latestIndexPrice(records)) {
+        reading.value = latest->price;
+        reading.at = clock::settlementPeriodStart(QDate::fromString(latest->settlementDate, format::kIsoDate),
+                                                  latest->settlementPeriod);
     }
-    reading.value = sum / count;
-    reading.at = clock::settlementPeriodStart(QDate::fromString(latest->first, format::kIsoDate), latest->second);
     return reading;
 }
 

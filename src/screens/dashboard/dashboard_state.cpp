@@ -6,6 +6,7 @@
 #include "screens/common/first_failure.h"
 #include "screens/common/format.h"
 #include "screens/common/load_status.h"
+#include "screens/common/market_index.h"
 #include "services/bmrs_service.h"
 #include "services/services.h"
 #include "widgets/fuel_colour.h"
@@ -118,29 +119,8 @@ QRgb frequencyColour(double hz)
 
 std::optional<double> marketIndexPrice(const QList<MarketIndexRecord> &records)
 {
-    // A row without volume records no trade (the service sends such rows,
-    // priced 0, for a provider with nothing traded): it is no price.
-    const auto traded = [](const MarketIndexRecord &r) { return r.volume != 0.0; };
-    // A period is named by its settlement date and number ("yyyy-MM-dd" texts
-    // order as the days do).
-    using PeriodKey = std::pair<QString, qint64>;
-    const auto keyOf = [](const MarketIndexRecord &r) { return PeriodKey(r.settlementDate, r.settlementPeriod); };
-    std::optional<PeriodKey> latest;
-    for (const MarketIndexRecord &r : records) {
-        if (traded(r) && (!latest || keyOf(r) > *latest))
-            latest = keyOf(r);
-    }
-    if (!latest)
-        return std::nullopt;
-    double sum = 0.0;
-    int count = 0;
-    for (const MarketIndexRecord &r : records) {
-        if (traded(r) && keyOf(r) == *latest) {
-            sum += r.price;
-            ++count;
-        }
-    }
-    return sum / count;
+    const std::optional<IndexPeriodPrice> latest = latestIndexPrice(records);
+    return latest ? std::optional<double>(latest->price) : std::nullopt;
 }
 
 QList<FuelHhRecord> latestPeriodRows(QList<FuelHhRecord> records)

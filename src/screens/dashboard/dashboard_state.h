@@ -78,9 +78,7 @@ QCoro::Task<DashboardData> loadDashboardData(std::shared_ptr<BmrsService> servic
 int currentSettlementPeriod(const QDateTime &utc);
 // Green within 0.2 Hz of 50, red beyond 0.5 Hz, amber between.
 QRgb frequencyColour(double hz);
-// Mean price of the traded rows (volume other than 0) of the latest settlement
-// period (by settlement date, then period) that has any; none without a
-// traded row.
+// The price of latestIndexPrice (screens/common/market_index.h).
 std::optional<double> marketIndexPrice(const QList<MarketIndexRecord> &records);
 // The rows of the highest settlement period among `records`, in order.
 QList<FuelHhRecord> latestPeriodRows(QList<FuelHhRecord> records);

@@ -11,7 +11,8 @@ import Wattmere.Widgets
 // its filled icon on an indicator pill.
 Rectangle {
     id: root
-    property var destinations: []
+    // The shell's destinations: a row model of DestinationEntry rows.
+    property RowModel destinations: null
     property int selectedIndex: 0
     signal activated(int index)
 
@@ -25,10 +26,12 @@ Rectangle {
             model: root.destinations
             delegate: TabButton {
                 id: button
-                required property var modelData
+                required property string label
+                required property string iconName
+                required property string selectedIconName
                 required property int index
                 readonly property bool selected: index === root.selectedIndex
-                objectName: "destination_" + modelData.label
+                objectName: "destination_" + button.label
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 focusPolicy: Qt.TabFocus
@@ -37,7 +40,7 @@ Rectangle {
                 checked: selected
                 padding: 0
                 Accessible.role: Accessible.PageTab
-                Accessible.name: modelData.label
+                Accessible.name: button.label
                 Accessible.checked: selected
                 Accessible.onPressAction: button.clicked()
                 onClicked: root.activated(index)
@@ -59,7 +62,7 @@ Rectangle {
                                 objectName: "navIconFilled"
                                 anchors.centerIn: parent
                                 visible: button.selected
-                                name: button.modelData.selectedIcon
+                                name: button.selectedIconName
                                 size: 24
                                 color: CorvaneThemes.dark.onSecondaryContainer
                             }
@@ -81,7 +84,7 @@ Rectangle {
                                         // its 24 px box.
                                         x: 0
                                         y: 3
-                                        text: button.modelData.icon
+                                        text: button.iconName
                                         font.family: "Material Icons"
                                         font.pixelSize: 24
                                     }
@@ -90,7 +93,7 @@ Rectangle {
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: button.modelData.label
+                            text: button.label
                             font.pixelSize: 12
                             font.weight: button.selected ? Font.Bold : Font.Medium
                             color: button.selected ? CorvaneThemes.dark.onSurface

@@ -5,8 +5,8 @@ import Wattmere.Screens.Common
 
 // One destination of the shell: builds its screen once and keeps it alive.
 // It is the delegate of the destination list (ShellScaffoldState's
-// `destinations`): `index` is its place in the bar's order, `modelData` its
-// entry (name, view, …).
+// `destinations`): `index` is its place in the bar's order, `name` and `view`
+// those of its entry.
 //
 // The screen shown at start is built with the window. The others are built
 // only once that screen has its content (`othersMayBuild`) and their own
@@ -20,7 +20,8 @@ Loader {
     // The states of the window's screens.
     required property ScreenStates screens
     required property int index
-    required property var modelData
+    required property string name
+    required property url view
     // Whether this slot is the one shown.
     property bool shown: false
     // Whether the screen shown first has its content.
@@ -42,14 +43,14 @@ Loader {
     // The view's component, loaded with the shell, so that building the view
     // never waits for its file: the Loader then finds it loaded, and a build
     // made synchronous while under way (the slot shown) keeps its properties.
-    readonly property Component viewComponent: Qt.createComponent(slot.modelData.view)
+    readonly property Component viewComponent: Qt.createComponent(slot.view)
     // Builds the destination's view with its state (made if need be) and
     // the window's live mode. Once built, a screen stays.
     function build() {
         if (slot.active)
             return
-        slot.setSource(slot.modelData.view, {
-                           objectName: slot.modelData.name + "Screen",
+        slot.setSource(slot.view, {
+                           objectName: slot.name + "Screen",
                            screenState: slot.screens.state(slot.index),
                            liveMode: slot.screens.live,
                            alertsPanel: slot.alertsPanel
@@ -58,7 +59,7 @@ Loader {
     }
     onDueChanged: if (slot.due) slot.build()
     Component.onCompleted: if (slot.due) slot.build()
-    objectName: slot.modelData.name + "Slot"
+    objectName: slot.name + "Slot"
     active: false
     asynchronous: !slot.shown
 }

@@ -2,13 +2,17 @@
 
 #include "screens/destinations.h"
 
-#include <QVariantMap>
-
 namespace wattmere {
 
 ShellScaffoldState::ShellScaffoldState(QObject *parent)
     : QObject(parent)
+    , m_destinations(new RowList<DestinationEntry>(this))
 {
+    QList<DestinationEntry> rows;
+    for (const Destination &d : wattmere::destinations())
+        rows.append(
+            {.name = d.name, .label = d.label, .iconName = d.icon, .selectedIconName = d.selectedIcon, .view = d.view});
+    m_destinations->setRows(rows);
 }
 
 void ShellScaffoldState::select(int index)
@@ -17,21 +21,6 @@ void ShellScaffoldState::select(int index)
         return;
     m_selectedIndex = index;
     Q_EMIT selectedIndexChanged();
-}
-
-QVariantList ShellScaffoldState::destinations() const
-{
-    QVariantList out;
-    for (const Destination &d : wattmere::destinations()) {
-        out.append(QVariantMap{
-            {QStringLiteral("name"), d.name},
-            {QStringLiteral("label"), d.label},
-            {QStringLiteral("icon"), d.icon},
-            {QStringLiteral("selectedIcon"), d.selectedIcon},
-            {QStringLiteral("view"), d.view},
-        });
-    }
-    return out;
 }
 
 } // namespace wattmere

@@ -3,14 +3,16 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Corvane.Design
+import Wattmere.Widgets
 
 // A segmented single-choice control: one segment per option, exactly one
-// selected. Options are {label, icon?}; the selected one shows a check mark.
+// selected. The options are a row model of SegmentOption rows (label,
+// iconName: "" for none); the selected one shows a check mark.
 // Each segment is a radio button to assistive technology; Space, Enter and
 // Return choose the focused one.
 Rectangle {
     id: root
-    property var options: []
+    property RowModel options: null
     property int currentIndex: 0
     // objectName of each segment: prefix + label.
     property string segmentPrefix: "segment_"
@@ -37,19 +39,20 @@ Rectangle {
             model: root.options
             AbstractButton {
                 id: segment
-                required property var modelData
+                required property string label
+                required property string iconName
                 required property int index
                 readonly property bool selected: root.currentIndex === index
                 readonly property color fill: selected ? CorvaneThemes.dark.secondaryContainer
                                                        : (hovered ? "#1AFFFFFF" : "transparent")
-                objectName: root.segmentPrefix + modelData.label
-                text: modelData.label
+                objectName: root.segmentPrefix + segment.label
+                text: segment.label
                 height: root.height
                 implicitWidth: contentItem.implicitWidth + root.segmentPadding
                 checkable: false
                 checked: selected
                 Accessible.role: Accessible.RadioButton
-                Accessible.name: modelData.label
+                Accessible.name: segment.label
                 Accessible.checkable: true
                 Accessible.checked: selected
                 Accessible.onPressAction: segment.clicked()
@@ -96,15 +99,15 @@ Rectangle {
                         spacing: 8
                         Icon {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: segment.selected || (segment.modelData.icon !== undefined)
-                            name: segment.selected ? "check" : (segment.modelData.icon || "")
+                            visible: segment.selected || segment.iconName.length > 0
+                            name: segment.selected ? "check" : segment.iconName
                             size: root.iconSize
                             color: segment.selected ? CorvaneThemes.dark.onSecondaryContainer
                                                     : CorvaneThemes.dark.onSurface
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: segment.modelData.label
+                            text: segment.label
                             font.pixelSize: CorvaneThemes.dark.labelLarge
                             font.weight: Font.Medium
                             color: segment.selected ? CorvaneThemes.dark.onSecondaryContainer

@@ -4,9 +4,11 @@
 #include "app/app.h"
 #include "services/services.h"
 #include "screens/screen_states.h"
+#include "model_rows.h"
 #include "quick_finders.h"
 #include "simulator_test_case.h"
 #include "update_service.h"
+#include "widgets/row_list.h"
 
 #include <wattmere/qml_plugins.h>
 
@@ -524,8 +526,10 @@ private Q_SLOTS:
     {
         QFETCH(int, screen);
         select(screen);
-        const QVariantList sections =
-            screens().at(screen)->property("screenState").value<QObject *>()->property("exports").toList();
+        const auto *exports = qobject_cast<RowModel *>(
+            screens().at(screen)->property("screenState").value<QObject *>()->property("exports").value<QObject *>());
+        QVERIFY(exports);
+        const QList<QVariantMap> sections = test::modelRows(*exports);
         QVERIFY(!sections.isEmpty());
         QQuickItem *button = findNamed(screens().at(screen), "exportButton");
         QVERIFY(shown(button) && button->isEnabled());
@@ -540,10 +544,9 @@ private Q_SLOTS:
                 QVERIFY(!exportMenu(other)->property("visible").toBool());
         }
         QCOMPARE(menu->property("count").toInt(), sections.size());
-        for (const QVariant &section : sections) {
-            const QVariantMap entry = section.toMap();
-            QQuickItem *item = findNamed(*m_window, "exportItem_" + entry.value("id").toString());
-            QVERIFY2(shown(item), qPrintable(entry.value("id").toString()));
+        for (const QVariantMap &entry : sections) {
+            QQuickItem *item = findNamed(*m_window, "exportItem_" + entry.value("sectionId").toString());
+            QVERIFY2(shown(item), qPrintable(entry.value("sectionId").toString()));
             QCOMPARE(item->property("text").toString(), entry.value("text").toString());
             QVERIFY(entry.value("text").toString().startsWith(QStringLiteral("Export ")));
             QCOMPARE(accessibleText(item, QAccessible::Name), entry.value("text").toString());

@@ -320,16 +320,18 @@ private Q_SLOTS:
     {
         QCOMPARE(csv::menuText(sample()), QStringLiteral("Export System prices as CSV…"));
 
-        const QVariantList list = csv::exportList({sample()});
+        const QList<ExportEntry> list = csv::exportList({sample()});
         QCOMPARE(list.size(), 1);
-        const QVariantMap entry = list.first().toMap();
-        QCOMPARE(entry.value("id").toString(), QStringLiteral("sip"));
-        QCOMPARE(entry.value("text").toString(), QStringLiteral("Export System prices as CSV…"));
-        const QUrl file = entry.value("fileUrl").toUrl();
+        const ExportEntry &entry = list.first();
+        QCOMPARE(entry.sectionId, QStringLiteral("sip"));
+        QCOMPARE(entry.title, sample().title);
+        QCOMPARE(entry.fileName, sample().fileName);
+        QCOMPARE(entry.text, QStringLiteral("Export System prices as CSV…"));
+        const QUrl file = entry.fileUrl;
         QVERIFY(file.isLocalFile());
         QCOMPARE(QFileInfo(file.toLocalFile()).fileName(), sample().fileName);
-        QCOMPARE(entry.value("folderUrl").toUrl().toLocalFile(), QFileInfo(file.toLocalFile()).absolutePath());
-        QVERIFY(QFileInfo(entry.value("folderUrl").toUrl().toLocalFile()).isDir());
+        QCOMPARE(entry.folderUrl.toLocalFile(), QFileInfo(file.toLocalFile()).absolutePath());
+        QVERIFY(QFileInfo(entry.folderUrl.toLocalFile()).isDir());
     }
 
     // The whole file, nothing beside it.

@@ -87,12 +87,19 @@ QDateTime utcTime(const QString &text)
     return QDateTime::fromString(text, Qt::ISODate);
 }
 
-QStringList ids(const QVariantList &exports)
+// The section ids of the export menu's rows, as its delegates read them.
+QStringList ids(const RowModel *exports)
 {
     QStringList out;
-    for (const QVariant &entry : exports)
-        out.append(entry.toMap().value(QStringLiteral("id")).toString());
+    for (const QVariantMap &entry : test::modelRows(*exports))
+        out.append(entry.value(QStringLiteral("sectionId")).toString());
     return out;
+}
+
+// The role `role` of the export menu's first row.
+QString firstEntry(const RowModel *exports, const char *role)
+{
+    return test::rowRoles(*exports, 0).value(QString::fromLatin1(role)).toString();
 }
 
 // The columns of `rows` named `column` in `header`.
@@ -332,9 +339,9 @@ private Q_SLOTS:
         QCOMPARE(ids(state.exports()), QStringList{QStringLiteral("wind-forecast")});
         // The screen's word once in the suggested name.
         QVERIFY2(QRegularExpression(QStringLiteral("^wattmere-wind-forecast-\\d{4}-\\d\\d-\\d\\d\\.csv$"))
-                     .match(state.exports().first().toMap().value(QStringLiteral("fileName")).toString())
+                     .match(firstEntry(state.exports(), "fileName"))
                      .hasMatch(),
-                 qPrintable(state.exports().first().toMap().value(QStringLiteral("fileName")).toString()));
+                 qPrintable(firstEntry(state.exports(), "fileName")));
         const Rows file = exported(state, QStringLiteral("wind-forecast"));
         QVERIFY(!file.isEmpty());
         QCOMPARE(file.first(),
@@ -388,9 +395,9 @@ private Q_SLOTS:
         }
         QCOMPARE(ids(state.exports()), QStringList{QStringLiteral("demand-forecast")});
         QVERIFY2(QRegularExpression(QStringLiteral("^wattmere-demand-forecast-\\d{4}-\\d\\d-\\d\\d\\.csv$"))
-                     .match(state.exports().first().toMap().value(QStringLiteral("fileName")).toString())
+                     .match(firstEntry(state.exports(), "fileName"))
                      .hasMatch(),
-                 qPrintable(state.exports().first().toMap().value(QStringLiteral("fileName")).toString()));
+                 qPrintable(firstEntry(state.exports(), "fileName")));
         const Rows file = exported(state, QStringLiteral("demand-forecast"));
         QVERIFY(!file.isEmpty());
         QCOMPARE(file.first(),
@@ -524,7 +531,7 @@ private Q_SLOTS:
         PricesState state(Services::allAt(m_sim->origin()));
         QVERIFY(QTest::qWaitFor([&] { return !state.status()->loading(); }, kGuardMs));
         QVERIFY(state.status()->failed());
-        QVERIFY(state.exports().isEmpty());
+        QCOMPARE(state.exports()->count(), 0);
         const QString path = m_dir.filePath(QStringLiteral("failed-periods.csv"));
         QCOMPARE(state.exportCsv(QStringLiteral("periods"), QUrl::fromLocalFile(path)),
                  QStringLiteral("Could not save failed-periods.csv: this section has no data to export"));
@@ -568,8 +575,7 @@ private Q_SLOTS:
         QCOMPARE(fleet.at(1).at(1), shown.first().bmuName);
         QCOMPARE(num(fleet.last().at(4)), shown.last().fpn);
         state.selectFilter(QStringLiteral("Generating"));
-        QCOMPARE(state.exports().first().toMap().value(QStringLiteral("title")).toString(),
-                 QStringLiteral("BMU fleet (Generating)"));
+        QCOMPARE(firstEntry(state.exports(), "title"), QStringLiteral("BMU fleet (Generating)"));
         fleet = exported(state, QStringLiteral("fleet"));
         QCOMPARE(fleet.size() - 1, state.fleet()->content().shown.size());
         QVERIFY(fleet.size() - 1 < shown.size());

@@ -7,6 +7,7 @@
 #include "screens/common/day_cursor.h"
 #include "screens/common/load_status.h"
 #include "screens/common/screen_state.h"
+#include "model_rows.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -63,6 +64,8 @@ public:
     QList<CsvTable> csvTables() const override { return m_tables; }
 
     int refreshes = 0;
+    // How many times the export menu's tables were worked out.
+    mutable int menuReads = 0;
 
 Q_SIGNALS:
     void tablesChanged();
@@ -70,6 +73,7 @@ Q_SIGNALS:
 protected:
     QList<CsvTable> menuTables() const override
     {
+        ++menuReads;
         if (!m_named)
             return csvTables();
         QList<CsvTable> names = m_tables;
@@ -211,14 +215,14 @@ private Q_SLOTS:
         state.setTables(tables);
         QCOMPARE(changed.size(), 2);
 
-        const QVariantList exports = state.property("exports").toList();
+        const auto *exports = qobject_cast<RowModel *>(state.property("exports").value<QObject *>());
+        QVERIFY(exports);
         QStringList gotIds;
         QStringList gotTexts;
-        for (const QVariant &entry : exports) {
-            const QVariantMap map = entry.toMap();
-            gotIds.append(map.value(QStringLiteral("id")).toString());
-            gotTexts.append(map.value(QStringLiteral("text")).toString());
-            QVERIFY(map.value(QStringLiteral("fileUrl")).toUrl().isLocalFile());
+        for (const QVariantMap &entry : test::modelRows(*exports)) {
+            gotIds.append(entry.value(QStringLiteral("sectionId")).toString());
+            gotTexts.append(entry.value(QStringLiteral("text")).toString());
+            QVERIFY(entry.value(QStringLiteral("fileUrl")).toUrl().isLocalFile());
         }
         QCOMPARE(gotIds, ids);
         QCOMPARE(gotTexts, texts);
@@ -233,6 +237,36 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), csv::text(t));
         }
+    }
+
+    // The menu's tables are worked out only when the list is read, once per
+    // change, into the same model; a read after a change sees the new rows.
+    void exportsWorkedOutWhenRead()
+    {
+        FakeState state;
+        state.setTables({table("sip", "System prices", {{"1", "71.2"}})});
+        state.load(0).begin();
+        QCOMPARE(state.menuReads, 0);
+
+        RowModel *exports = state.exports();
+        QCOMPARE(state.menuReads, 1);
+        QCOMPARE(test::modelRows(*exports).value(0).value(QStringLiteral("sectionId")).toString(),
+                 QStringLiteral("sip"));
+        QCOMPARE(state.exports(), exports);
+        QCOMPARE(state.menuReads, 1);
+
+        // A binding that reads the list on the change signal gets the new rows.
+        QStringList seen;
+        connect(&state, &ScreenState::exportsChanged, &state, [&] {
+            for (const QVariantMap &entry : test::modelRows(*state.exports()))
+                seen.append(entry.value(QStringLiteral("sectionId")).toString());
+        });
+        QSignalSpy count(exports, &RowModel::countChanged);
+        state.setTables({table("mid", "Market index"), table("periods", "Settlement periods")});
+        QCOMPARE(seen, (QStringList{"mid", "periods"}));
+        QCOMPARE(count.size(), 1);
+        QCOMPARE(state.exports(), exports);
+        QCOMPARE(state.menuReads, 2);
     }
 
     // An id the state does not offer (a section no longer shown) writes

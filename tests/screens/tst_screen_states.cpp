@@ -3,6 +3,8 @@
 
 #include "screens/destinations.h"
 #include "screens/screen_states.h"
+#include "screens/shell_scaffold.h"
+#include "model_rows.h"
 
 #include <QFile>
 #include <QQmlListReference>
@@ -147,6 +149,15 @@ private Q_SLOTS:
         QVERIFY(!destination.selectedIcon.isEmpty());
         QCOMPARE(destination.view.scheme(), QStringLiteral("qrc"));
         QVERIFY2(QFile::exists(QLatin1Char(':') + destination.view.path()), qPrintable(destination.view.toString()));
+        // The shell's bar and slots read it at the same place.
+        const ShellScaffoldState shell;
+        QCOMPARE(shell.destinations()->count(), destinations().size());
+        const QVariantMap row = test::rowRoles(*shell.destinations(), index);
+        QCOMPARE(row.value(QStringLiteral("name")).toString(), destination.name);
+        QCOMPARE(row.value(QStringLiteral("label")).toString(), destination.label);
+        QCOMPARE(row.value(QStringLiteral("iconName")).toString(), destination.icon);
+        QCOMPARE(row.value(QStringLiteral("selectedIconName")).toString(), destination.selectedIcon);
+        QCOMPARE(row.value(QStringLiteral("view")).toUrl(), destination.view);
 
         const QList<LoadStatus *> &loads = states.state(index)->loads();
         QVERIFY(!loads.isEmpty());

@@ -13,8 +13,9 @@ import Wattmere.Screens.Common
 // suggested file name; a file that cannot be written is reported in a dialog
 // with the reason, and nothing is left of it.
 //
-// The sections are the screen state's `exports` (one {id, text, fileUrl,
-// folderUrl} per section shown with data), saved by its exportCsv(id, url),
+// The sections are the screen state's `exports` (a row model: one entry
+// with its sectionId, text, fileUrl and folderUrl per section shown with data),
+// saved by its exportCsv(id, url),
 // which returns "" once written or the message to show. Without sections the
 // button is disabled and its tool tip says why.
 Item {
@@ -22,13 +23,13 @@ Item {
     property ScreenState screenState: null
     // Read only while shown: a screen built out of sight does not work out
     // its tables (the list is made from them) until it is shown.
-    readonly property var sections: root.visible && root.screenState !== null ? root.screenState.exports : []
-    readonly property bool available: root.sections.length > 0
+    readonly property RowModel sections: root.visible && root.screenState !== null ? root.screenState.exports : null
+    readonly property bool available: root.sections !== null && root.sections.count > 0
     readonly property alias menu: menu
     readonly property alias fileDialog: fileDialog
     readonly property alias errorDialog: errorDialog
-    // The section chosen in the menu, while its save dialog is open.
-    property var pending: null
+    // The id of the section chosen in the menu, while its save dialog is open.
+    property string pendingId: ""
 
     // Opens the menu of sections (the button and Ctrl+E); nothing without any.
     function openMenu() {
@@ -36,11 +37,12 @@ Item {
             menu.open()
     }
 
-    // Opens the save dialog for `section` (an entry of `sections`).
-    function choose(section) {
-        root.pending = section
-        fileDialog.currentFolder = section.folderUrl
-        fileDialog.selectedFile = section.fileUrl
+    // Opens the save dialog for the section `sectionId` of `sections`,
+    // starting at its suggested file `fileUrl` in `folderUrl`.
+    function choose(sectionId: string, fileUrl: url, folderUrl: url) {
+        root.pendingId = sectionId
+        fileDialog.currentFolder = folderUrl
+        fileDialog.selectedFile = fileUrl
         fileDialog.open()
         // Qt's own dialog, where the desktop has none: named for a screen
         // reader, wide enough for the whole name.
@@ -49,10 +51,10 @@ Item {
 
     // Writes the pending section to `file`; a failure opens the error dialog.
     function save(file) {
-        if (root.pending === null || root.screenState === null)
+        if (root.pendingId.length === 0 || root.screenState === null)
             return
-        const message = root.screenState.exportCsv(root.pending.id, file)
-        root.pending = null
+        const message = root.screenState.exportCsv(root.pendingId, file)
+        root.pendingId = ""
         if (message.length > 0) {
             errorDialog.message = message
             errorDialog.open()
@@ -107,16 +109,19 @@ Item {
         Repeater {
             model: root.sections
             delegate: MenuItem {
-                required property var modelData
-                objectName: "exportItem_" + modelData.id
-                text: modelData.text
-                Accessible.name: modelData.text
+                id: entry
+                required property string sectionId
+                required text
+                required property url fileUrl
+                required property url folderUrl
+                objectName: "exportItem_" + entry.sectionId
+                Accessible.name: entry.text
                 // A menu item has no action of its own for assistive technology.
                 Accessible.onPressAction: {
                     menu.close()
-                    root.choose(modelData)
+                    root.choose(entry.sectionId, entry.fileUrl, entry.folderUrl)
                 }
-                onTriggered: root.choose(modelData)
+                onTriggered: root.choose(entry.sectionId, entry.fileUrl, entry.folderUrl)
             }
         }
     }
@@ -134,7 +139,7 @@ Item {
         defaultSuffix: "csv"
         nameFilters: [qsTr("CSV files (*.csv)"), qsTr("All files (*)")]
         onAccepted: root.save(fileDialog.selectedFile)
-        onRejected: root.pending = null
+        onRejected: root.pendingId = ""
     }
 
     Dialog {

@@ -10,7 +10,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimeZone>
-#include <QVariantMap>
 
 #include <cmath>
 
@@ -182,18 +181,18 @@ QUrl suggestedUrl(const QString &fileName)
     return QUrl::fromLocalFile(QDir(folder).filePath(fileName));
 }
 
-QVariantList exportList(const QList<CsvTable> &tables)
+QList<ExportEntry> exportList(const QList<CsvTable> &tables)
 {
-    QVariantList out;
+    QList<ExportEntry> out;
+    out.reserve(tables.size());
     for (const CsvTable &table : tables) {
         const QUrl file = suggestedUrl(table.fileName);
-        out.append(
-            QVariantMap{{QStringLiteral("id"), table.id},
-                        {QStringLiteral("title"), table.title},
-                        {QStringLiteral("fileName"), table.fileName},
-                        {QStringLiteral("text"), menuText(table)},
-                        {QStringLiteral("fileUrl"), file},
-                        {QStringLiteral("folderUrl"), file.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash)}});
+        out.append({.sectionId = table.id,
+                    .title = table.title,
+                    .fileName = table.fileName,
+                    .text = menuText(table),
+                    .fileUrl = file,
+                    .folderUrl = file.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash)});
     }
     return out;
 }

@@ -18,10 +18,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QVariantList>
 
 #include <optional>
 
@@ -34,6 +34,30 @@ struct CsvTable
     QString fileName; // suggested file name ("wattmere-prices-sip-2026-12-15.csv")
     QStringList header;
     QList<QStringList> rows;
+};
+
+// One entry of the export menu: the table's id (`sectionId`: QML keeps `id`
+// for itself), title and suggested file name, the menu's text, and where the save dialog starts (the suggested
+// file and its folder).
+struct ExportEntry
+{
+    Q_GADGET
+    Q_PROPERTY(QString sectionId MEMBER sectionId)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString fileName MEMBER fileName)
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(QUrl fileUrl MEMBER fileUrl)
+    Q_PROPERTY(QUrl folderUrl MEMBER folderUrl)
+
+public:
+    QString sectionId; // the table's id
+    QString title;
+    QString fileName;
+    QString text;
+    QUrl fileUrl;
+    QUrl folderUrl;
+
+    bool operator==(const ExportEntry &) const = default;
 };
 
 namespace csv {
@@ -83,9 +107,10 @@ QString menuText(const CsvTable &table);
 // Where the save dialog starts: the suggested file name in the user's
 // documents folder (the home folder when there is none).
 QUrl suggestedUrl(const QString &fileName);
-// What the export menu lists, one map per table in order: {id, title,
-// fileName, text (menuText), fileUrl (suggestedUrl), folderUrl (its folder)}.
-QVariantList exportList(const QList<CsvTable> &tables);
+// What the export menu lists, one entry per table in order: its id, title
+// and file name, text (menuText), fileUrl (suggestedUrl) and folderUrl (its
+// folder).
+QList<ExportEntry> exportList(const QList<CsvTable> &tables);
 // Writes the table `id` of `tables` to the local file `file`; "" on success,
 // otherwise the message to show (also for an id that is not offered, or a URL
 // that is not a local file).

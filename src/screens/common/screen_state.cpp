@@ -6,6 +6,7 @@ namespace wattmere {
 
 ScreenState::ScreenState(QObject *parent)
     : QObject(parent)
+    , m_exports(new RowList<ExportEntry>(this))
 {
 }
 
@@ -27,6 +28,12 @@ void ScreenState::onLoadChanged()
         Q_EMIT loadingChanged();
     }
     Q_EMIT loadsChanged();
+    onTablesChanged();
+}
+
+void ScreenState::onTablesChanged()
+{
+    m_exportsStale = true;
     Q_EMIT exportsChanged();
 }
 
@@ -53,9 +60,13 @@ QDateTime ScreenState::loadedAt() const
     return oldest;
 }
 
-QVariantList ScreenState::exports() const
+RowList<ExportEntry> *ScreenState::exports() const
 {
-    return csv::exportList(menuTables());
+    if (m_exportsStale) {
+        m_exportsStale = false;
+        m_exports->setRows(csv::exportList(menuTables()));
+    }
+    return m_exports;
 }
 
 QString ScreenState::exportCsv(const QString &id, const QUrl &file) const

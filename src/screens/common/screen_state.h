@@ -2,6 +2,7 @@
 
 #include "screens/common/csv_table.h"
 #include "screens/common/load_status.h"
+#include "widgets/row_list.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,7 +10,6 @@
 #include <QQmlListProperty>
 #include <QString>
 #include <QUrl>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace wattmere {
@@ -40,10 +40,9 @@ class ScreenState : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // How old the data shown is: see loadedAt().
     Q_PROPERTY(QDateTime loadedAt READ loadedAt NOTIFY loadsChanged)
-    // The sections shown with data that can be saved as CSV, one map per
-    // table: {id, title, fileName, text, fileUrl, folderUrl}
-    // (csv::exportList).
-    Q_PROPERTY(QVariantList exports READ exports NOTIFY exportsChanged)
+    // The sections shown with data that can be saved as CSV, one ExportEntry
+    // per table (csv::exportList). Worked out when read: see exports().
+    Q_PROPERTY(wattmere::RowModel *exports READ exports NOTIFY exportsChanged)
 
 public:
     explicit ScreenState(QObject *parent = nullptr);
@@ -64,7 +63,11 @@ public:
 
     // The sections shown with data, each as the CSV table it saves.
     virtual QList<CsvTable> csvTables() const = 0;
-    QVariantList exports() const;
+    // The export menu's entries (csv::exportList over menuTables()). The
+    // model is the state's own, always the same one; its rows are refilled
+    // when it is read after exportsChanged, so a screen whose menu nobody
+    // reads (one built out of sight) never works out its tables.
+    RowList<ExportEntry> *exports() const;
     // Writes the table `id` of csvTables() to the local file `file`: "" once
     // written, otherwise the message to show (also for an id not offered).
     Q_INVOKABLE QString exportCsv(const QString &id, const QUrl &file) const;
@@ -82,7 +85,7 @@ protected:
     template<typename Sender, typename Signal>
     void exportsFollow(const Sender *sender, Signal signal)
     {
-        connect(sender, signal, this, &ScreenState::exportsChanged);
+        connect(sender, signal, this, &ScreenState::onTablesChanged);
     }
     // What the export menu lists: csvTables() unless a state can name its
     // tables more cheaply than it fills them (the menu shows only their names).
@@ -91,9 +94,15 @@ protected:
 private:
     QQmlListProperty<LoadStatus> loadList();
     void onLoadChanged();
+    // Marks the export list stale, then emits exportsChanged: a binding that
+    // reads `exports` on the signal gets the new rows.
+    void onTablesChanged();
 
     QList<LoadStatus *> m_loads;
     bool m_loading = false;
+    // Refilled by exports() while stale: set before every exportsChanged.
+    RowList<ExportEntry> *m_exports;
+    mutable bool m_exportsStale = true;
 };
 
 } // namespace wattmere

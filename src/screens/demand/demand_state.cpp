@@ -10,7 +10,6 @@
 
 #include <QHash>
 #include <QMap>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <cmath>
@@ -56,20 +55,15 @@ DemandState::DemandState(const Services &services, QObject *parent)
     , m_neso(services.neso())
     , m_status(addLoad())
     , m_chart(new ForecastChart(chartStyle(), this))
+    , m_lookaheadOptions(new RowList<SegmentOption>(this))
 {
+    m_lookaheadOptions->setRows({{QStringLiteral("Today"), QStringLiteral("today")},
+                                 {QStringLiteral("Current +2 Days"), QStringLiteral("calendar_view_day")}});
     exportsFollow(m_chart, &ForecastChart::changed);
     refresh();
 }
 
 DemandState::~DemandState() = default;
-
-QVariantList DemandState::lookaheadOptions() const
-{
-    return {QVariantMap{{QStringLiteral("label"), QStringLiteral("Today")},
-                        {QStringLiteral("icon"), QStringLiteral("today")}},
-            QVariantMap{{QStringLiteral("label"), QStringLiteral("Current +2 Days")},
-                        {QStringLiteral("icon"), QStringLiteral("calendar_view_day")}}};
-}
 
 void DemandState::refresh()
 {

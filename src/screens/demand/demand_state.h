@@ -7,6 +7,8 @@
 #include "screens/common/forecast_chart.h"
 #include "screens/common/load_status.h"
 #include "screens/common/screen_state.h"
+#include "widgets/row_list.h"
+#include "widgets/segment_option.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,7 +17,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -54,8 +55,8 @@ class DemandState : public wattmere::ScreenState
     Q_PROPERTY(wattmere::ForecastChart *chart READ chart CONSTANT)
     // 0: "Today", 1: "Current +2 Days".
     Q_PROPERTY(int lookahead READ lookahead NOTIFY lookaheadChanged)
-    // One {label, icon} per segment, in order.
-    Q_PROPERTY(QVariantList lookaheadOptions READ lookaheadOptions CONSTANT)
+    // One row per segment, in order: "Today", "Current +2 Days", each with its icon.
+    Q_PROPERTY(wattmere::RowModel *lookaheadOptions READ lookaheadOptions CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText CONSTANT)
     // Why the demand line with embedded generation is missing ("" while it
     // loaded or the last load failed as a whole).
@@ -70,7 +71,7 @@ public:
     LoadStatus *status() const { return m_status; }
     ForecastChart *chart() const { return m_chart; }
     int lookahead() const { return int(m_lookahead); }
-    QVariantList lookaheadOptions() const;
+    RowList<SegmentOption> *lookaheadOptions() const { return m_lookaheadOptions; }
     QString emptyText() const { return QStringLiteral("No forecast data available"); }
     QString companionNote() const { return m_companionNote; }
 
@@ -155,6 +156,7 @@ private:
     std::shared_ptr<NesoService> m_neso;
     LoadStatus *m_status;
     ForecastChart *m_chart;
+    RowList<SegmentOption> *m_lookaheadOptions;
     Lookahead m_lookahead = Lookahead::Today;
     DemandData m_data; // the last load's, for the export
     QString m_companionNote;

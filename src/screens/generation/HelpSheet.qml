@@ -164,14 +164,22 @@ Popup {
                 }
                 delegate: Loader {
                     id: row
-                    required property var modelData
+                    required property string kind
+                    required property string text
+                    required property string code
+                    required property color colour
+                    required property string title
+                    required property string summary
+                    required property string subtitle
+                    required property string description
+                    required property list<string> bullets
                     width: ListView.view.width
-                    sourceComponent: row.modelData.kind === "section" ? sectionItem
-                                   : row.modelData.kind === "note" ? noteItem
-                                   : row.modelData.kind === "entry" ? entryItem : interconnectorItem
+                    sourceComponent: row.kind === "section" ? sectionItem
+                                   : row.kind === "note" ? noteItem
+                                   : row.kind === "entry" ? entryItem : interconnectorItem
                     Component {
                         id: sectionItem
-                        SectionLabel { text: row.modelData.text }
+                        SectionLabel { text: row.text }
                     }
                     Component {
                         id: noteItem
@@ -182,7 +190,7 @@ Popup {
                             leftPadding: 16
                             rightPadding: 16
                             bottomPadding: 4
-                            text: row.modelData.text
+                            text: row.text
                             color: "#9E9E9E"
                             font.pixelSize: 11
                             wrapMode: Text.Wrap
@@ -191,22 +199,22 @@ Popup {
                     Component {
                         id: entryItem
                         HelpTile {
-                            objectName: "entry_" + row.modelData.code
-                            colour: row.modelData.colour
-                            title: row.modelData.title
-                            subtitle: row.modelData.summary
-                            description: row.modelData.description
-                            bullets: row.modelData.bullets
+                            objectName: "entry_" + row.code
+                            colour: row.colour
+                            title: row.title
+                            subtitle: row.summary
+                            description: row.description
+                            bullets: row.bullets
                         }
                     }
                     Component {
                         id: interconnectorItem
                         HelpTile {
-                            objectName: "interconnector_" + row.modelData.code
-                            colour: row.modelData.colour
-                            title: row.modelData.title
-                            subtitle: row.modelData.subtitle
-                            description: row.modelData.description
+                            objectName: "interconnector_" + row.code
+                            colour: row.colour
+                            title: row.title
+                            subtitle: row.subtitle
+                            description: row.description
                             // qmllint enable unqualified
                         }
                     }

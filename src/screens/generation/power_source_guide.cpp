@@ -15,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <algorithm>
 
@@ -28,41 +27,39 @@ const QString kGuideResource = QStringLiteral(":/qt/qml/Wattmere/Screens/Generat
 struct Guide
 {
     QString title;
-    QVariantList items;
+    QList<GuideItem> items;
 };
 
-QVariantMap textItem(const QString &kind, const QString &text)
+GuideItem textItem(const QString &kind, const QString &text)
 {
-    return {{QStringLiteral("kind"), kind}, {QStringLiteral("text"), text}};
+    return {.kind = kind, .text = text};
 }
 
-QVariantMap entryItem(const QJsonObject &entry)
+GuideItem entryItem(const QJsonObject &entry)
 {
     const QString code = entry.value(QLatin1String("code")).toString();
     QStringList bullets;
     for (const QJsonValue bullet : entry.value(QLatin1String("bullets")).toArray())
         bullets.append(bullet.toString());
-    return {{QStringLiteral("kind"), QStringLiteral("entry")},
-            {QStringLiteral("code"), code},
-            {QStringLiteral("colour"), QColor::fromRgba(FuelColour::forTypeRgb(code))},
-            {QStringLiteral("title"), FuelColour::labelForType(code)},
-            {QStringLiteral("summary"), entry.value(QLatin1String("summary")).toString()},
-            {QStringLiteral("description"), entry.value(QLatin1String("description")).toString()},
-            {QStringLiteral("bullets"), bullets}};
+    return {.kind = QStringLiteral("entry"),
+            .code = code,
+            .colour = QColor::fromRgba(FuelColour::forTypeRgb(code)),
+            .title = FuelColour::labelForType(code),
+            .summary = entry.value(QLatin1String("summary")).toString(),
+            .description = entry.value(QLatin1String("description")).toString(),
+            .bullets = bullets};
 }
 
-QVariantMap interconnectorItem(const QJsonObject &link)
+GuideItem interconnectorItem(const QJsonObject &link)
 {
     const QString code = link.value(QLatin1String("code")).toString();
-    return {{QStringLiteral("kind"), QStringLiteral("interconnector")},
-            {QStringLiteral("code"), code},
-            {QStringLiteral("colour"), QColor::fromRgba(FuelColour::forTypeRgb(code))},
-            {QStringLiteral("title"),
-             link.value(QLatin1String("name")).toString() + QStringLiteral(" — ")
-                 + link.value(QLatin1String("country")).toString()},
-            {QStringLiteral("subtitle"),
-             code + QStringLiteral("  ·  ") + link.value(QLatin1String("capacity")).toString()},
-            {QStringLiteral("description"), link.value(QLatin1String("description")).toString()}};
+    return {.kind = QStringLiteral("interconnector"),
+            .code = code,
+            .colour = QColor::fromRgba(FuelColour::forTypeRgb(code)),
+            .title = link.value(QLatin1String("name")).toString() + QStringLiteral(" — ")
+                + link.value(QLatin1String("country")).toString(),
+            .subtitle = code + QStringLiteral("  ·  ") + link.value(QLatin1String("capacity")).toString(),
+            .description = link.value(QLatin1String("description")).toString()};
 }
 
 Guide readGuide()
@@ -101,10 +98,12 @@ const Guide &guide()
 
 PowerSourceGuide::PowerSourceGuide(QObject *parent)
     : QObject(parent)
+    , m_items(new RowList<GuideItem>(this))
 {
+    m_items->setRows(itemList());
 }
 
-QVariantList PowerSourceGuide::items()
+const QList<GuideItem> &PowerSourceGuide::itemList()
 {
     return guide().items;
 }

@@ -25,15 +25,8 @@ ColumnLayout {
         implicitHeight: 36
         segmentPrefix: "weeks_"
         options: root.screenState.weekOptions
-        currentIndex: {
-            const options = root.screenState.weekOptions
-            for (let i = 0; i < options.length; ++i) {
-                if (options[i].weeks === root.screenState.weeks)
-                    return i
-            }
-            return -1
-        }
-        onActivated: index => root.screenState.selectWeeks(root.screenState.weekOptions[index].weeks)
+        currentIndex: root.screenState.weekIndex
+        onActivated: index => root.screenState.selectWeekAt(index)
     }
 
     LoadSwitch {

@@ -9,7 +9,6 @@
 #include "services/services.h"
 
 #include <QTimeZone>
-#include <QVariantMap>
 
 namespace wattmere {
 
@@ -24,7 +23,16 @@ KestraneState::KestraneState(const Services &services, QObject *parent)
     , m_sip(new KestraneSipChart(this))
     , m_fleet(new KestraneFleet(this))
     , m_bsuos(new KestraneBsuosChart(this))
+    , m_segmentOptions(new RowList<SegmentOption>(this))
+    , m_weekOptions(new RowList<SegmentOption>(this))
 {
+    m_segmentOptions->setRows({{QStringLiteral("SIP"), QStringLiteral("show_chart")},
+                               {QStringLiteral("Fleet"), QStringLiteral("factory")},
+                               {QStringLiteral("BSUoS"), QStringLiteral("currency_pound")}});
+    QList<SegmentOption> weeks;
+    for (const int n : weekChoices())
+        weeks.append({n == 1 ? QStringLiteral("1 Week") : QStringLiteral("%1 Weeks").arg(n), QString()});
+    m_weekOptions->setRows(weeks);
     // Connected first: the new day's load begins before anyone hears of it.
     connect(m_sipDay, &DayCursor::changed, this, [this] { loadSip(); });
     exportsFollow(this, &KestraneState::segmentChanged);
@@ -35,23 +43,6 @@ KestraneState::KestraneState(const Services &services, QObject *parent)
 }
 
 KestraneState::~KestraneState() = default;
-
-QVariantList KestraneState::segmentOptions() const
-{
-    const auto option = [](const char *label, const char *icon) {
-        return QVariantMap{{QStringLiteral("label"), QString::fromLatin1(label)},
-                           {QStringLiteral("icon"), QString::fromLatin1(icon)}};
-    };
-    return {option("SIP", "show_chart"), option("Fleet", "factory"), option("BSUoS", "currency_pound")};
-}
-
-QVariantList KestraneState::weekOptions() const
-{
-    const auto option = [](int weeks, const char *label) {
-        return QVariantMap{{QStringLiteral("weeks"), weeks}, {QStringLiteral("label"), QString::fromLatin1(label)}};
-    };
-    return {option(1, "1 Week"), option(2, "2 Weeks"), option(4, "4 Weeks")};
-}
 
 void KestraneState::selectSegment(int segment)
 {
@@ -87,11 +78,18 @@ void KestraneState::selectWeeks(int weeks)
 {
     // The window already shown is not asked for again (a retry or the
     // refresh button reloads it).
-    if ((weeks != 1 && weeks != 2 && weeks != 4) || weeks == m_weeks)
+    if (!weekChoices().contains(weeks) || weeks == m_weeks)
         return;
     m_weeks = weeks;
     Q_EMIT weeksChanged();
     loadBsuosSip();
+}
+
+void KestraneState::selectWeekAt(int index)
+{
+    const QList<int> choices = weekChoices();
+    if (index >= 0 && index < choices.size())
+        selectWeeks(choices.at(index));
 }
 
 void KestraneState::selectFilter(const QString &filter)

@@ -24,10 +24,11 @@
 #include "screens/common/day_cursor.h"
 #include "screens/common/load_status.h"
 #include "screens/common/screen_state.h"
+#include "widgets/row_list.h"
+#include "widgets/segment_option.h"
 
 #include <QDateTime>
 #include <QObject>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
@@ -48,7 +49,7 @@ class NesoService;
 // view binds `sipStatus`, `sipDay` (its date line: a day back or forward,
 // without limit), `sip` and calls `retrySip()`; the fleet view `bmuStatus`, `fleet`,
 // `selectFilter(label)`, `retryBmu()`; the BSUoS view `bsuosStatus`, `weeks`,
-// `weekOptions`, `bsuos`, `selectWeeks(n)`, `retryBsuos()`. `refresh()`
+// `weekOptions`, `weekIndex`, `bsuos`, `selectWeekAt(i)`, `retryBsuos()`. `refresh()`
 // restarts all three loads.
 //
 // The BSUoS view's load never fails: BSUoS days that fail are left out and
@@ -61,8 +62,8 @@ class KestraneState : public wattmere::ScreenState
     QML_UNCREATABLE("A screen's state is made by the application")
     // 0 SIP, 1 Fleet, 2 BSUoS.
     Q_PROPERTY(int segment READ segment NOTIFY segmentChanged)
-    // One {label, icon} per segment, in order.
-    Q_PROPERTY(QVariantList segmentOptions READ segmentOptions CONSTANT)
+    // One row per segment, in order: "SIP", "Fleet", "BSUoS", each with its icon.
+    Q_PROPERTY(wattmere::RowModel *segmentOptions READ segmentOptions CONSTANT)
     Q_PROPERTY(wattmere::LoadStatus *sipStatus READ sipStatus CONSTANT)
     Q_PROPERTY(wattmere::LoadStatus *bmuStatus READ bmuStatus CONSTANT)
     Q_PROPERTY(wattmere::LoadStatus *bsuosStatus READ bsuosStatus CONSTANT)
@@ -72,8 +73,11 @@ class KestraneState : public wattmere::ScreenState
     Q_PROPERTY(wattmere::KestraneFleet *fleet READ fleet CONSTANT)
     Q_PROPERTY(wattmere::KestraneBsuosChart *bsuos READ bsuos CONSTANT)
     Q_PROPERTY(int weeks READ weeks NOTIFY weeksChanged)
-    // One {weeks, label} per window choice: 1 "1 Week", 2 "2 Weeks", 4 "4 Weeks".
-    Q_PROPERTY(QVariantList weekOptions READ weekOptions CONSTANT)
+    // One row per window choice, without icons: "1 Week", "2 Weeks", "4 Weeks"
+    // (weekChoices(), in that order).
+    Q_PROPERTY(wattmere::RowModel *weekOptions READ weekOptions CONSTANT)
+    // The place of `weeks` among the window choices.
+    Q_PROPERTY(int weekIndex READ weekIndex NOTIFY weeksChanged)
 
 public:
     enum Segment { SipForecast = 0, FleetStatus = 1, BsuosSip = 2 };
@@ -85,7 +89,7 @@ public:
     ~KestraneState() override;
 
     int segment() const { return m_segment; }
-    QVariantList segmentOptions() const;
+    RowList<SegmentOption> *segmentOptions() const { return m_segmentOptions; }
     LoadStatus *sipStatus() const { return m_sipStatus; }
     LoadStatus *bmuStatus() const { return m_bmuStatus; }
     LoadStatus *bsuosStatus() const { return m_bsuosStatus; }
@@ -94,7 +98,10 @@ public:
     KestraneFleet *fleet() const { return m_fleet; }
     KestraneBsuosChart *bsuos() const { return m_bsuos; }
     int weeks() const { return m_weeks; }
-    QVariantList weekOptions() const;
+    RowList<SegmentOption> *weekOptions() const { return m_weekOptions; }
+    // The windows the BSUoS view offers, in weeks, in the order of weekOptions.
+    static QList<int> weekChoices() { return {1, 2, 4}; }
+    int weekIndex() const { return int(weekChoices().indexOf(m_weeks)); }
 
     // Shows another view; loads nothing.
     Q_INVOKABLE void selectSegment(int segment);
@@ -106,6 +113,9 @@ public:
     // 1, 2 or 4 weeks: sets the BSUoS window and loads it (nothing when that
     // window is already the one shown).
     Q_INVOKABLE void selectWeeks(int weeks);
+    // selectWeeks() with the window choice at `index` of weekOptions; nothing
+    // for an index outside them.
+    Q_INVOKABLE void selectWeekAt(int index);
     // "All", "Generating", "Margin" or "Offline"; fetches nothing.
     Q_INVOKABLE void selectFilter(const QString &filter);
 
@@ -140,6 +150,8 @@ private:
     KestraneSipChart *m_sip;
     KestraneFleet *m_fleet;
     KestraneBsuosChart *m_bsuos;
+    RowList<SegmentOption> *m_segmentOptions;
+    RowList<SegmentOption> *m_weekOptions;
     int m_segment = SipForecast;
     int m_weeks = 2;
 };

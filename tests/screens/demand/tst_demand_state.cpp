@@ -1,6 +1,7 @@
 // The demand screen against the service simulator: its content now, each
 // load failing and recovering, and the screen's controls driven offscreen.
 #include "coro_wait.h"
+#include "model_rows.h"
 #include "quick_finders.h"
 #include "screen_harness.h"
 #include "simulator_test_case.h"
@@ -227,6 +228,10 @@ private Q_SLOTS:
     void segmentedControl()
     {
         DemandState state(Services::allAt(m_sim->origin()));
+        QStringList options;
+        for (const QVariantMap &row : test::modelRows(*state.lookaheadOptions()))
+            options.append(row.value("label").toString() + "|" + row.value("iconName").toString());
+        QCOMPARE(options, (QStringList{"Today|today", "Current +2 Days|calendar_view_day"}));
         auto view = showScreen(kScreenUrl, &state);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!view->rootObject()->property("loading").toBool(), kGuardMs);

@@ -18,6 +18,13 @@ using namespace wattmere::generation;
 
 namespace {
 
+// The guide's list as its delegates read it: every role of every row.
+QList<QVariantMap> guideRows()
+{
+    const PowerSourceGuide guide;
+    return test::modelRows(*guide.items());
+}
+
 FuelHhRecord hh(const QString &date, qint64 period, const QString &fuel, double mw)
 {
     const QDateTime start(QDate::fromString(date, Qt::ISODate), QTime(0, 0), QTimeZone::utc());
@@ -691,8 +698,7 @@ private Q_SLOTS:
     void guideOrder()
     {
         QStringList order;
-        for (const QVariant &v : PowerSourceGuide::items()) {
-            const QVariantMap item = v.toMap();
+        for (const QVariantMap &item : guideRows()) {
             const QString kind = item.value("kind").toString();
             order.append(kind == "section" || kind == "note" ? kind + ":" + item.value("text").toString().left(8)
                                                              : item.value("code").toString());
@@ -775,9 +781,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, code);
         QVariantMap item;
-        for (const QVariant &v : PowerSourceGuide::items()) {
-            if (v.toMap().value("code").toString() == code)
-                item = v.toMap();
+        for (const QVariantMap &row : guideRows()) {
+            if (row.value("code").toString() == code)
+                item = row;
         }
         QVERIFY(!item.isEmpty());
         QTEST(item.value("title").toString(), "title");
@@ -792,8 +798,7 @@ private Q_SLOTS:
     {
         QVariantMap ps, ocgt;
         QString note;
-        for (const QVariant &v : PowerSourceGuide::items()) {
-            const QVariantMap item = v.toMap();
+        for (const QVariantMap &item : guideRows()) {
             if (item.value("code") == "PS")
                 ps = item;
             if (item.value("code") == "OCGT")

@@ -22,6 +22,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 
@@ -209,6 +210,53 @@ private Q_SLOTS:
         QCOMPARE(m_sim->lastRequest(kSip), QStringLiteral("/sip-model?startDate=16-Jul-2026&endDate=16-Jul-2026"));
         QCOMPARE(state->sipDay()->date(), now.addSecs(86400).date());
         QCOMPARE(counts(), (Counts{before.sip + 2, before.bmu, before.neso + 7 * m_nesoPerDay}));
+    }
+
+    // The segments and the window choices, as the segmented controls read them.
+    void segmentAndWeekOptions()
+    {
+        auto state = makeState();
+        const auto labelsAndIcons = [](const RowModel &model) {
+            QStringList out;
+            for (const QVariantMap &row : test::modelRows(model))
+                out.append(row.value("label").toString() + "|" + row.value("iconName").toString());
+            return out;
+        };
+        QCOMPARE(labelsAndIcons(*state->segmentOptions()),
+                 (QStringList{"SIP|show_chart", "Fleet|factory", "BSUoS|currency_pound"}));
+        QCOMPARE(labelsAndIcons(*state->weekOptions()), (QStringList{"1 Week|", "2 Weeks|", "4 Weeks|"}));
+        QCOMPARE(state->weekIndex(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+    }
+
+    // A window chosen by its place among the options: another one loads it,
+    // the one shown or a place outside them changes nothing.
+    void weekChosenByIndex_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("weeks");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("first") << 0 << 1 << true;
+        QTest::newRow("the one shown") << 1 << 2 << false;
+        QTest::newRow("last") << 2 << 4 << true;
+        QTest::newRow("before the first") << -1 << 2 << false;
+        QTest::newRow("after the last") << 3 << 2 << false;
+    }
+
+    void weekChosenByIndex()
+    {
+        QFETCH(int, index);
+        QFETCH(int, weeks);
+        QFETCH(bool, loads);
+        auto state = makeState();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
+        QSignalSpy changed(state.get(), &KestraneState::weeksChanged);
+        state->selectWeekAt(index);
+        QCOMPARE(state->weeks(), weeks);
+        QCOMPARE(state->weekIndex(), KestraneState::weekChoices().indexOf(weeks));
+        QCOMPARE(changed.size(), loads ? 1 : 0);
+        QCOMPARE(state->bsuosStatus()->loading(), loads);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), kGuardMs);
     }
 
     // Each load failing on its own shows its view's error ("Failed to load

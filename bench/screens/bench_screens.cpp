@@ -75,12 +75,19 @@ prices::PricesData pricesDay()
 {
     prices::PricesData data;
     for (int period = 48; period >= 1; --period) {
-        data.marketIndex.append(MarketIndexRecord(period, QStringLiteral("APXMIDP"), 60 + period % 17, 400));
-        data.marketIndex.append(MarketIndexRecord(period, QStringLiteral("N2EXMIDP"), 0, 0));
+        data.marketIndex.append(MarketIndexRecord{.settlementPeriod = period,
+                                                  .dataProvider = QStringLiteral("APXMIDP"),
+                                                  .price = 60.0 + period % 17,
+                                                  .volume = 400});
+        data.marketIndex.append(MarketIndexRecord{
+            .settlementPeriod = period, .dataProvider = QStringLiteral("N2EXMIDP"), .price = 0, .volume = 0});
     }
     for (int period = 1; period <= 48; ++period)
-        data.systemPrices.append(
-            SystemPricesRecord(period, 55 + period % 9, 70 + period % 13, (period * 37) % 900 - 450, 65));
+        data.systemPrices.append(SystemPricesRecord{.settlementPeriod = period,
+                                                    .systemSellPrice = 55 + period % 9,
+                                                    .systemBuyPrice = 70 + period % 13,
+                                                    .netImbalanceVolume = (period * 37) % 900 - 450,
+                                                    .replacementPrice = 65});
     return data;
 }
 

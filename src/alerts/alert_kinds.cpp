@@ -262,6 +262,7 @@ bool isValidThreshold(AlertKind kind, int index, double value)
     return value >= info.minimum && value <= info.maximum;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): which of the kind's thresholds, then its value, as in every threshold function of the alerts
 QString thresholdText(AlertKind kind, int index, double value)
 {
     const KindInfo &info = kindInfo(kind);

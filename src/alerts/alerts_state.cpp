@@ -108,6 +108,7 @@ bool AlertsState::setScaledThreshold(const QString &id, int index, int scaledVal
     return threshold && setThreshold(id, index, scaledValue / double(scaleOf(*threshold)));
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): which threshold, then the spin box's value, the order QML passes them in
 QString AlertsState::editText(const QString &id, int index, int scaledValue) const
 {
     const ThresholdInfo *threshold = thresholdOf(id, index);

@@ -130,6 +130,7 @@ void raiseRootWindow(QQmlApplicationEngine &engine)
     window->requestActivate();
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the out flags named at each call by the variable they set, in the order of the options they answer
 std::optional<int> applyStartupOptions(const QStringList &arguments, ServiceOrigins &origins, bool *newWindow,
                                        bool *noAlerts)
 {

@@ -30,6 +30,7 @@ double degrees(double radians)
 }
 
 // Point at `radius` and `angle` degrees clockwise from twelve o'clock.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): radius then angle, the order of polar coordinates
 QPointF polar(const QPointF &centre, double radius, double angle)
 {
     const double a = radians(angle);
@@ -91,6 +92,7 @@ Range unite(const Range &a, const Range &b)
     return {std::min(a.min, b.min), std::max(a.max, b.max)};
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the range then its fallback, which has a default that every chart uses
 Range ensureSpan(const Range &r, const Range &fallback)
 {
     if (!r.isValid())
@@ -119,12 +121,14 @@ double niceStep(double span, int maxTicks, bool wholeNumbers)
     return 10.0 * magnitude;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the span in data units, then the axis' lengths in pixels
 double chooseInterval(double span, double pixelLength, double minPixelsPerLabel, bool wholeNumbers)
 {
     const int ticks = minPixelsPerLabel > 0 ? int(std::floor(pixelLength / minPixelsPerLabel)) : 1;
     return niceStep(span, std::max(1, ticks), wholeNumbers);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): pixel lengths in decreasing size, as in chooseInterval
 double chooseIntervalWithLabels(const Range &r, double pixelLength, double minPixelsPerLabel, double closestPixels,
                                 int minLabels, bool wholeNumbers)
 {
@@ -205,6 +209,7 @@ QList<int> nonOverlapping(const QList<LabelSpan> &labels, double minGap)
     return kept;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a gap in pixels (a real) then the most rows (a count)
 QList<int> labelRows(const QList<LabelSpan> &labels, double minGap, int maxRows)
 {
     maxRows = std::max(1, maxRows);
@@ -380,6 +385,7 @@ QList<QLineF> dashPieces(const QList<QPointF> &polyline, const QList<double> &pa
     return out;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the pointer's x then the distance it may be from a point
 int nearestByX(const QList<QPointF> &pixelPoints, double x, double threshold)
 {
     int best = -1;
@@ -436,6 +442,7 @@ QList<Span> stackSpans(const QList<double> &values)
     return out;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): index then count, and left then width, as everywhere in Qt's geometry
 BarPlace barPlace(int index, int count, double plotLeft, double plotWidth, double barWidth)
 {
     BarPlace place;
@@ -495,6 +502,7 @@ RingRadii fitRing(double holeRadius, double thickness, const QSizeF &box)
     return {inner * scale, room};
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): start then sweep, as in QPainterPath::arcTo
 QPainterPath ringSectionPath(const QPointF &centre, const RingRadii &radii, double startDeg, double sweepDeg,
                              double gap)
 {

@@ -37,6 +37,7 @@ constexpr double kTooltipEntrySpacing = 2.0;
 // Fills a line `widthLogical` thick along x (vertical == false) or y, snapped
 // to whole device pixels so it is crisp at any ratio, and kept inside 0 to
 // `limit` across its direction so lines on the item's edge stay visible.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): position across, then start and end along the line
 void fillGridLine(QPainter *painter, double dpr, bool vertical, double at, double from, double to, double widthLogical,
                   const QColor &colour, double limit)
 {
@@ -581,6 +582,7 @@ QList<AxisLabel> AxisChartItem::layoutBottomLabels(const QList<double> &pixels, 
     return out;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): pixels then values, the order of the axis' tick lists it is given
 QList<AxisLabel> AxisChartItem::uprightBottomLabels(const QList<double> &pixels, const QList<double> &values,
                                                     const QList<QString> &texts, const QList<int> &shown) const
 {

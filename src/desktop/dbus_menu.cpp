@@ -78,6 +78,7 @@ uint DBusMenu::layout(int parentId, int recursionDepth, const QStringList &prope
         return kRevision;
     }
     // A depth of -1: every level below.
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): id then depth, the order of the bus call GetLayout it answers
     const auto build = [&propertyNames](const auto &self, int id, int depth) -> DBusMenuLayoutItem {
         DBusMenuLayoutItem item{id, filtered(properties(id).value_or(QVariantMap()), propertyNames), {}};
         if (depth != 0) {

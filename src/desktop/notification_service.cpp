@@ -61,6 +61,7 @@ void NotificationService::notify(const QString &title, const QString &body, cons
         send(title, body, target);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): title, body and target, the order of the notification's summary and body on the bus
 QCoro::Task<> NotificationService::send(QString title, QString body, QString target)
 {
     QPointer<NotificationService> self(this);
@@ -145,6 +146,7 @@ void NotificationService::actionInvoked(uint id, const QString &actionKey)
         Q_EMIT activated(shown->second);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the signature of the notification server's NotificationClosed signal
 void NotificationService::notificationClosed(uint id, uint reason)
 {
     Q_UNUSED(reason);

@@ -173,6 +173,7 @@ QDBusObjectPath StatusNotifierItemAdaptor::menu() const
     return QDBusObjectPath(QString::fromLatin1(StatusNotifierItem::kMenuPath));
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): x then y, the bus method's signature, as everywhere in Qt
 void StatusNotifierItemAdaptor::Activate(int x, int y)
 {
     Q_UNUSED(x);
@@ -181,6 +182,7 @@ void StatusNotifierItemAdaptor::Activate(int x, int y)
     QMetaObject::invokeMethod(m_item, &StatusNotifierItem::showRequested, Qt::QueuedConnection);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): x then y, the bus method's signature, as everywhere in Qt
 void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
 {
     // A middle click: nothing of its own.
@@ -188,6 +190,7 @@ void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y)
     Q_UNUSED(y);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): x then y, the bus method's signature, as everywhere in Qt
 void StatusNotifierItemAdaptor::ContextMenu(int x, int y)
 {
     // The host shows the exported menu itself.

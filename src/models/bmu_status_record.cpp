@@ -4,18 +4,6 @@
 
 namespace wattmere {
 
-BmuStatusRecord::BmuStatusRecord(QString status, QString fuelType, QString bmuName, double fpn, double mel,
-                                 double forecastOutput, qint64 settlementPeriod)
-    : status(std::move(status))
-    , fuelType(std::move(fuelType))
-    , bmuName(std::move(bmuName))
-    , fpn(fpn)
-    , mel(mel)
-    , forecastOutput(forecastOutput)
-    , settlementPeriod(settlementPeriod)
-{
-}
-
 BmuStatusRecord BmuStatusRecord::fromXml(const XmlRow &row)
 {
     static const QString kStatus = QStringLiteral("Status");
@@ -31,9 +19,15 @@ BmuStatusRecord BmuStatusRecord::fromXml(const XmlRow &row)
         const auto it = row.constFind(key);
         return it == row.constEnd() ? 0.0 : detail::parseDecimalNumber(*it).value_or(0.0);
     };
-    return BmuStatusRecord(row.value(kStatus, QStringLiteral("")), row.value(kFuelType, kNoFuelType),
-                           row.value(kBmu, QStringLiteral("")), number(kFpn), number(kMel), number(kForecast),
-                           detail::parseDecimalInteger(row.value(kPeriod)).value_or(0));
+    return BmuStatusRecord{
+        .status = row.value(kStatus, QStringLiteral("")),
+        .fuelType = row.value(kFuelType, kNoFuelType),
+        .bmuName = row.value(kBmu, QStringLiteral("")),
+        .fpn = number(kFpn),
+        .mel = number(kMel),
+        .forecastOutput = number(kForecast),
+        .settlementPeriod = detail::parseDecimalInteger(row.value(kPeriod)).value_or(0),
+    };
 }
 
 } // namespace wattmere

@@ -24,10 +24,6 @@ struct BmuStatusRecord
     double forecastOutput = 0.0;
     qint64 settlementPeriod = 0;
 
-    BmuStatusRecord() = default;
-    BmuStatusRecord(QString status, QString fuelType, QString bmuName, double fpn, double mel, double forecastOutput,
-                    qint64 settlementPeriod);
-
     static BmuStatusRecord fromXml(const XmlRow &row);
 
     // A total row that the proxy mixes into the table: the unit name begins with

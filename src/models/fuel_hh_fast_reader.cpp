@@ -208,6 +208,7 @@ bool readRow(od::object &object, Row &row)
 }
 
 // The first `size` bytes (at most 8) of a word read from memory.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the word then how many of its bytes; the size is at most 8 and the word rarely is
 quint64 firstBytes(quint64 word, size_t size)
 {
     const int unused = int(8 - size) * 8;

@@ -161,6 +161,7 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text)
 std::optional<QDateTime> parseDayMonthYearTime(QStringView text)
 {
     qsizetype pos = 0;
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): fewest then most digits, both literals at each call
     const auto number = [&](int minDigits, int maxDigits, int &out) {
         int n = 0, v = 0;
         while (pos < text.size() && n < maxDigits && text[pos] >= u'0' && text[pos] <= u'9') {

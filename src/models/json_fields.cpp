@@ -161,6 +161,7 @@ qint64 JsonFields::integer(int key) const
     fail(key, QStringLiteral("expected an integer, got %1").arg(jsonTypeName(value)));
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the key's index into the record's key list then the fallback, as in every JsonFields reader
 qint64 JsonFields::integerOr(int key, qint64 fallback) const
 {
     if (isMissingOrNull(key))
@@ -184,6 +185,7 @@ double JsonFields::number(int key) const
     }
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the key's index into the record's key list then the fallback, as in every JsonFields reader
 double JsonFields::numberOr(int key, double fallback) const
 {
     if (isMissingOrNull(key))

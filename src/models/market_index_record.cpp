@@ -5,16 +5,6 @@
 
 namespace wattmere {
 
-MarketIndexRecord::MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price, double volume,
-                                     QString settlementDate)
-    : settlementPeriod(settlementPeriod)
-    , dataProvider(std::move(dataProvider))
-    , price(price)
-    , volume(volume)
-    , settlementDate(std::move(settlementDate))
-{
-}
-
 MarketIndexRecord MarketIndexRecord::fromJson(const simdjson::dom::object &json)
 {
     static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "dataProvider",
@@ -26,7 +16,13 @@ MarketIndexRecord MarketIndexRecord::fromJson(const simdjson::dom::object &json)
     const double price = f.number(3);
     const double volume = f.number(4);
     (void)f.instant(5);
-    return MarketIndexRecord(settlementPeriod, std::move(dataProvider), price, volume, std::move(settlementDate));
+    return MarketIndexRecord{
+        .settlementPeriod = settlementPeriod,
+        .dataProvider = std::move(dataProvider),
+        .price = price,
+        .volume = volume,
+        .settlementDate = std::move(settlementDate),
+    };
 }
 
 MarketIndexRecord MarketIndexRecord::fromJson(QByteArrayView jsonText)

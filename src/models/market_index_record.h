@@ -39,10 +39,6 @@ struct MarketIndexRecord
     // The settlement day the period belongs to ("yyyy-MM-dd", as sent).
     QString settlementDate;
 
-    MarketIndexRecord() = default;
-    MarketIndexRecord(qint64 settlementPeriod, QString dataProvider, double price, double volume,
-                      QString settlementDate = {});
-
     // Builds the record from one JSON object (one element of a reply's "data").
     static MarketIndexRecord fromJson(const simdjson::dom::object &json);
     // The same from the JSON text of one object.

@@ -5,16 +5,6 @@
 
 namespace wattmere {
 
-NdfRecord::NdfRecord(QString settlementDate, qint64 settlementPeriod, double demand, QDateTime publishTime,
-                     QDateTime startTime)
-    : settlementDate(std::move(settlementDate))
-    , settlementPeriod(settlementPeriod)
-    , demand(demand)
-    , publishTime(std::move(publishTime))
-    , startTime(std::move(startTime))
-{
-}
-
 NdfRecord NdfRecord::fromJson(const simdjson::dom::object &json)
 {
     static constexpr std::string_view kKeys[] = {"settlementDate", "settlementPeriod", "demand", "publishTime",
@@ -25,7 +15,13 @@ NdfRecord NdfRecord::fromJson(const simdjson::dom::object &json)
     const double demand = f.number(2);
     QDateTime publishTime = f.instant(3);
     QDateTime startTime = f.instant(4);
-    return NdfRecord(std::move(settlementDate), settlementPeriod, demand, std::move(publishTime), std::move(startTime));
+    return NdfRecord{
+        .settlementDate = std::move(settlementDate),
+        .settlementPeriod = settlementPeriod,
+        .demand = demand,
+        .publishTime = std::move(publishTime),
+        .startTime = std::move(startTime),
+    };
 }
 
 NdfRecord NdfRecord::fromJson(QByteArrayView jsonText)

@@ -37,10 +37,6 @@ struct NdfRecord
     QDateTime publishTime;
     QDateTime startTime;
 
-    NdfRecord() = default;
-    NdfRecord(QString settlementDate, qint64 settlementPeriod, double demand, QDateTime publishTime,
-              QDateTime startTime);
-
     // Builds the record from one JSON object (one element of a reply's "data").
     static NdfRecord fromJson(const simdjson::dom::object &json);
     // The same from the JSON text of one object.

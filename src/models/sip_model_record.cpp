@@ -22,18 +22,6 @@ std::optional<double> price(const XmlRow &row, const QString &key)
 
 } // namespace
 
-SipModelRecord::SipModelRecord(qint64 settlementPeriod, QDateTime settlementDate, std::optional<double> sipBase,
-                               std::optional<double> sipLow, std::optional<double> sipHigh,
-                               std::optional<double> sipActual)
-    : settlementPeriod(settlementPeriod)
-    , settlementDate(std::move(settlementDate))
-    , sipBase(sipBase)
-    , sipLow(sipLow)
-    , sipHigh(sipHigh)
-    , sipActual(sipActual)
-{
-}
-
 SipModelRecord SipModelRecord::fromXml(const XmlRow &row)
 {
     static const QString kPeriod = QStringLiteral("PRD_NUMBER_");
@@ -56,8 +44,14 @@ SipModelRecord SipModelRecord::fromXml(const XmlRow &row)
                                       .arg(kDate, dateIt->left(40)));
         date = *parsed;
     }
-    return SipModelRecord(period, std::move(date), price(row, kBase), price(row, kLow), price(row, kHigh),
-                          price(row, kActual));
+    return SipModelRecord{
+        .settlementPeriod = period,
+        .settlementDate = std::move(date),
+        .sipBase = price(row, kBase),
+        .sipLow = price(row, kLow),
+        .sipHigh = price(row, kHigh),
+        .sipActual = price(row, kActual),
+    };
 }
 
 } // namespace wattmere

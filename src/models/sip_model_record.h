@@ -29,10 +29,6 @@ struct SipModelRecord
     std::optional<double> sipHigh;
     std::optional<double> sipActual;
 
-    SipModelRecord() = default;
-    SipModelRecord(qint64 settlementPeriod, QDateTime settlementDate, std::optional<double> sipBase,
-                   std::optional<double> sipLow, std::optional<double> sipHigh, std::optional<double> sipActual);
-
     static SipModelRecord fromXml(const XmlRow &row);
 
     friend bool operator==(const SipModelRecord &, const SipModelRecord &) = default;

@@ -5,17 +5,6 @@
 
 namespace wattmere {
 
-SystemPricesRecord::SystemPricesRecord(qint64 settlementPeriod, std::optional<double> systemSellPrice,
-                                       std::optional<double> systemBuyPrice, std::optional<double> netImbalanceVolume,
-                                       std::optional<double> replacementPrice)
-    : settlementPeriod(settlementPeriod)
-    , systemSellPrice(systemSellPrice)
-    , systemBuyPrice(systemBuyPrice)
-    , netImbalanceVolume(netImbalanceVolume)
-    , replacementPrice(replacementPrice)
-{
-}
-
 SystemPricesRecord SystemPricesRecord::fromJson(const simdjson::dom::object &json)
 {
     static constexpr std::string_view kKeys[] = {"settlementDate",   "settlementPeriod",   "startTime",
@@ -33,7 +22,13 @@ SystemPricesRecord SystemPricesRecord::fromJson(const simdjson::dom::object &jso
     const std::optional<double> niv = optionalNumber(5);
     const std::optional<double> replacement = optionalNumber(6);
     f.checkOptionalString(7);
-    return SystemPricesRecord(settlementPeriod, sell, buy, niv, replacement);
+    return SystemPricesRecord{
+        .settlementPeriod = settlementPeriod,
+        .systemSellPrice = sell,
+        .systemBuyPrice = buy,
+        .netImbalanceVolume = niv,
+        .replacementPrice = replacement,
+    };
 }
 
 SystemPricesRecord SystemPricesRecord::fromJson(QByteArrayView jsonText)

@@ -40,11 +40,6 @@ struct SystemPricesRecord
     std::optional<double> netImbalanceVolume;
     std::optional<double> replacementPrice;
 
-    SystemPricesRecord() = default;
-    SystemPricesRecord(qint64 settlementPeriod, std::optional<double> systemSellPrice,
-                       std::optional<double> systemBuyPrice, std::optional<double> netImbalanceVolume,
-                       std::optional<double> replacementPrice);
-
     // Builds the record from one JSON object (one element of a reply's "data").
     static SystemPricesRecord fromJson(const simdjson::dom::object &json);
     // The same from the JSON text of one object.

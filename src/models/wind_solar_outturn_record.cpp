@@ -9,20 +9,6 @@
 
 namespace wattmere {
 
-WindSolarOutturnRecord::WindSolarOutturnRecord(QString psrType, QString settlementDate, qint64 settlementPeriod,
-                                               QDateTime startTime, double quantity, qint64 revision,
-                                               QDateTime publishTime, QString businessType)
-    : psrType(std::move(psrType))
-    , settlementDate(std::move(settlementDate))
-    , settlementPeriod(settlementPeriod)
-    , startTime(std::move(startTime))
-    , quantity(quantity)
-    , revision(revision)
-    , publishTime(std::move(publishTime))
-    , businessType(std::move(businessType))
-{
-}
-
 WindSolarOutturnRecord WindSolarOutturnRecord::fromJson(const simdjson::dom::object &json)
 {
     static constexpr std::string_view kKeys[] = {"psrType",     "settlementDate", "settlementPeriod",
@@ -37,8 +23,16 @@ WindSolarOutturnRecord WindSolarOutturnRecord::fromJson(const simdjson::dom::obj
     const qint64 revision = f.integerOr(5, 0);
     QDateTime publishTime = f.instant(6);
     QString businessType = f.stringOr(7, QString());
-    return WindSolarOutturnRecord(std::move(psrType), std::move(settlementDate), settlementPeriod, std::move(startTime),
-                                  quantity, revision, std::move(publishTime), std::move(businessType));
+    return WindSolarOutturnRecord{
+        .psrType = std::move(psrType),
+        .settlementDate = std::move(settlementDate),
+        .settlementPeriod = settlementPeriod,
+        .startTime = std::move(startTime),
+        .quantity = quantity,
+        .revision = revision,
+        .publishTime = std::move(publishTime),
+        .businessType = std::move(businessType),
+    };
 }
 
 WindSolarOutturnRecord WindSolarOutturnRecord::fromJson(QByteArrayView jsonText)

@@ -57,10 +57,6 @@ struct WindSolarOutturnRecord
     QDateTime publishTime;
     QString businessType;
 
-    WindSolarOutturnRecord() = default;
-    WindSolarOutturnRecord(QString psrType, QString settlementDate, qint64 settlementPeriod, QDateTime startTime,
-                           double quantity, qint64 revision = 0, QDateTime publishTime = {}, QString businessType = {});
-
     // Builds the record from one JSON object (one element of a reply's "data").
     static WindSolarOutturnRecord fromJson(const simdjson::dom::object &json);
     // The same from the JSON text of one object.

@@ -134,8 +134,13 @@ struct DayAheadDemandRow
         const double demand = f.number(2);
         QDateTime publishTime = f.isMissingOrNull(3) ? QDateTime() : f.instant(3);
         QDateTime startTime = f.instant(4);
-        return {NdfRecord(std::move(settlementDate), settlementPeriod, demand, std::move(publishTime),
-                          std::move(startTime))};
+        return {NdfRecord{
+            .settlementDate = std::move(settlementDate),
+            .settlementPeriod = settlementPeriod,
+            .demand = demand,
+            .publishTime = std::move(publishTime),
+            .startTime = std::move(startTime),
+        }};
     }
 };
 

@@ -239,6 +239,7 @@ QByteArray xmlCharset(const QByteArray &body)
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the body then its Content-Type header, the order of a reply
 std::optional<QString> decodeBody(const QByteArray &body, const QByteArray &contentType, DefaultCharset fallback,
                                   QString *error)
 {

@@ -115,6 +115,7 @@ void DatePickerModel::reset(QDate first, QDate last, QDate initial)
     showMonth(shown.year(), shown.month());
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): year then month, as in QDate
 void DatePickerModel::showMonth(int year, int month)
 {
     m_year = year;

@@ -28,11 +28,17 @@ inline constexpr QRgb kNavy = 0xFF143A7D;     // the NIV gauge's track
 inline constexpr QRgb kSlate = 0xFF6F86AD;    // the NIV gauge's muted texts
 inline constexpr QRgb kViolet = 0xFFC084FC;   // demand with embedded generation
 
-// `colour` with its alpha replaced by `alpha` (0–255).
-inline QColor withAlpha(QRgb colour, int alpha)
+// An alpha (0–255), a type of its own so that it cannot take a colour's place.
+struct Alpha
+{
+    int value = 255;
+};
+
+// `colour` with its alpha replaced by `alpha`.
+inline QColor withAlpha(QRgb colour, Alpha alpha)
 {
     QColor c = QColor::fromRgba(colour);
-    c.setAlpha(alpha);
+    c.setAlpha(alpha.value);
     return c;
 }
 

@@ -69,7 +69,11 @@ QStringList texts(const QList<AlertEvent> &events)
 
 MarketIndexRecord index(const char *date, qint64 period, const char *provider, double price, double volume)
 {
-    return MarketIndexRecord(period, QString::fromLatin1(provider), price, volume, QString::fromLatin1(date));
+    return MarketIndexRecord{.settlementPeriod = period,
+                             .dataProvider = QString::fromLatin1(provider),
+                             .price = price,
+                             .volume = volume,
+                             .settlementDate = QString::fromLatin1(date)};
 }
 
 } // namespace
@@ -351,24 +355,42 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("nivAt");
 
         QTest::newRow("one price, latest period")
-            << QList<SystemPricesRecord>{{27, 70.0, 70.0, -100.0, std::nullopt}, {28, 80.0, 80.0, 250.0, std::nullopt}}
+            << QList<SystemPricesRecord>{{.settlementPeriod = 27,
+                                          .systemSellPrice = 70.0,
+                                          .systemBuyPrice = 70.0,
+                                          .netImbalanceVolume = -100.0},
+                                         {.settlementPeriod = 28,
+                                          .systemSellPrice = 80.0,
+                                          .systemBuyPrice = 80.0,
+                                          .netImbalanceVolume = 250.0}}
             << 80.0 << utc(2024, 6, 3, 12, 30) << 250.0 << utc(2024, 6, 3, 12, 30);
         QTest::newRow("NIV from the latest period that has one; out of order")
-            << QList<SystemPricesRecord>{{28, 90.0, 90.0, std::nullopt, std::nullopt},
-                                         {26, 60.0, 60.0, -20.0, std::nullopt},
-                                         {27, 70.0, 70.0, -700.0, std::nullopt}}
+            << QList<SystemPricesRecord>{{.settlementPeriod = 28, .systemSellPrice = 90.0, .systemBuyPrice = 90.0},
+                                         {.settlementPeriod = 26,
+                                          .systemSellPrice = 60.0,
+                                          .systemBuyPrice = 60.0,
+                                          .netImbalanceVolume = -20.0},
+                                         {.settlementPeriod = 27,
+                                          .systemSellPrice = 70.0,
+                                          .systemBuyPrice = 70.0,
+                                          .netImbalanceVolume = -700.0}}
             << 90.0 << utc(2024, 6, 3, 12, 30) << -700.0 << utc(2024, 6, 3, 12, 0);
         QTest::newRow("buy and sell apart: their mean; one given: that one")
-            << QList<SystemPricesRecord>{{27, 40.0, 60.0, 1.0, std::nullopt},
-                                         {28, std::nullopt, 75.0, 2.0, std::nullopt}}
+            << QList<SystemPricesRecord>{{.settlementPeriod = 27,
+                                          .systemSellPrice = 40.0,
+                                          .systemBuyPrice = 60.0,
+                                          .netImbalanceVolume = 1.0},
+                                         {.settlementPeriod = 28, .systemBuyPrice = 75.0, .netImbalanceVolume = 2.0}}
             << 75.0 << utc(2024, 6, 3, 12, 30) << 2.0 << utc(2024, 6, 3, 12, 30);
         QTest::newRow("the latest with prices: mean of the two")
-            << QList<SystemPricesRecord>{{27, 40.0, 60.0, 1.0, std::nullopt},
-                                         {28, std::nullopt, std::nullopt, 2.0, std::nullopt}}
+            << QList<SystemPricesRecord>{{.settlementPeriod = 27,
+                                          .systemSellPrice = 40.0,
+                                          .systemBuyPrice = 60.0,
+                                          .netImbalanceVolume = 1.0},
+                                         {.settlementPeriod = 28, .netImbalanceVolume = 2.0}}
             << 50.0 << utc(2024, 6, 3, 12, 0) << 2.0 << utc(2024, 6, 3, 12, 30);
-        QTest::newRow("nothing given") << QList<SystemPricesRecord>{{28, std::nullopt, std::nullopt, std::nullopt,
-                                                                     std::nullopt}}
-                                       << kNaN << QDateTime() << kNaN << QDateTime();
+        QTest::newRow("nothing given") << QList<SystemPricesRecord>{{.settlementPeriod = 28}} << kNaN << QDateTime()
+                                       << kNaN << QDateTime();
     }
     void systemPrices()
     {

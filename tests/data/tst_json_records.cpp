@@ -616,7 +616,12 @@ void TestJsonRecords::plainConstructorsKeepFieldOrder()
     // readings apart by them.
     const MarketIndexRecord index = MarketIndexRecord::fromJson(jsonOf(QStringLiteral("MarketIndex"), {}));
     QCOMPARE(index.volume, 1000.5);
-    QCOMPARE(index, MarketIndexRecord(5, u"APXMIDP"_qs, 80, 1000.5, u"2025-03-30"_qs));
+    QCOMPARE(index,
+             (MarketIndexRecord{.settlementPeriod = 5,
+                                .dataProvider = u"APXMIDP"_qs,
+                                .price = 80,
+                                .volume = 1000.5,
+                                .settlementDate = u"2025-03-30"_qs}));
     // The settlement date is kept: a period is named by its date and number.
     QCOMPARE(index.settlementDate, u"2025-03-30"_qs);
     QCOMPARE(FuelInstRecord::fromJson(jsonOf(QStringLiteral("FuelInst"), {})).publishTime,

@@ -38,8 +38,13 @@ WindSolarOutturnRecord row(const char *type, const char *date, int period, doubl
 {
     const QDateTime start = QDateTime(QDate::fromString(QLatin1String(date), Qt::ISODate), QTime(0, 0), Qt::UTC)
                                 .addSecs(qint64{period - 1} * 1800);
-    return WindSolarOutturnRecord(QLatin1String(type), QLatin1String(date), period, start, mw, revision,
-                                  QDateTime::fromString(QLatin1String(publish), Qt::ISODate));
+    return WindSolarOutturnRecord{.psrType = QLatin1String(type),
+                                  .settlementDate = QLatin1String(date),
+                                  .settlementPeriod = period,
+                                  .startTime = start,
+                                  .quantity = mw,
+                                  .revision = revision,
+                                  .publishTime = QDateTime::fromString(QLatin1String(publish), Qt::ISODate)};
 }
 
 using Rows = QList<WindSolarOutturnRecord>;

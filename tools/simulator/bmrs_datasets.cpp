@@ -307,6 +307,7 @@ Reply Services::ndf(const Params &q, Secs now, Shape shape) const
 {
     if (live())
         return ndfLive(now, shape);
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the publish time then the day, both from the caller's loop
     auto rows = [this](Secs p, Secs day, std::vector<std::string> &records) {
         for (Secs s = day; s < day + kDay; s += kHalfHour) {
             if (s <= p)
@@ -328,6 +329,7 @@ Reply Services::windForecast(const Params &q, Secs now, Shape shape) const
 {
     if (live())
         return windForecastLive(now, shape);
+    // NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the issue time then the day, both from the caller's loop
     auto rows = [this](Secs issue, Secs day, std::vector<std::string> &records) {
         for (Secs s = day; s < day + kDay; s += kHalfHour) {
             char buf[320];

@@ -79,6 +79,7 @@ double clampd(double v, double lo, double hi)
 }
 
 // Bell-shaped bump of width w hours around hour c, on the 24-hour circle.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): hour, then the bump's centre and width, as a bell curve's variable, mean and spread
 double bump(double hour, double centre, double width)
 {
     double d = std::fabs(hour - centre);
@@ -220,6 +221,7 @@ double GridModel::hashSigned(std::uint64_t channel, std::int64_t index) const
     return hash01(channel, index) * 2.0 - 1.0;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a channel number then a position along it, as in hash01
 double GridModel::smooth(std::uint64_t channel, double x) const
 {
     const double fl = std::floor(x);
@@ -359,6 +361,7 @@ int GridModel::demandForecastRevised(Secs ps, Secs publishTime) const
     return static_cast<int>(std::lround(mix(ps).demand + spread * (shared + revision)));
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): start then publish time, the order of the records' fields
 int GridModel::windForecastRevised(Secs start, Secs publishTime, std::int64_t issue) const
 {
     const double leadHours = std::max(0.0, static_cast<double>(start - publishTime) / kHour);

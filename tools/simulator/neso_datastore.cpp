@@ -219,6 +219,7 @@ Reply Services::datastoreSearch(const Params &q, Secs now, Shape shape) const
     return r;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): limit then offset, the order of the query's parameters, as in every datastore handler
 Reply Services::demandDataUpdate(const std::map<std::string, std::string> &filters, long long limit, long long offset,
                                  Secs now, Shape shape) const
 {

@@ -200,6 +200,7 @@ Reply errorReply(Family family, int status, const std::string &detail)
     return r;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the body then the key to corrupt in it
 std::string corruptJsonKey(const std::string &body, const std::string &key, bool last)
 {
     const std::string needle = "\"" + key + "\":";

@@ -26,7 +26,7 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
-void civilFromDays(std::int64_t z, int &y, int &m, int &d)
+void civilFromDays(std::int64_t z, Civil &c)
 {
     z += 719468;
     const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -34,11 +34,12 @@ void civilFromDays(std::int64_t z, int &y, int &m, int &d)
     const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
     const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
+    c.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    c.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    c.year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (c.month <= 2));
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): year then month, as in daysFromCivil
 int daysInMonth(int y, int m)
 {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -95,7 +96,7 @@ Civil toCivil(Secs t)
     Civil c;
     const Secs day = floorTo(t, kDay) / kDay;
     const Secs rem = t - day * kDay;
-    civilFromDays(day, c.year, c.month, c.day);
+    civilFromDays(day, c);
     c.hour = static_cast<int>(rem / 3600);
     c.minute = static_cast<int>(rem % 3600 / 60);
     c.second = static_cast<int>(rem % 60);

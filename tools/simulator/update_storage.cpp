@@ -45,6 +45,7 @@ std::string base64(const unsigned char *data, std::size_t n)
 }
 
 // Pads `bytes` to `size` with a fixed xorshift sequence started from `seed`.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the size then the seed, as in every noise helper of the simulator
 void padWithNoise(std::string &bytes, std::size_t size, std::uint64_t seed)
 {
     std::uint64_t x = seed;

@@ -94,6 +94,7 @@ QString AboutFooterState::rightsLine(int year, const QString &companyName)
     return QStringLiteral("\u00A9 %1 %2. All rights reserved.").arg(year).arg(companyName);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): the address then the subject's application name, in the order of a mail's To and Subject
 QUrl AboutFooterState::supportMailto(const QString &email, const QString &appName)
 {
     const QString subject = appName + QStringLiteral(" \u2014 Support");

@@ -112,6 +112,7 @@ std::optional<double> intensity(const QList<FuelHhRecord> &records)
     return intensityOf(records);
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): grams a kWh then the year whose bands apply, the year a four-digit number no intensity reaches
 Band band(long long gramsPerKwh, int year)
 {
     const YearBands *bands = std::begin(kBands);

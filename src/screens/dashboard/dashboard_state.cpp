@@ -299,7 +299,7 @@ StatusCard statusCard(const SystemPricesRecord &latest, const QList<SystemPrices
     card.symbol = style.symbol;
     card.statusText = style.text;
     card.statusColour = QColor::fromRgba(style.colour);
-    card.borderColour = palette::withAlpha(style.colour, 70);
+    card.borderColour = palette::withAlpha(style.colour, palette::Alpha{70});
     card.nivLine = nivLine(latest);
     card.trend = buildTrend(records);
     if (card.trend)

@@ -77,7 +77,7 @@ TrendBadgeStyle trendBadgeStyle(const QString &trend)
     const bool tightening = trend == QStringLiteral("Tightening");
     const QRgb colour = tightening ? palette::kRed : palette::kBlue;
     return {tightening ? QStringLiteral("↗ Tightening") : QStringLiteral("↘ Easing"), QColor::fromRgba(colour),
-            palette::withAlpha(colour, 30), palette::withAlpha(colour, 80)};
+            palette::withAlpha(colour, palette::Alpha{30}), palette::withAlpha(colour, palette::Alpha{80})};
 }
 
 namespace gauge {
@@ -216,27 +216,28 @@ QList<Element> layout(double width, double range, double niv, const QList<NivMar
     // The balanced band and the slight imbalances either side of it.
     const double balanced = kNivBalancedLimit;
     const double slight = kNivSlightLimit;
-    const QColor balancedColour = palette::withAlpha(nivBandStyle(NivBand::Balanced).colour, 50);
-    const QColor slightColour = palette::withAlpha(nivBandStyle(NivBand::SlightShort).colour, 40);
+    const QColor balancedColour = palette::withAlpha(nivBandStyle(NivBand::Balanced).colour, palette::Alpha{50});
+    const QColor slightColour = palette::withAlpha(nivBandStyle(NivBand::SlightShort).colour, palette::Alpha{40});
     out.append(rect({x(-balanced), 18, x(balanced) - x(-balanced), 6}, balancedColour));
     if (x(-balanced) - x(-slight) > 0)
         out.append(rect({x(-slight), 18, x(-balanced) - x(-slight), 6}, slightColour));
     if (x(slight) - x(balanced) > 0)
         out.append(rect({x(balanced), 18, x(slight) - x(balanced), 6}, slightColour));
-    out.append(rect({w / 2 - 0.5, 14, 1, 14}, palette::withAlpha(palette::kSlate, 100)));
+    out.append(rect({w / 2 - 0.5, 14, 1, 14}, palette::withAlpha(palette::kSlate, palette::Alpha{100})));
 
     for (int t : {-500, -250, 250, 500}) {
         if (std::abs(t) > range)
             continue;
         const double p = clampTo(x(t), 0.5, w - 0.5);
-        out.append(rect({p - 0.5, 16, 1, 12}, palette::withAlpha(palette::kSlate, 130)));
+        out.append(rect({p - 0.5, 16, 1, 12}, palette::withAlpha(palette::kSlate, palette::Alpha{130})));
         out.append(text({p - 12, 27, 24, 10}, QColor::fromRgba(palette::kSlate), tickLabel(t), 7,
                         Qt::AlignHCenter | Qt::AlignTop));
     }
 
     for (const NivMark &mark : history) {
         const double p = clampTo(frac(mark.netImbalanceVolume, range) * w, 0.5, w - 0.5);
-        out.append(rect({p - 0.5, 12, 1, 16}, palette::withAlpha(nivBandColour(mark.netImbalanceVolume), 180)));
+        out.append(rect({p - 0.5, 12, 1, 16},
+                        palette::withAlpha(nivBandColour(mark.netImbalanceVolume), palette::Alpha{180})));
     }
     for (const HistoryLabel &label : historyLabels(width, range, history))
         out.append(text(label.rect, label.colour, label.text, kHistoryFontSize, Qt::AlignLeft | Qt::AlignTop));
@@ -246,7 +247,7 @@ QList<Element> layout(double width, double range, double niv, const QList<NivMar
     current.kind = Kind::Circle;
     current.rect = {m - 7, 14, 14, 14};
     current.colour = QColor::fromRgba(nivBandColour(niv));
-    current.shadow = palette::withAlpha(nivBandColour(niv), 120);
+    current.shadow = palette::withAlpha(nivBandColour(niv), palette::Alpha{120});
     current.shadowBlur = 4;
     out.append(current);
 

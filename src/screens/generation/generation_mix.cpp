@@ -258,6 +258,7 @@ DailyBars dailyBars(const QList<FuelHhRecord> &records, int daysPerBar, bool sim
     return out;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a count of bars, then the width in pixels and the zoom factor
 DailyGeometry dailyGeometry(int bars, double width, double zoom)
 {
     DailyGeometry g;

@@ -38,7 +38,7 @@ charts::LineSeries dailyLine(const QString &name, QRgb colour)
 {
     charts::LineSeries s = priceLine(name, colour, 2.0, false);
     s.curved = true;
-    s.fillColour = palette::withAlpha(colour, 20);
+    s.fillColour = palette::withAlpha(colour, palette::Alpha{20});
     return s;
 }
 

@@ -43,6 +43,7 @@ QString poundPerMwh(std::optional<double> value)
     return value ? format::poundsPerMwh(*value) : kDash;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a factor near 1 then a top in GBP/MWh, far apart in size
 ChartRange priceRange(const QList<charts::LineSeries> &series, double topFactor, double emptyTop)
 {
     bool any = false;
@@ -75,6 +76,7 @@ LineChartSettings priceChartSettings()
     return settings;
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a colour (an ARGB word) then a line width in pixels
 charts::LineSeries priceLine(const QString &name, QRgb colour, qreal width, bool dashed)
 {
     charts::LineSeries s;

@@ -57,8 +57,8 @@ BmuRow bmuRow(const BmuStatusRecord &unit)
             QColor::fromRgba(dotColour(unit.fuelType)),
             badgeText(unit.status),
             QColor::fromRgba(status),
-            palette::withAlpha(status, 0x28),
-            palette::withAlpha(status, 0x64),
+            palette::withAlpha(status, palette::Alpha{0x28}),
+            palette::withAlpha(status, palette::Alpha{0x64}),
             fpnText(unit.fpn)};
 }
 

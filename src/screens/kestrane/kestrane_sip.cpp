@@ -56,7 +56,7 @@ SipContent sipContent(const QList<SipModelRecord> &rows, int currentSp)
         const bool actual = spec.price == &SipModelRecord::sipActual;
         charts::LineSeries s = priceLine(QLatin1String(spec.name), spec.colour, actual ? 2.0 : 1.5, spec.dashed);
         if (actual)
-            s.fillColour = palette::withAlpha(spec.colour, 20);
+            s.fillColour = palette::withAlpha(spec.colour, palette::Alpha{20});
         for (const SipModelRecord &row : sorted) {
             const std::optional<double> &price = row.*(spec.price);
             if (price)

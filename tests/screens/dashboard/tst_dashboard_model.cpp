@@ -26,7 +26,11 @@ constexpr QRgb kGrey = 0xFF9E9E9E;
 
 SystemPricesRecord price(qint64 period, double sell, double buy, double niv)
 {
-    return SystemPricesRecord(period, sell, buy, niv, 0.0);
+    return SystemPricesRecord{.settlementPeriod = period,
+                              .systemSellPrice = sell,
+                              .systemBuyPrice = buy,
+                              .netImbalanceVolume = niv,
+                              .replacementPrice = 0.0};
 }
 
 QList<SystemPricesRecord> nivs(const QList<QPair<qint64, double>> &rows)
@@ -159,29 +163,50 @@ private Q_SLOTS:
         QTest::newRow("none") << QList<MarketIndexRecord>{} << std::optional<double>();
         // The service sends a provider without trades as price 0, volume 0.
         QTest::newRow("latest period, rows without volume left out")
-            << QList<MarketIndexRecord>{{20, apx, 80, 400}, {20, n2ex, 0, 0}, {19, apx, 300, 10}}
+            << QList<MarketIndexRecord>{{.settlementPeriod = 20, .dataProvider = apx, .price = 80, .volume = 400},
+                                        {.settlementPeriod = 20, .dataProvider = n2ex, .price = 0, .volume = 0},
+                                        {.settlementPeriod = 19, .dataProvider = apx, .price = 300, .volume = 10}}
             << std::optional<double>(80);
         QTest::newRow("a zero price with volume is a price")
-            << QList<MarketIndexRecord>{{20, apx, 80, 400}, {20, n2ex, 0, 12}} << std::optional<double>(40);
+            << QList<MarketIndexRecord>{{.settlementPeriod = 20, .dataProvider = apx, .price = 80, .volume = 400},
+                                        {.settlementPeriod = 20, .dataProvider = n2ex, .price = 0, .volume = 12}}
+            << std::optional<double>(40);
         QTest::newRow("latest period listed last")
-            << QList<MarketIndexRecord>{{3, apx, 10, 1}, {4, apx, 51, 1}, {4, apx, 52, 1}, {4, n2ex, 54, 1}}
+            << QList<MarketIndexRecord>{{.settlementPeriod = 3, .dataProvider = apx, .price = 10, .volume = 1},
+                                        {.settlementPeriod = 4, .dataProvider = apx, .price = 51, .volume = 1},
+                                        {.settlementPeriod = 4, .dataProvider = apx, .price = 52, .volume = 1},
+                                        {.settlementPeriod = 4, .dataProvider = n2ex, .price = 54, .volume = 1}}
             << std::optional<double>(52.333333333333336);
         QTest::newRow("newest period untraded: the latest traded one")
-            << QList<MarketIndexRecord>{{21, apx, 0, 0}, {21, n2ex, 0, 0}, {20, apx, 70.5, 100}, {20, n2ex, 0, 0}}
+            << QList<MarketIndexRecord>{{.settlementPeriod = 21, .dataProvider = apx, .price = 0, .volume = 0},
+                                        {.settlementPeriod = 21, .dataProvider = n2ex, .price = 0, .volume = 0},
+                                        {.settlementPeriod = 20, .dataProvider = apx, .price = 70.5, .volume = 100},
+                                        {.settlementPeriod = 20, .dataProvider = n2ex, .price = 0, .volume = 0}}
             << std::optional<double>(70.5);
-        QTest::newRow("nothing traded") << QList<MarketIndexRecord>{{21, apx, 0, 0}, {21, n2ex, 0, 0}}
-                                        << std::optional<double>();
-        QTest::newRow("one row") << QList<MarketIndexRecord>{{7, n2ex, -12.5, 3}} << std::optional<double>(-12.5);
+        QTest::newRow("nothing traded")
+            << QList<MarketIndexRecord>{{.settlementPeriod = 21, .dataProvider = apx, .price = 0, .volume = 0},
+                                        {.settlementPeriod = 21, .dataProvider = n2ex, .price = 0, .volume = 0}}
+            << std::optional<double>();
+        QTest::newRow("one row")
+            << QList<MarketIndexRecord>{{.settlementPeriod = 7, .dataProvider = n2ex, .price = -12.5, .volume = 3}}
+            << std::optional<double>(-12.5);
         // Periods are named by settlement date and number: a later day's
         // first period is later than the day's last.
-        QTest::newRow("a later settlement date's period 1 is the latest")
-            << QList<MarketIndexRecord>{{48, apx, 80, 400, "2025-06-10"},
-                                        {1, apx, 41.93, 300, "2025-06-11"},
-                                        {47, apx, 79, 400, "2025-06-10"}}
-            << std::optional<double>(41.93);
-        QTest::newRow("the same period number of two days is two periods")
-            << QList<MarketIndexRecord>{{1, apx, 41.93, 300, "2025-06-11"}, {1, apx, 80.63, 300, "2025-06-10"}}
-            << std::optional<double>(41.93);
+        QTest::newRow("a later settlement date's period 1 is the latest") << QList<MarketIndexRecord>{
+            {.settlementPeriod = 48, .dataProvider = apx, .price = 80, .volume = 400, .settlementDate = "2025-06-10"},
+            {.settlementPeriod = 1, .dataProvider = apx, .price = 41.93, .volume = 300, .settlementDate = "2025-06-11"},
+            {.settlementPeriod = 47,
+             .dataProvider = apx,
+             .price = 79,
+             .volume = 400,
+             .settlementDate = "2025-06-10"}} << std::optional<double>(41.93);
+        QTest::newRow("the same period number of two days is two periods") << QList<MarketIndexRecord>{
+            {.settlementPeriod = 1, .dataProvider = apx, .price = 41.93, .volume = 300, .settlementDate = "2025-06-11"},
+            {.settlementPeriod = 1,
+             .dataProvider = apx,
+             .price = 80.63,
+             .volume = 300,
+             .settlementDate = "2025-06-10"}} << std::optional<double>(41.93);
     }
     void marketIndex()
     {
@@ -386,7 +411,10 @@ private Q_SLOTS:
         // A null is no value: it never shows as £0.00, and a missing price
         // does not split the card (the other is the imbalance price).
         const auto nulls = [](std::optional<double> sell, std::optional<double> buy, std::optional<double> volume) {
-            return SystemPricesRecord(30, sell, buy, volume, std::nullopt);
+            return SystemPricesRecord{.settlementPeriod = 30,
+                                      .systemSellPrice = sell,
+                                      .systemBuyPrice = buy,
+                                      .netImbalanceVolume = volume};
         };
         QTest::newRow("null sell price: the buy price alone")
             << nulls(std::nullopt, 120.0, -250.0) << std::optional<double>(64.5)
@@ -463,10 +491,10 @@ private Q_SLOTS:
         QTest::newRow("mixed") << nivs({{1, 900}, {2, -900}, {3, 900}, {4, -900}}) << "";
         // A period whose NIV is null has no reading: the four highest that do.
         QList<SystemPricesRecord> withNull = nivs({{9, -250}, {10, -260}, {11, -300}, {12, -201}, {8, 900}});
-        withNull.append(SystemPricesRecord(13, 50.0, 50.0, std::nullopt, std::nullopt));
+        withNull.append(SystemPricesRecord{.settlementPeriod = 13, .systemSellPrice = 50.0, .systemBuyPrice = 50.0});
         QTest::newRow("a null NIV is passed over") << withNull << "Tightening";
         QList<SystemPricesRecord> fewReadings = nivs({{9, -250}, {10, -260}, {11, -300}});
-        fewReadings.append(SystemPricesRecord(12, 50.0, 50.0, std::nullopt, std::nullopt));
+        fewReadings.append(SystemPricesRecord{.settlementPeriod = 12, .systemSellPrice = 50.0, .systemBuyPrice = 50.0});
         QTest::newRow("four records, three readings") << fewReadings << "";
     }
     void trend()

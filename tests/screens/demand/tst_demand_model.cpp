@@ -24,13 +24,21 @@ NdfRecord ndf(qint64 period, double demand, const QDateTime &published, QString 
 {
     const QDateTime start =
         QDateTime(QDate::fromString(date, Qt::ISODate), QTime(0, 0), QTimeZone::utc()).addSecs((period - 1) * 1800);
-    return NdfRecord(date, period, demand, published, start);
+    return NdfRecord{.settlementDate = date,
+                     .settlementPeriod = period,
+                     .demand = demand,
+                     .publishTime = published,
+                     .startTime = start};
 }
 
 NdfRecord ndfAt(const QDateTime &start, double demand, const QDateTime &published)
 {
     const qint64 period = (start.time().hour() * 60 + start.time().minute()) / 30 + 1;
-    return NdfRecord(start.date().toString(Qt::ISODate), period, demand, published, start);
+    return NdfRecord{.settlementDate = start.date().toString(Qt::ISODate),
+                     .settlementPeriod = period,
+                     .demand = demand,
+                     .publishTime = published,
+                     .startTime = start};
 }
 
 FuelHhRecord fuel(qint64 period, const QString &type, double mw, const QDateTime &start)

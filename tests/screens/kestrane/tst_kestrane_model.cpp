@@ -28,13 +28,24 @@ const QDateTime kDay(QDate(2024, 6, 10), QTime(0, 0), Qt::LocalTime);
 
 SipModelRecord sip(qint64 period, OptD base, OptD low, OptD high, OptD actual, QDateTime day = kDay)
 {
-    return SipModelRecord(period, day, base, low, high, actual);
+    return SipModelRecord{.settlementPeriod = period,
+                          .settlementDate = day,
+                          .sipBase = base,
+                          .sipLow = low,
+                          .sipHigh = high,
+                          .sipActual = actual};
 }
 
 BmuStatusRecord unit(const QString &name, const QString &status, double fpn = 0, double mel = 0, double forecast = 0,
                      const QString &fuel = QStringLiteral("CCGT"), qint64 period = 17)
 {
-    return BmuStatusRecord(status, fuel, name, fpn, mel, forecast, period);
+    return BmuStatusRecord{.status = status,
+                           .fuelType = fuel,
+                           .bmuName = name,
+                           .fpn = fpn,
+                           .mel = mel,
+                           .forecastOutput = forecast,
+                           .settlementPeriod = period};
 }
 
 QStringList names(const QList<LineSeries> &series)

@@ -11,12 +11,19 @@ namespace {
 
 SystemPricesRecord sp(qint64 period, double sbp, double ssp, double niv, double replacement = 0)
 {
-    return SystemPricesRecord(period, ssp, sbp, niv, replacement);
+    return SystemPricesRecord{.settlementPeriod = period,
+                              .systemSellPrice = ssp,
+                              .systemBuyPrice = sbp,
+                              .netImbalanceVolume = niv,
+                              .replacementPrice = replacement};
 }
 
 MarketIndexRecord mid(qint64 period, const char *provider, double price)
 {
-    return MarketIndexRecord(period, QString::fromLatin1(provider), price, price == 0 ? 0 : 500);
+    return MarketIndexRecord{.settlementPeriod = period,
+                             .dataProvider = QString::fromLatin1(provider),
+                             .price = price,
+                             .volume = price == 0 ? 0.0 : 500.0};
 }
 
 QList<QPointF> points(std::initializer_list<std::pair<double, double>> xy)
@@ -110,17 +117,32 @@ private Q_SLOTS:
         QTest::addColumn<SystemPricesRecord>("latest");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("values");
-        QTest::newRow("long") << SystemPricesRecord(31, 70.126, 80.5, 123.45, 65.999)
+        QTest::newRow("long") << SystemPricesRecord{.settlementPeriod = 31,
+                                                    .systemSellPrice = 70.126,
+                                                    .systemBuyPrice = 80.5,
+                                                    .netImbalanceVolume = 123.45,
+                                                    .replacementPrice = 65.999}
                               << QStringList{"SBP (SP 31)", "SSP (SP 31)", "NIV", "Replacement Price"}
                               << QStringList{"£80.50/MWh", "£70.13/MWh", "+123.5 MWh", "£66.00/MWh"};
-        QTest::newRow("short, negative prices") << SystemPricesRecord(48, -12.004, -3.5, -651.26, 0)
+        QTest::newRow("short, negative prices") << SystemPricesRecord{.settlementPeriod = 48,
+                                                                      .systemSellPrice = -12.004,
+                                                                      .systemBuyPrice = -3.5,
+                                                                      .netImbalanceVolume = -651.26,
+                                                                      .replacementPrice = 0}
                                                 << QStringList{"SBP (SP 48)", "SSP (SP 48)", "NIV", "Replacement Price"}
                                                 << QStringList{"£-3.50/MWh", "£-12.00/MWh", "-651.3 MWh", "£0.00/MWh"};
         QTest::newRow("zero NIV, no separators")
-            << SystemPricesRecord(1, 1234.5, 2345.678, 0, 0)
+            << SystemPricesRecord{.settlementPeriod = 1,
+                                  .systemSellPrice = 1234.5,
+                                  .systemBuyPrice = 2345.678,
+                                  .netImbalanceVolume = 0,
+                                  .replacementPrice = 0}
             << QStringList{"SBP (SP 1)", "SSP (SP 1)", "NIV", "Replacement Price"}
             << QStringList{"£2345.68/MWh", "£1234.50/MWh", "+0.0 MWh", "£0.00/MWh"};
-        QTest::newRow("no replacement price") << SystemPricesRecord(7, 50, 50, 10, std::nullopt)
+        QTest::newRow("no replacement price") << SystemPricesRecord{.settlementPeriod = 7,
+                                                                    .systemSellPrice = 50,
+                                                                    .systemBuyPrice = 50,
+                                                                    .netImbalanceVolume = 10}
                                               << QStringList{"SBP (SP 7)", "SSP (SP 7)", "NIV", "Replacement Price"}
                                               << QStringList{"£50.00/MWh", "£50.00/MWh", "+10.0 MWh", "—"};
     }
@@ -139,7 +161,11 @@ private Q_SLOTS:
 
     void cardLooks()
     {
-        const QList<ValueCard> c = cards(SystemPricesRecord(5, 1, 2, 3, 4));
+        const QList<ValueCard> c = cards(SystemPricesRecord{.settlementPeriod = 5,
+                                                            .systemSellPrice = 1,
+                                                            .systemBuyPrice = 2,
+                                                            .netImbalanceVolume = 3,
+                                                            .replacementPrice = 4});
         QCOMPARE(c[0].icon, QStringLiteral("arrow_upward"));
         QCOMPARE(c[0].colour, std::optional<QRgb>(0xFFF43F5E));
         QCOMPARE(c[1].icon, QStringLiteral("arrow_downward"));
@@ -154,7 +180,8 @@ private Q_SLOTS:
     void rowRoles()
     {
         RowList<ValueCard> cardRows;
-        cardRows.setRows(cards(SystemPricesRecord(5, 1, 2, 3, std::nullopt)));
+        cardRows.setRows(cards(SystemPricesRecord{
+            .settlementPeriod = 5, .systemSellPrice = 1, .systemBuyPrice = 2, .netImbalanceVolume = 3}));
         QCOMPARE(test::rowRoles(cardRows, 0),
                  (QVariantMap{{"label", "SBP (SP 5)"},
                               {"value", "£2.00/MWh"},
@@ -285,13 +312,30 @@ private Q_SLOTS:
     void nullsAndOtherDaysAreNoValues()
     {
         const QDate day(2025, 6, 10);
-        const PricesData data{{MarketIndexRecord(1, u"APXMIDP"_qs, 41.93, 300, u"2025-06-11"_qs),
-                               MarketIndexRecord(1, u"APXMIDP"_qs, 80.63, 300, u"2025-06-10"_qs),
-                               MarketIndexRecord(2, u"APXMIDP"_qs, 78.00, 300, u"2025-06-10"_qs),
-                               MarketIndexRecord(2, u"APXMIDP"_qs, 40.00, 300, u"2025-06-11"_qs)},
-                              {SystemPricesRecord(1, std::nullopt, 81.0, -120.0, std::nullopt),
-                               SystemPricesRecord(2, 77.0, 77.5, std::nullopt, std::nullopt)},
-                              day};
+        const PricesData data{
+            {MarketIndexRecord{.settlementPeriod = 1,
+                               .dataProvider = u"APXMIDP"_qs,
+                               .price = 41.93,
+                               .volume = 300,
+                               .settlementDate = u"2025-06-11"_qs},
+             MarketIndexRecord{.settlementPeriod = 1,
+                               .dataProvider = u"APXMIDP"_qs,
+                               .price = 80.63,
+                               .volume = 300,
+                               .settlementDate = u"2025-06-10"_qs},
+             MarketIndexRecord{.settlementPeriod = 2,
+                               .dataProvider = u"APXMIDP"_qs,
+                               .price = 78.00,
+                               .volume = 300,
+                               .settlementDate = u"2025-06-10"_qs},
+             MarketIndexRecord{.settlementPeriod = 2,
+                               .dataProvider = u"APXMIDP"_qs,
+                               .price = 40.00,
+                               .volume = 300,
+                               .settlementDate = u"2025-06-11"_qs}},
+            {SystemPricesRecord{.settlementPeriod = 1, .systemBuyPrice = 81.0, .netImbalanceVolume = -120.0},
+             SystemPricesRecord{.settlementPeriod = 2, .systemSellPrice = 77.0, .systemBuyPrice = 77.5}},
+            day};
         const PricesView view = derive(data);
         QCOMPARE(view.averageMid.value(1), 80.63);
         QCOMPARE(view.averageMid.value(2), 78.0);

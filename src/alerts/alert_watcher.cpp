@@ -53,21 +53,6 @@ QString figureLabel(Figure figure)
     return {};
 }
 
-QString failureText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ServiceException &e) {
-        return e.toString();
-    } catch (const DataFormatError &e) {
-        return e.toString();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
 } // namespace
 
 AlertWatcher::AlertWatcher(const Services &services, QObject *parent)

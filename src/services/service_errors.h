@@ -57,4 +57,24 @@ public:
     QString typeName() const override { return QStringLiteral("KestraneException"); }
 };
 
+// The text form of a failure a load or a check ended with: "{type}: {message}"
+// for the clients' failures and DataFormatError, the what() of any other
+// exception, "unknown failure" for anything else; "" without a failure.
+inline QString failureText(const std::exception_ptr &error)
+{
+    if (!error)
+        return {};
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServiceException &e) {
+        return e.toString();
+    } catch (const DataFormatError &e) {
+        return e.toString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown failure");
+    }
+}
+
 } // namespace wattmere

@@ -49,22 +49,7 @@ struct Outcome
 
     // "BmrsException: ...", "DataFormatError: ...", the what() of anything else,
     // or "" when it did not throw.
-    QString failureText() const
-    {
-        if (!error)
-            return {};
-        try {
-            std::rethrow_exception(error);
-        } catch (const ServiceException &e) {
-            return e.toString();
-        } catch (const DataFormatError &e) {
-            return e.toString();
-        } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
-        } catch (...) {
-            return QStringLiteral("unknown exception");
-        }
-    }
+    QString failureText() const { return wattmere::failureText(error); }
 };
 
 namespace detail {

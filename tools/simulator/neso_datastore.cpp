@@ -124,6 +124,35 @@ bool parseCount(const std::string &text, long long max, long long &out)
     return out <= max;
 }
 
+// The body of a datastore_search reply: the page `offset`..`offset + limit`
+// of `rows` (none with an empty shape), the filters echoed, and `fields`
+// (the resource's field list, a JSON array).
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): limit then offset, the order of the query's parameters
+std::string datastoreSearchBody(const std::string &resource, const std::vector<std::string> &rows,
+                                const std::map<std::string, std::string> &filters, long long limit, long long offset,
+                                Shape shape, const std::string &fields)
+{
+    const long long total = shape == Shape::Empty ? 0 : static_cast<long long>(rows.size());
+    std::string records = "[";
+    for (long long i = offset; shape != Shape::Empty && i < total && i < offset + limit; ++i) {
+        if (i > offset)
+            records += ',';
+        records += rows[static_cast<std::size_t>(i)];
+    }
+    records += ']';
+    std::string filterEcho = "{";
+    for (const auto &[key, value] : filters)
+        filterEcho += (filterEcho.size() > 1 ? "," : "") + str(key) + ":" + str(value);
+    filterEcho += "}";
+    const std::string base = "/api/3/action/datastore_search?resource_id=" + resource;
+    return "{\"help\":\"https://api.neso.energy/api/3/action/help_show?name=datastore_search\",\"success\":true,"
+           "\"result\":{\"include_total\":true,\"limit\":"
+        + std::to_string(limit) + ",\"filters\":" + filterEcho + ",\"records_format\":\"objects\",\"resource_id\":"
+        + str(resource) + ",\"total_estimation_threshold\":null,\"records\":" + records + ",\"fields\":" + fields
+        + ",\"_links\":{\"start\":" + str(base) + ",\"next\":" + str(base + "&offset=" + std::to_string(offset + limit))
+        + "},\"total\":" + std::to_string(total) + ",\"total_was_estimated\":false}}";
+}
+
 } // namespace
 
 Reply Services::datastoreSearch(const Params &q, Secs now, Shape shape) const
@@ -188,32 +217,14 @@ Reply Services::datastoreSearch(const Params &q, Secs now, Shape shape) const
                        + ",\"Actual BSUoS Cost (\xC2\xA3)\":" + num2(volume * tariff) + "," + str(tariffKey) + ":"
                        + num2(tariff) + "}");
     }
-    const long long total = shape == Shape::Empty ? 0 : static_cast<long long>(rows.size());
-    std::string records = "[";
-    for (long long i = offset; shape != Shape::Empty && i < total && i < offset + limit; ++i) {
-        if (i > offset)
-            records += ',';
-        records += rows[static_cast<std::size_t>(i)];
-    }
-    records += ']';
-    std::string filterEcho = "{";
-    for (const auto &[key, value] : filters)
-        filterEcho += (filterEcho.size() > 1 ? "," : "") + str(key) + ":" + str(value);
-    filterEcho += "}";
-    const std::string base = "/api/3/action/datastore_search?resource_id=" + std::string(kBsuosResource);
-    Reply r;
-    r.contentType = "application/json;charset=utf-8";
-    r.body = "{\"help\":\"https://api.neso.energy/api/3/action/help_show?name=datastore_search\",\"success\":true,"
-             "\"result\":{\"include_total\":true,\"limit\":"
-        + std::to_string(limit) + ",\"filters\":" + filterEcho + ",\"records_format\":\"objects\",\"resource_id\":"
-        + str(kBsuosResource) + ",\"total_estimation_threshold\":null,\"records\":" + records
-        + ",\"fields\":[{\"id\":\"_id\",\"type\":\"int\"},{\"id\":" + str(dayKey)
+    const std::string fields = "[{\"id\":\"_id\",\"type\":\"int\"},{\"id\":" + str(dayKey)
         + ",\"type\":\"timestamp\"},"
           "{\"id\":\"Settlement Period\",\"type\":\"numeric\"},{\"id\":\"Volume (MWh)\",\"type\":\"numeric\"},"
           "{\"id\":\"Actual BSUoS Cost (\xC2\xA3)\",\"type\":\"numeric\"},{\"id\":"
-        + str(tariffKey) + ",\"type\":\"numeric\"}],\"_links\":{\"start\":" + str(base)
-        + ",\"next\":" + str(base + "&offset=" + std::to_string(offset + limit))
-        + "},\"total\":" + std::to_string(total) + ",\"total_was_estimated\":false}}";
+        + str(tariffKey) + ",\"type\":\"numeric\"}]";
+    Reply r;
+    r.contentType = "application/json;charset=utf-8";
+    r.body = datastoreSearchBody(kBsuosResource, rows, filters, limit, offset, shape, fields);
     if (shape == Shape::WrongType)
         r.body = corruptJsonKey(r.body, tariffKey);
     return r;
@@ -266,19 +277,6 @@ Reply Services::demandDataUpdate(const std::map<std::string, std::string> &filte
             + ",\"EMBEDDED_SOLAR_CAPACITY\":" + std::to_string(static_cast<int>(GridModel::embeddedSolarCapacity()))
             + ",\"FORECAST_ACTUAL_INDICATOR\":" + str(outturn ? "A" : "F") + "}");
     }
-    const long long total = shape == Shape::Empty ? 0 : static_cast<long long>(rows.size());
-    std::string records = "[";
-    for (long long i = offset; shape != Shape::Empty && i < total && i < offset + limit; ++i) {
-        if (i > offset)
-            records += ',';
-        records += rows[static_cast<std::size_t>(i)];
-    }
-    records += ']';
-    std::string filterEcho = "{";
-    for (const auto &[key, value] : filters)
-        filterEcho += (filterEcho.size() > 1 ? "," : "") + str(key) + ":" + str(value);
-    filterEcho += "}";
-    const std::string base = "/api/3/action/datastore_search?resource_id=" + std::string(kDemandResource);
     std::string fields = "[{\"id\":\"_id\",\"type\":\"int\"},{\"id\":\"SETTLEMENT_DATE\",\"type\":\"timestamp\"}";
     for (const char *name : {"SETTLEMENT_PERIOD", "ND", "TSD", "ENGLAND_WALES_DEMAND", "EMBEDDED_WIND_GENERATION",
                              "EMBEDDED_WIND_CAPACITY", "EMBEDDED_SOLAR_GENERATION", "EMBEDDED_SOLAR_CAPACITY"})
@@ -286,12 +284,7 @@ Reply Services::demandDataUpdate(const std::map<std::string, std::string> &filte
     fields += ",{\"id\":\"FORECAST_ACTUAL_INDICATOR\",\"type\":\"text\"}]";
     Reply r;
     r.contentType = "application/json;charset=utf-8";
-    r.body = "{\"help\":\"https://api.neso.energy/api/3/action/help_show?name=datastore_search\",\"success\":true,"
-             "\"result\":{\"include_total\":true,\"limit\":"
-        + std::to_string(limit) + ",\"filters\":" + filterEcho + ",\"records_format\":\"objects\",\"resource_id\":"
-        + str(kDemandResource) + ",\"total_estimation_threshold\":null,\"records\":" + records + ",\"fields\":" + fields
-        + ",\"_links\":{\"start\":" + str(base) + ",\"next\":" + str(base + "&offset=" + std::to_string(offset + limit))
-        + "},\"total\":" + std::to_string(total) + ",\"total_was_estimated\":false}}";
+    r.body = datastoreSearchBody(kDemandResource, rows, filters, limit, offset, shape, fields);
     if (shape == Shape::WrongType)
         r.body = corruptJsonKey(r.body, "FORECAST_ACTUAL_INDICATOR");
     return r;
